@@ -1,0 +1,189 @@
+// DOS file and disk services over the Linux filesystem.
+//
+// Drives are host directories (drive 0 = A: ... 25 = Z:). Every path the
+// program passes is a DOS path: optional drive prefix, backslash separators,
+// absolute or relative to the drive's current directory, "." and "..".  It is
+// resolved beneath the drive's root through the 8.3 names the drive shows and
+// never through a symbolic link, so nothing outside a drive can be reached.
+//
+// A drive shows only regular files and directories on the same mounted
+// filesystem as its root.  Names that are valid 8.3 names once upper-cased
+// (and unique that way) are shown as such; every other name gets a VFAT-style
+// alias with a ~N tail.
+//
+// Failing calls return -1 (or a DOS error code where said) and leave the DOS
+// error code in dos_last_error().  Errors DOS would raise as critical (drive
+// root gone, I/O error, no medium, read-only filesystem on a write) first call
+// the hook installed with dos_set_critical_error_hook; there is never a prompt.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// File attribute bits.
+constexpr uint8_t FA_RDONLY = 0x01;
+constexpr uint8_t FA_HIDDEN = 0x02;
+constexpr uint8_t FA_SYSTEM = 0x04;
+constexpr uint8_t FA_LABEL = 0x08;
+constexpr uint8_t FA_DIREC = 0x10;
+constexpr uint8_t FA_ARCH = 0x20;
+
+// DOS error codes reported by dos_last_error() and by the find calls.
+constexpr int DOSERR_FILE_NOT_FOUND = 2;
+constexpr int DOSERR_PATH_NOT_FOUND = 3;
+constexpr int DOSERR_TOO_MANY_FILES = 4;
+constexpr int DOSERR_ACCESS_DENIED = 5;
+constexpr int DOSERR_INVALID_HANDLE = 6;
+constexpr int DOSERR_INVALID_DRIVE = 15;
+constexpr int DOSERR_NO_MORE_FILES = 18;
+constexpr int DOSERR_NOT_READY = 21;    // the drive's root is gone or unreadable
+constexpr int DOSERR_GENERAL = 31;      // I/O error and the like
+
+int dos_last_error();
+
+// ---- Drives and working directories --------------------------------------
+
+// The current drive, 0 = A.
+int dos_get_drive();
+// Selects the drive if it exists; otherwise the current drive stays as it is
+// (the caller sees that with dos_get_drive).  Returns the number of drive
+// letters DOS knows (26).
+int dos_set_drive(int drive);
+// Full working directory of the current drive, drive letter included
+// ("C:\" or "C:\DOS\UTIL").  Returns 0, or -1 when it does not fit or the
+// drive is not usable.
+int dos_getcwd(char* buffer, int size);
+// The same for any drive (0 = A).
+int dos_get_drive_cwd(int drive, char* buffer, int size);
+// Changes the working directory of the drive named in the path (or of the
+// current drive); does not change the current drive.  A trailing backslash
+// is accepted; "D:" alone leaves D:'s directory as it is.  Fails for a path
+// that is not a directory of the drive, a directory that cannot be listed,
+// or one whose full form would exceed the 67 characters DOS keeps.
+int dos_chdir(const char* path);
+
+// ---- Find first / find next ----------------------------------------------
+
+#pragma pack(push, 1)
+// The caller's find record.  The search state lives in `reserved`, so a
+// search survives a recursion that runs other searches.  The fields from
+// `attrib` to the end of `name` are the find data (FIND_DATA_BYTES bytes),
+// copied by callers as one block.
+struct FindRecord {
+    uint8_t reserved[21];
+    uint8_t attrib;
+    uint16_t time;  // packed: bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
+    uint16_t date;  // packed: bits 9-15 years since 1980, 5-8 month, 0-4 day
+    int64_t size;   // 64-bit: DOS's 32-bit size is wrong for today's files
+    char name[13];  // 8.3 name with its dot, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(FindRecord) == 47);
+constexpr int FIND_DATA_BYTES = 26;
+
+// Starts a search for the wildcard pattern in the last component of spec
+// ("*.*", "C:\DOS\*.COM", "KOZLIST.LOG") with the DOS attribute mask: plain,
+// read-only and archive entries always; hidden, system and directory
+// entries only when their bit is in the mask.  "." and ".." are reported in
+// a subdirectory, first; the other entries in ascending order of their DOS
+// names.  Each search reads the directory as it is at that moment.
+// Returns 0, or a DOS error code (2, 3, 15, 18; 21 or 31 as critical errors).
+int dos_find_first(const char* spec, int attrib_mask, FindRecord* record);
+// Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
+int dos_find_next(FindRecord* record);
+
+// ---- Disk free space ---------------------------------------------------------
+
+// Counts are 64-bit: 16-bit cluster counts are wrong for today's disks.
+struct DiskFree {
+    int64_t avail_clusters;
+    int64_t total_clusters;
+    int64_t bytes_per_sector;
+    int64_t sectors_per_cluster;  // 0xFFFF when the drive is invalid
+};
+// drive: 0 = current, 1 = A, ... 26 = Z.  Returns 0, or -1 with
+// sectors_per_cluster set to 0xFFFF.  A missing root or an I/O error is a
+// critical error.
+int dos_get_disk_free(int drive, DiskFree* out);
+
+// ---- Files through handles -----------------------------------------------
+
+// Opens an existing regular file for reading without translation; never
+// blocks and never follows a link.  Returns a handle (>= 0) or -1.
+int dos_open_read(const char* path);
+// Bytes read (0 at the end of the file), or -1.
+int dos_read(int handle, void* buffer, unsigned count);
+// whence: 0 from the start, 1 from the current position, 2 from the end.
+// Returns the new position, or -1.
+int64_t dos_seek(int handle, int64_t offset, int whence);
+int64_t dos_file_length(int handle);
+int dos_close(int handle);
+
+// Which physical file a handle refers to (hard links share one identity).
+struct FileIdentity {
+    uint64_t device;
+    uint64_t inode;
+};
+int dos_file_identity(int handle, FileIdentity* out);
+
+// ---- Streams ---------------------------------------------------------------
+
+// The run-time's stream open on a DOS path.  Modes: "rb" (binary read; the
+// stream's fileno is a handle for dos_read), "wt" (create or write over) and
+// "at" (append), the last two text streams that store each line feed as
+// CR LF.  Also "r" (text read: CR LF back to a line feed), "w" and "a" (as
+// "wt" and "at"), "wb" and "ab" (no translation).  A created file gets the
+// DOS name as its host name and mode 0666 less the umask, and is never
+// created through a symbolic link, nor over a host file the drive shows
+// under another name.  Read-only files and directories are refused.  Write
+// with fprintf/fputs; fclose reports a failed write.  Returns nullptr on
+// failure.
+FILE* dos_fopen(const char* path, const char* mode);
+
+// ---- Access test and delete ------------------------------------------------
+
+// mode 0: the file or directory exists; mode 2: it may be written (a
+// read-only file may not).  Returns 0, or -1.
+int dos_access(const char* path, int mode);
+// Deletes a file.  Fails for a read-only file, as DOS does, and for a
+// directory.  Returns 0, or -1.
+int dos_unlink(const char* path);
+
+// ---- Date and time -----------------------------------------------------------
+
+struct DosDate {
+    int year;   // four digits
+    int month;  // 1-12
+    int day;    // 1-31
+    int day_of_week;  // 0 = Sunday
+};
+struct DosTime {
+    int hour, minute, second, hundredths;
+};
+void dos_get_date(DosDate* out);
+void dos_get_time(DosTime* out);
+
+// ---- Break, critical errors, vectors, exit ---------------------------------
+
+// DOS break checking (BREAK=ON/OFF).  Ctrl-C and Ctrl-Break never end the
+// program either way; the setting is kept for completeness.
+void dos_set_break_checking(int on);
+int dos_get_break_checking();
+// Called when the user presses Ctrl-Break while the program is not reading
+// keys (SIGINT); its result is ignored: the program always continues.
+void dos_set_break_hook(int (*hook)());
+// Called by a failing DOS call that DOS would report as a critical error,
+// before the call returns its failure.
+void dos_set_critical_error_hook(void (*hook)());
+
+using InterruptHandler = void (*)();
+constexpr int TIMER_TICK_VECTOR = 0x1C;
+// Interrupt vectors.  The platform calls the handler of vector 0x1C about
+// 18.2 times a second from its timer; the handler must only touch atomics.
+InterruptHandler dos_get_vector(int number);
+void dos_set_vector(int number, InterruptHandler handler);
+
+// Routines run at exit, last registered first, before the platform restores
+// the terminal.
+int dos_atexit(void (*routine)());
+[[noreturn]] void dos_exit(int code);

@@ -1,0 +1,231 @@
+#include "platform/dos/dir_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <list>
+#include <unordered_map>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/unique_fd.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kMaxCachedDirectories = 512;
+constexpr size_t kMaxCachedEntries = 300'000;
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+constexpr unsigned kEntryFields =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_MNT_ID;
+
+uint64_t reads = 0;
+
+int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct CacheKey {
+    uint64_t dev;
+    uint64_t inode;
+    uint64_t mount_id;
+    bool operator==(const CacheKey&) const = default;
+};
+struct CacheKeyHash {
+    size_t operator()(const CacheKey& key) const {
+        return std::hash<uint64_t>()(key.inode) ^ (std::hash<uint64_t>()(key.dev) << 1) ^
+               (std::hash<uint64_t>()(key.mount_id) << 2);
+    }
+};
+
+// Least recently used listings, bounded in directories and in entries.
+class ListingCache {
+public:
+    ListingPtr get(const CacheKey& key) {
+        auto found = map_.find(key);
+        if (found == map_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, found->second.position);
+        return found->second.listing;
+    }
+
+    void put(const CacheKey& key, ListingPtr listing) {
+        erase(key);
+        order_.push_front(key);
+        entries_ += listing->entries.size();
+        map_.emplace(key, Slot{std::move(listing), order_.begin()});
+        while (map_.size() > kMaxCachedDirectories ||
+               (entries_ > kMaxCachedEntries && map_.size() > 1)) {
+            const CacheKey oldest = order_.back();
+            erase(oldest);
+        }
+    }
+
+    void erase(const CacheKey& key) {
+        auto found = map_.find(key);
+        if (found == map_.end()) return;
+        entries_ -= found->second.listing->entries.size();
+        order_.erase(found->second.position);
+        map_.erase(found);
+    }
+
+    void clear() {
+        map_.clear();
+        order_.clear();
+        entries_ = 0;
+    }
+
+private:
+    struct Slot {
+        ListingPtr listing;
+        std::list<CacheKey>::iterator position;
+    };
+    std::list<CacheKey> order_;  // most recent first
+    std::unordered_map<CacheKey, Slot, CacheKeyHash> map_;
+    size_t entries_ = 0;
+};
+
+ListingCache& cache() {
+    static ListingCache instance;
+    return instance;
+}
+
+CacheKey key_of(const struct stat& dir, const Volume& volume) {
+    return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
+}
+
+bool skip_by_type(unsigned char d_type) {
+    return d_type == DT_LNK || d_type == DT_FIFO || d_type == DT_SOCK || d_type == DT_CHR ||
+           d_type == DT_BLK;
+}
+
+HostEntry entry_from(std::string name, const struct statx& st) {
+    HostEntry entry;
+    entry.attrib = dos_attributes(S_ISDIR(st.stx_mode), st.stx_mode, name);
+    entry.size = S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size);
+    entry.stamp = pack_mtime(st.stx_mtime.tv_sec);
+    entry.inode = st.stx_ino;
+    entry.host_name = std::move(name);
+    return entry;
+}
+
+// Reads the visible entries; failure is set only for errors that matter
+// (an entry that vanished while being read is simply not there).
+std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, Failure& failure) {
+    std::vector<HostEntry> entries;
+    UniqueFd fd(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        failure = errno_failure(errno, Missing::path, Intent::read);
+        return entries;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd.get()), closedir);
+    if (!dir) {
+        failure = errno_failure(errno, Missing::path, Intent::read);
+        return entries;
+    }
+    fd.release();
+
+    for (;;) {
+        errno = 0;
+        const dirent* found = readdir(dir.get());
+        if (found == nullptr) break;
+        const std::string_view name = found->d_name;
+        if (name == "." || name == ".." || skip_by_type(found->d_type)) continue;
+        struct statx st {};
+        if (statx(dir_fd, found->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields,
+                  &st) != 0) {
+            const Failure why = errno_failure(errno, Missing::file, Intent::read);
+            if (why.critical) {
+                failure = why;
+                return {};
+            }
+            continue;
+        }
+        if (is_visible(st, volume)) entries.push_back(entry_from(std::string(name), st));
+    }
+    if (errno != 0) failure = errno_failure(errno, Missing::path, Intent::read);
+    return entries;
+}
+
+void give_dos_names(std::vector<HostEntry>& entries) {
+    std::vector<std::string> host_names;
+    host_names.reserve(entries.size());
+    for (const HostEntry& entry : entries) host_names.push_back(entry.host_name);
+    std::vector<std::string> dos_names = short_names(host_names);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = std::move(dos_names[i]);
+    std::erase_if(entries, [](const HostEntry& entry) { return entry.dos_name.empty(); });
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.dos_name < b.dos_name; });
+}
+
+ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
+    timespec listed_at{};
+    clock_gettime(CLOCK_REALTIME, &listed_at);
+    auto listing = std::make_shared<Listing>();
+    listing->entries = read_entries(dir_fd, volume, failure);
+    if (failure) return nullptr;
+    ++reads;
+    give_dos_names(listing->entries);
+    listing->stamp = pack_mtime(dir.st_mtim.tv_sec);
+    listing->mtime = dir.st_mtim;
+    listing->ctime = dir.st_ctim;
+    const int64_t newest = std::max(nanoseconds(dir.st_mtim), nanoseconds(dir.st_ctim));
+    listing->racy = newest + kRacyWindowNs > nanoseconds(listed_at);
+    return listing;
+}
+
+bool still_valid(const Listing& listing, const struct stat& dir) {
+    return same_time(listing.mtime, dir.st_mtim) && same_time(listing.ctime, dir.st_ctim);
+}
+
+}  // namespace
+
+bool HostEntry::is_directory() const { return (attrib & FA_DIREC) != 0; }
+
+const HostEntry* Listing::find(std::string_view dos_name) const {
+    auto found = std::lower_bound(
+        entries.begin(), entries.end(), dos_name,
+        [](const HostEntry& entry, std::string_view name) { return entry.dos_name < name; });
+    return found != entries.end() && found->dos_name == dos_name ? &*found : nullptr;
+}
+
+bool is_visible(const struct statx& entry, const Volume& volume) {
+    if (!S_ISREG(entry.stx_mode) && !S_ISDIR(entry.stx_mode)) return false;
+    if (makedev(entry.stx_dev_major, entry.stx_dev_minor) != volume.dev) return false;
+    const bool mount_known = (entry.stx_mask & STATX_MNT_ID) != 0 && volume.mount_id != 0;
+    return !mount_known || entry.stx_mnt_id == volume.mount_id;
+}
+
+ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure) {
+    struct stat dir {};
+    if (fstat(dir_fd, &dir) != 0) {
+        failure = errno_failure(errno, Missing::path, Intent::read);
+        return nullptr;
+    }
+    const CacheKey key = key_of(dir, volume);
+    if (freshness != Freshness::fresh) {
+        ListingPtr cached = cache().get(key);
+        if (cached && still_valid(*cached, dir) &&
+            !(freshness == Freshness::settled && cached->racy))
+            return cached;
+    }
+    ListingPtr listing = read_listing(dir_fd, volume, dir, failure);
+    if (listing) cache().put(key, listing);
+    return listing;
+}
+
+void forget_listing(int dir_fd, const Volume& volume) {
+    struct stat dir {};
+    if (fstat(dir_fd, &dir) == 0) cache().erase(key_of(dir, volume));
+}
+
+void clear_listing_cache() { cache().clear(); }
+
+uint64_t listing_reads() { return reads; }
+
+}  // namespace plat

@@ -1,0 +1,62 @@
+// What a drive shows of one host directory: its visible entries under their
+// DOS names, read once and cached while the directory stays unchanged.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_stamp.h"
+#include "platform/dos/dos_state.h"
+
+namespace plat {
+
+struct HostEntry {
+    std::string host_name;
+    std::string dos_name;
+    uint8_t attrib = 0;
+    int64_t size = 0;
+    PackedStamp stamp{};
+    uint64_t inode = 0;
+    bool is_directory() const;
+};
+
+struct Listing {
+    std::vector<HostEntry> entries;  // ascending DOS names
+    PackedStamp stamp{};             // the directory's own modification time
+    // Changed so shortly before it was read that a change in the same clock
+    // tick would leave its times as they are.
+    bool racy = false;
+    timespec mtime{};  // as seen just before reading
+    timespec ctime{};
+
+    const HostEntry* find(std::string_view dos_name) const;
+};
+using ListingPtr = std::shared_ptr<const Listing>;
+
+// Regular files and directories on the volume; no links, FIFOs, sockets,
+// devices, and nothing on another mount.
+bool is_visible(const struct statx& entry, const Volume& volume);
+
+// How far a cached listing may be trusted.
+enum class Freshness {
+    cached,   // while the directory's times are unchanged (path traversal)
+    settled,  // the same, unless the listing is racy (opening, creating, deleting)
+    fresh,    // never (find-first reports sizes and dates, which change unseen)
+};
+
+// The listing of the directory open as dir_fd (an O_PATH descriptor is
+// enough).  On failure returns nullptr and sets failure.
+ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure);
+// Drops the cached listing of the directory after changing it.
+void forget_listing(int dir_fd, const Volume& volume);
+void clear_listing_cache();
+// Directories read from the host so far (not served from the cache).
+uint64_t listing_reads();
+
+}  // namespace plat

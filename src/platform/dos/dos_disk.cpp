@@ -1,0 +1,42 @@
+// Disk free space of a drive, from statvfs of its root, in DOS's terms.
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/dos/dos_state.h"
+
+namespace {
+
+constexpr int64_t kSectorBytes = 512;
+
+// Clusters of cluster_bytes that hold blocks of block_bytes.
+int64_t clusters(uint64_t blocks, uint64_t block_bytes, int64_t cluster_bytes) {
+    const unsigned __int128 bytes = static_cast<unsigned __int128>(blocks) * block_bytes;
+    return static_cast<int64_t>(bytes / static_cast<unsigned __int128>(cluster_bytes));
+}
+
+}  // namespace
+
+int dos_get_disk_free(int drive, DiskFree* out) {
+    using namespace plat;
+    *out = DiskFree{0, 0, 0, 0xFFFF};
+    const int number = drive == 0 ? current_drive() : drive - 1;
+    const Drive* mapped = mapped_drive(number);
+    if (mapped == nullptr) return report(fault(DOSERR_INVALID_DRIVE));
+    if (Failure why = check_root(*mapped)) return report(why);
+
+    struct statvfs fs {};
+    if (fstatvfs(mapped->root.get(), &fs) != 0) {
+        const Failure why = errno_failure(errno, Missing::path, Intent::read);
+        return report(why.critical ? why : critical_fault(DOSERR_NOT_READY));
+    }
+    const uint64_t fragment = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    const int64_t sectors = std::max<int64_t>(1, static_cast<int64_t>(fragment) / kSectorBytes);
+    const int64_t cluster_bytes = sectors * kSectorBytes;
+    *out = DiskFree{clusters(fs.f_bavail, fragment, cluster_bytes),
+                    clusters(fs.f_blocks, fragment, cluster_bytes), kSectorBytes, sectors};
+    return 0;
+}

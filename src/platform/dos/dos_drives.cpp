@@ -1,0 +1,68 @@
+// Current drive, per-drive working directories, and the reset of the whole
+// DOS personality.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/dos/dos_state.h"
+#include "platform/runtime/runtime.h"
+
+namespace plat {
+
+void dos_reset() {
+    reset_drive_state();
+    reset_error_state();
+    reset_searches();
+    clear_listing_cache();
+    reset_fixed_clock();
+    use_openat_fallback(false);
+}
+
+}  // namespace plat
+
+int dos_get_drive() { return plat::current_drive(); }
+
+int dos_set_drive(int drive) {
+    if (plat::mapped_drive(drive)) plat::current_drive() = drive;
+    return plat::kDriveCount;
+}
+
+int dos_getcwd(char* buffer, int size) { return dos_get_drive_cwd(plat::current_drive(), buffer, size); }
+
+int dos_get_drive_cwd(int drive, char* buffer, int size) {
+    const plat::Drive* mapped = plat::mapped_drive(drive);
+    if (mapped == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
+    const std::string full = std::string(1, static_cast<char>('A' + drive)) + ":" + mapped->cwd;
+    if (buffer == nullptr || size < 0 || full.size() + 1 > static_cast<size_t>(size))
+        return plat::report(plat::fault(DOSERR_PATH_NOT_FOUND));
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    return 0;
+}
+
+int dos_chdir(const char* path) {
+    using namespace plat;
+    Located located;
+    Failure why = locate(path, LastPart::name, located);
+    const std::string dir = join_dos_dir(located.parts);
+    if (!why && dir.size() + 2 > kMaxDosDirLength) why = fault(DOSERR_PATH_NOT_FOUND);
+
+    UniqueFd opened;
+    if (!why) why = open_directory(*located.drive, located.parts, opened);
+    if (!why) {
+        // A directory that cannot be listed would show as empty: refuse it.
+        UniqueFd listable(openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!listable.valid()) why = errno_failure(errno, Missing::path, Intent::read);
+    }
+    if (why) {
+        if (why.code == DOSERR_FILE_NOT_FOUND) why.code = DOSERR_PATH_NOT_FOUND;
+        return report(why);
+    }
+    located.drive->cwd = dir;
+    return 0;
+}

@@ -1,0 +1,77 @@
+// Opening files by DOS path: for reading, and for writing or creating.
+#include "platform/dos/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos.h"
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_resolve.h"
+
+namespace plat {
+
+namespace {
+
+// DOS refuses to write a read-only file; the mode is read from the open
+// file, as a listing can be older than a chmod.  Truncation waits until the
+// file is known to be the one named.
+Failure prepare_for_writing(WriteMode mode, UniqueFd& fd) {
+    struct stat st {};
+    Failure why;
+    if (fstat(fd.get(), &st) != 0) why = errno_failure(errno, Missing::file, Intent::write);
+    else if (!owner_may_write(st.st_mode)) why = fault(DOSERR_ACCESS_DENIED);
+    else if (mode == WriteMode::truncate && ftruncate(fd.get(), 0) != 0)
+        why = errno_failure(errno, Missing::file, Intent::write);
+    if (why) fd.reset();
+    return why;
+}
+
+}  // namespace
+
+bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
+
+Failure open_file_for_reading(const char* path, UniqueFd& out) {
+    FileTarget target;
+    if (Failure why = open_parent(path, target)) return why;
+    if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
+    const EntryOpen how{Freshness::settled, false, O_RDONLY | O_NONBLOCK, Missing::file,
+                        Intent::read};
+    return open_entry(*target.drive, target.dir.get(), target.name, how, out);
+}
+
+Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
+    FileTarget target;
+    if (Failure why = open_parent(path, target)) return why;
+    if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
+    const Drive& drive = *target.drive;
+    const int dir = target.dir.get();
+    const int flags = O_WRONLY | O_NONBLOCK | (mode == WriteMode::append ? O_APPEND : 0);
+
+    Failure why;
+    const ListingPtr listing = list_directory(dir, drive.volume, Freshness::settled, why);
+    if (why) return why;
+    if (const HostEntry* entry = listing->find(target.name)) {
+        if (entry->is_directory()) return fault(DOSERR_ACCESS_DENIED);
+        const EntryOpen how{Freshness::settled, false, flags, Missing::file, Intent::write};
+        why = open_entry(drive, dir, target.name, how, out);
+        if (!why) return prepare_for_writing(mode, out);
+        if (why.code != DOSERR_FILE_NOT_FOUND) return why;
+    }
+
+    // A new file, named as DOS names it.  O_EXCL: a host entry of that name
+    // that the drive does not show by it (a link, a FIFO, a case twin) is
+    // never opened.
+    struct stat st {};
+    const int fd =
+        open_beneath(dir, target.name, flags | O_CREAT | O_EXCL, 0666, drive.volume, false, st);
+    const int err = errno;
+    forget_listing(dir, drive.volume);
+    if (fd < 0) return errno_failure(err, Missing::file, Intent::write);
+    out.reset(fd);
+    return {};
+}
+
+}  // namespace plat

@@ -1,0 +1,24 @@
+// Opening files by DOS path, shared by handles and streams.
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/unique_fd.h"
+
+namespace plat {
+
+// Whether DOS would let the file be written (not read-only).
+bool owner_may_write(mode_t mode);
+
+// An existing visible regular file, for reading; never blocks, never
+// follows a link.
+Failure open_file_for_reading(const char* path, UniqueFd& out);
+
+// For writing: truncate or append to the visible regular file of that
+// name, or create it with the DOS name as host name (mode 0666 less the
+// umask).  A read-only file or a directory is refused.
+enum class WriteMode { truncate, append };
+Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
+
+}  // namespace plat

@@ -1,0 +1,189 @@
+// find-first / find-next.  A search keeps a snapshot of its directory's
+// listing in a slot of a small table; the caller's record holds the slot,
+// the slot's serial and the position, so copies of a record go on
+// independently and a search survives the searches of a recursion.
+#include "platform/dos/dos_find.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos.h"
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/dos/dos_wildcard.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kSearchSlots = 256;
+constexpr uint8_t kRecordMark = 0xD5;
+constexpr uint8_t kMaskedBits = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
+
+struct Search {
+    uint32_t serial = 0;  // 0: never used
+    bool ended = false;   // reached its end: the slot is reused first
+    uint64_t last_use = 0;
+    ListingPtr listing;
+    std::vector<HostEntry> dots;  // "." and ".." of a subdirectory
+    PaddedName pattern{};
+    uint8_t mask = 0;
+
+    size_t size() const { return dots.size() + listing->entries.size(); }
+    const HostEntry& at(size_t i) const {
+        return i < dots.size() ? dots[i] : listing->entries[i - dots.size()];
+    }
+    bool wants(const HostEntry& entry) const {
+        return (entry.attrib & kMaskedBits & ~mask) == 0 &&
+               wildcard_matches(pattern, padded_name(entry.dos_name));
+    }
+};
+
+struct SearchTable {
+    std::array<Search, kSearchSlots> slots;
+    uint32_t next_serial = 1;
+    uint64_t clock = 0;
+};
+
+SearchTable& table() {
+    static SearchTable instance;
+    return instance;
+}
+
+// What the record's reserved bytes hold.
+struct RecordState {
+    uint16_t slot = 0;
+    uint32_t serial = 0;
+    uint32_t position = 0;
+};
+
+void store(FindRecord* record, const RecordState& state) {
+    std::memset(record->reserved, 0, sizeof record->reserved);
+    record->reserved[0] = kRecordMark;
+    std::memcpy(record->reserved + 1, &state.slot, sizeof state.slot);
+    std::memcpy(record->reserved + 3, &state.serial, sizeof state.serial);
+    std::memcpy(record->reserved + 7, &state.position, sizeof state.position);
+}
+
+std::optional<RecordState> load(const FindRecord* record) {
+    if (record->reserved[0] != kRecordMark) return std::nullopt;
+    RecordState state;
+    std::memcpy(&state.slot, record->reserved + 1, sizeof state.slot);
+    std::memcpy(&state.serial, record->reserved + 3, sizeof state.serial);
+    std::memcpy(&state.position, record->reserved + 7, sizeof state.position);
+    if (state.slot >= kSearchSlots) return std::nullopt;
+    return state;
+}
+
+// A free or ended slot if there is one, else the one unused the longest.
+uint16_t claim_slot() {
+    auto& slots = table().slots;
+    size_t best = 0;
+    for (size_t i = 1; i < slots.size(); ++i) {
+        const bool free_i = slots[i].serial == 0 || slots[i].ended;
+        const bool free_best = slots[best].serial == 0 || slots[best].ended;
+        if (free_i != free_best ? free_i : slots[i].last_use < slots[best].last_use) best = i;
+    }
+    return static_cast<uint16_t>(best);
+}
+
+void fill(FindRecord* record, const HostEntry& entry) {
+    record->attrib = entry.attrib;
+    record->time = entry.stamp.time;
+    record->date = entry.stamp.date;
+    record->size = entry.size;
+    std::memset(record->name, 0, sizeof record->name);
+    std::memcpy(record->name, entry.dos_name.data(),
+                std::min(entry.dos_name.size(), sizeof record->name - 1));
+}
+
+int advance(FindRecord* record, Search& search, RecordState state) {
+    search.last_use = ++table().clock;
+    for (size_t i = state.position; i < search.size(); ++i) {
+        if (!search.wants(search.at(i))) continue;
+        fill(record, search.at(i));
+        state.position = static_cast<uint32_t>(i + 1);
+        store(record, state);
+        return 0;
+    }
+    search.ended = true;
+    state.position = static_cast<uint32_t>(search.size());
+    store(record, state);
+    set_last_error(DOSERR_NO_MORE_FILES);
+    return DOSERR_NO_MORE_FILES;
+}
+
+HostEntry dot_entry(const char* name, PackedStamp stamp) {
+    HostEntry entry;
+    entry.dos_name = name;
+    entry.attrib = FA_DIREC;
+    entry.stamp = stamp;
+    return entry;
+}
+
+// The listing to search and, in a subdirectory, its "." and "..".
+Failure open_search(const char* path, Search& search) {
+    Located located;
+    if (Failure why = locate(path, LastPart::pattern, located)) return why;
+    if (located.pattern.empty()) return fault(DOSERR_FILE_NOT_FOUND);
+    UniqueFd dir, parent;
+    if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
+    Failure why;
+    search.listing = list_directory(dir.get(), located.drive->volume, Freshness::fresh, why);
+    if (why) return why.critical ? why : fault(DOSERR_PATH_NOT_FOUND);
+
+    search.dots.clear();
+    if (!located.parts.empty()) {
+        struct stat above {};
+        if (fstat(parent.get(), &above) != 0) return errno_failure(errno, Missing::path, Intent::read);
+        search.dots.push_back(dot_entry(".", search.listing->stamp));
+        search.dots.push_back(dot_entry("..", pack_mtime(above.st_mtim.tv_sec)));
+    }
+    search.pattern = padded_pattern(located.pattern);
+    return {};
+}
+
+}  // namespace
+
+void reset_searches() { table() = SearchTable{}; }
+
+}  // namespace plat
+
+int dos_find_first(const char* path, int attrib_mask, FindRecord* record) {
+    using namespace plat;
+    Search search;
+    search.mask = static_cast<uint8_t>(attrib_mask);
+    if (Failure why = open_search(path, search)) {
+        report(why);
+        return why.code;
+    }
+    SearchTable& searches = table();
+    RecordState state;
+    state.slot = claim_slot();
+    state.serial = searches.next_serial++;
+    if (searches.next_serial == 0) searches.next_serial = 1;
+    Search& slot = searches.slots[state.slot];
+    slot = std::move(search);
+    slot.serial = state.serial;
+
+    if (advance(record, slot, state) != 0) {
+        set_last_error(DOSERR_FILE_NOT_FOUND);
+        return DOSERR_FILE_NOT_FOUND;
+    }
+    return 0;
+}
+
+int dos_find_next(FindRecord* record) {
+    using namespace plat;
+    const std::optional<RecordState> state = load(record);
+    if (!state || table().slots[state->slot].serial != state->serial) {
+        set_last_error(DOSERR_NO_MORE_FILES);
+        return DOSERR_NO_MORE_FILES;
+    }
+    return advance(record, table().slots[state->slot], *state);
+}

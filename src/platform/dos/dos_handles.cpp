@@ -1,0 +1,117 @@
+// Files through handles (real descriptors), the access test and delete.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_resolve.h"
+
+namespace plat {
+
+namespace {
+
+Failure handle_failure(int err, Intent intent) {
+    return errno_failure(err, Missing::file, intent);
+}
+
+// The visible entry a file path names, found in a listing fresh enough to
+// act on.  entry stays empty for the root directory.
+Failure find_target(const char* path, FileTarget& target, const HostEntry*& entry,
+                    ListingPtr& listing) {
+    entry = nullptr;
+    if (Failure why = open_parent(path, target)) return why;
+    if (target.name.empty()) return {};
+    Failure why;
+    listing = list_directory(target.dir.get(), target.drive->volume, Freshness::settled, why);
+    if (why) return why;
+    entry = listing->find(target.name);
+    if (entry == nullptr) return fault(DOSERR_FILE_NOT_FOUND);
+    return {};
+}
+
+}  // namespace
+
+}  // namespace plat
+
+int dos_open_read(const char* path) {
+    plat::UniqueFd fd;
+    if (plat::Failure why = plat::open_file_for_reading(path, fd)) return plat::report(why);
+    return fd.release();
+}
+
+int dos_read(int handle, void* buffer, unsigned count) {
+    const size_t wanted = std::min<size_t>(count, INT_MAX);
+    for (;;) {
+        const ssize_t got = read(handle, buffer, wanted);
+        if (got >= 0) return static_cast<int>(got);
+        if (errno == EINTR) continue;
+        return plat::report(plat::handle_failure(errno, plat::Intent::read));
+    }
+}
+
+int64_t dos_seek(int handle, int64_t offset, int whence) {
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (whence < 0 || whence > 2) return plat::report(plat::fault(DOSERR_GENERAL));
+    const off_t position = lseek(handle, static_cast<off_t>(offset), kWhence[whence]);
+    if (position < 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
+    return position;
+}
+
+int64_t dos_file_length(int handle) {
+    struct stat st {};
+    if (fstat(handle, &st) != 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
+    return st.st_size;
+}
+
+int dos_close(int handle) {
+    if (close(handle) != 0 && errno != EINTR)
+        return plat::report(plat::handle_failure(errno, plat::Intent::write));
+    return 0;
+}
+
+int dos_file_identity(int handle, FileIdentity* out) {
+    struct stat st {};
+    if (fstat(handle, &st) != 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
+    *out = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return 0;
+}
+
+int dos_access(const char* path, int mode) {
+    using namespace plat;
+    FileTarget target;
+    const HostEntry* entry = nullptr;
+    ListingPtr listing;
+    if (Failure why = find_target(path, target, entry, listing)) return report(why);
+    if ((mode & 2) == 0 || entry == nullptr) return 0;
+    struct stat st {};
+    if (fstatat(target.dir.get(), entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return report(handle_failure(errno, Intent::read));
+    return owner_may_write(st.st_mode) ? 0 : report(fault(DOSERR_ACCESS_DENIED));
+}
+
+int dos_unlink(const char* path) {
+    using namespace plat;
+    FileTarget target;
+    const HostEntry* entry = nullptr;
+    ListingPtr listing;
+    if (Failure why = find_target(path, target, entry, listing)) return report(why);
+    if (entry == nullptr || entry->is_directory()) return report(fault(DOSERR_ACCESS_DENIED));
+
+    // The name must still be the regular file that was listed.
+    struct stat st {};
+    const int dir = target.dir.get();
+    if (fstatat(dir, entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return report(handle_failure(errno, Intent::write));
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)
+        return report(fault(DOSERR_FILE_NOT_FOUND));
+    if (!owner_may_write(st.st_mode)) return report(fault(DOSERR_ACCESS_DENIED));
+    if (unlinkat(dir, entry->host_name.c_str(), 0) != 0)
+        return report(handle_failure(errno, Intent::write));
+    forget_listing(dir, target.drive->volume);
+    return 0;
+}

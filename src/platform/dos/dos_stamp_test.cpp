@@ -1,0 +1,71 @@
+#include "platform/dos/dos_stamp.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_test_support.h"
+
+namespace {
+
+using dostest::utc;
+
+TEST(DosAttributes, FollowTypeOwnerWriteBitAndLeadingDot) {
+    const struct {
+        bool directory;
+        mode_t mode;
+        const char* name;
+        uint8_t expected;
+    } cases[] = {
+        {false, 0644, "a.txt", FA_ARCH},
+        {false, 0444, "a.txt", FA_ARCH | FA_RDONLY},
+        {false, 0466, "a.txt", FA_ARCH | FA_RDONLY},  // only the owner's bit counts
+        {false, 0200, "a.txt", FA_ARCH},
+        {false, 0644, ".profile", FA_ARCH | FA_HIDDEN},
+        {false, 0400, ".key", FA_ARCH | FA_HIDDEN | FA_RDONLY},
+        {true, 0755, "dir", FA_DIREC},
+        {true, 0555, ".git", FA_DIREC | FA_HIDDEN | FA_RDONLY},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::dos_attributes(c.directory, c.mode, c.name), c.expected) << c.name;
+}
+
+TEST(DosStamps, PackLocalTimeClampedToTheDosRange) {
+    dostest::TimeZone zone("UTC0");
+    const uint16_t first_day = (1 << 5) | 1;                   // 1 Jan 1980
+    const uint16_t last_day = (127 << 9) | (12 << 5) | 31;     // 31 Dec 2107
+    const uint16_t last_time = (23 << 11) | (59 << 5) | 29;    // 23:59:58
+    const struct {
+        const char* what;
+        int64_t when;
+        uint16_t date, time;
+    } cases[] = {
+        {"before the epoch", -86400 * 400, first_day, 0},
+        {"1979", utc(1979, 12, 31, 23, 59, 59), first_day, 0},
+        {"first second of 1980", utc(1980, 1, 1), first_day, 0},
+        {"odd seconds round down", utc(1980, 1, 1, 0, 0, 59), first_day, 29},
+        {"leap day", utc(2024, 2, 29, 13, 45, 17), (44 << 9) | (2 << 5) | 29,
+         (13 << 11) | (45 << 5) | 8},
+        {"last second of 2107", utc(2107, 12, 31, 23, 59, 59), last_day, last_time},
+        {"2108", utc(2108, 1, 1), last_day, last_time},
+        {"far future", int64_t{1} << 60, last_day, last_time},
+    };
+    for (const auto& c : cases) {
+        const plat::PackedStamp stamp = plat::pack_mtime(c.when);
+        EXPECT_EQ(stamp.date, c.date) << c.what;
+        EXPECT_EQ(stamp.time, c.time) << c.what;
+    }
+}
+
+TEST(DosStamps, UseTheLocalTimeZone) {
+    dostest::TimeZone zone("EST5");
+    // 03:00 UTC on 1 Jan 1980 is still 1979 in New York: clamped.
+    EXPECT_EQ(plat::pack_mtime(utc(1980, 1, 1, 3)).date, (1 << 5) | 1);
+    EXPECT_EQ(plat::pack_mtime(utc(1980, 1, 1, 3)).time, 0);
+    const plat::PackedStamp noon = plat::pack_mtime(utc(2000, 6, 15, 17));
+    EXPECT_EQ(noon.date, (20 << 9) | (6 << 5) | 15);
+    EXPECT_EQ(noon.time, 12 << 11);
+}
+
+}  // namespace

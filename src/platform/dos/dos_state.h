@@ -1,0 +1,44 @@
+// The drive table and the other state of the DOS personality, shared by its
+// files; plus the break hook entry for the platform's SIGINT handling.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/dos/unique_fd.h"
+
+namespace plat {
+
+constexpr int kDriveCount = 26;
+constexpr int kDriveC = 2;
+// Longest working directory DOS keeps, drive letter included ("C:\...").
+constexpr size_t kMaxDosDirLength = 67;
+
+// The mounted filesystem a drive shows: entries elsewhere are invisible.
+struct Volume {
+    uint64_t dev = 0;
+    uint64_t mount_id = 0;  // 0 when the kernel does not tell
+};
+
+struct Drive {
+    UniqueFd root;           // O_PATH descriptor of the root directory
+    Volume volume;
+    std::string host_root;   // canonical host path of the root
+    std::string cwd = "\\";  // DOS working directory without the drive ("\DOS")
+    bool mapped() const { return root.valid(); }
+};
+
+std::array<Drive, kDriveCount>& drive_table();
+// The drive if it is mapped (0 = A), else nullptr.
+Drive* mapped_drive(int drive);
+int& current_drive();
+
+// Calls the hook set with dos_set_break_hook, if any; returns whether one
+// was called.  Safe from a signal handler when the hook is.
+bool dos_call_break_hook();
+
+// No drives, drive C: current, break checking on, no break hook.
+void reset_drive_state();
+
+}  // namespace plat

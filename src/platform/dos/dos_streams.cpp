@@ -1,0 +1,183 @@
+// dos_fopen: binary reads through stdio, and streams whose text mode stores
+// each line feed as CR LF (and reads CR LF back as a line feed).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
+
+namespace plat {
+
+namespace {
+
+enum class Direction { read, write };
+
+struct StreamMode {
+    Direction direction = Direction::read;
+    WriteMode write_mode = WriteMode::truncate;
+    bool text = true;
+};
+
+bool parse_mode(std::string_view text, StreamMode& out) {
+    if (text.empty() || text.size() > 2) return false;
+    switch (text[0]) {
+    case 'r': out.direction = Direction::read; break;
+    case 'w': out.direction = Direction::write, out.write_mode = WriteMode::truncate; break;
+    case 'a': out.direction = Direction::write, out.write_mode = WriteMode::append; break;
+    default: return false;
+    }
+    if (text.size() == 2 && text[1] != 't' && text[1] != 'b') return false;
+    out.text = text.size() == 1 || text[1] == 't';
+    return true;
+}
+
+struct StreamCookie {
+    int fd = -1;
+    bool text = true;
+    // Text reads: translated bytes not yet handed out, and a CR that may
+    // start a CR LF in the next block.
+    std::string pending;
+    size_t pending_start = 0;
+    bool held_cr = false;
+};
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(fd, data, size);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+ssize_t stream_write(void* raw, const char* buffer, size_t size) {
+    auto* cookie = static_cast<StreamCookie*>(raw);
+    bool written = true;
+    if (!cookie->text) {
+        written = write_all(cookie->fd, buffer, size);
+    } else {
+        std::string translated;
+        translated.reserve(size + size / 8);
+        for (size_t i = 0; i < size; ++i) {
+            if (buffer[i] == '\n') translated += '\r';
+            translated += buffer[i];
+        }
+        written = write_all(cookie->fd, translated.data(), translated.size());
+    }
+    if (!written) {
+        report(errno_failure(errno, Missing::file, Intent::write));
+        return 0;  // the stream's error flag: fprintf and fclose fail
+    }
+    return static_cast<ssize_t>(size);
+}
+
+void translate_block(StreamCookie& cookie, const char* block, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = block[i];
+        if (cookie.held_cr && c != '\n') cookie.pending += '\r';
+        cookie.held_cr = c == '\r';
+        if (!cookie.held_cr) cookie.pending += c;
+    }
+}
+
+ssize_t stream_read(void* raw, char* buffer, size_t size) {
+    auto* cookie = static_cast<StreamCookie*>(raw);
+    if (!cookie->text) {
+        for (;;) {
+            const ssize_t got = read(cookie->fd, buffer, size);
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+    while (cookie->pending_start == cookie->pending.size()) {
+        cookie->pending.clear();
+        cookie->pending_start = 0;
+        char block[4096];
+        const ssize_t got = read(cookie->fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            report(errno_failure(errno, Missing::file, Intent::read));
+            return -1;
+        }
+        if (got == 0) {
+            if (!cookie->held_cr) return 0;
+            cookie->held_cr = false;
+            cookie->pending = "\r";
+            break;
+        }
+        translate_block(*cookie, block, static_cast<size_t>(got));
+    }
+    const size_t count = std::min(size, cookie->pending.size() - cookie->pending_start);
+    cookie->pending.copy(buffer, count, cookie->pending_start);
+    cookie->pending_start += count;
+    return static_cast<ssize_t>(count);
+}
+
+int stream_close(void* raw) {
+    auto* cookie = static_cast<StreamCookie*>(raw);
+    const int result = close(cookie->fd);
+    const int err = errno;
+    delete cookie;
+    if (result != 0 && err != EINTR) {
+        report(errno_failure(err, Missing::file, Intent::write));
+        return -1;
+    }
+    return 0;
+}
+
+FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
+    auto* cookie = new StreamCookie;
+    cookie->fd = fd.get();
+    cookie->text = mode.text;
+    cookie_io_functions_t calls{};
+    if (mode.direction == Direction::read) calls.read = stream_read;
+    else calls.write = stream_write;
+    calls.close = stream_close;
+    FILE* stream = fopencookie(cookie, mode.direction == Direction::read ? "r" : "w", calls);
+    if (stream == nullptr) {
+        delete cookie;
+        report(fault(kDosErrNoMemory));
+        return nullptr;
+    }
+    fd.release();
+    return stream;
+}
+
+}  // namespace
+
+}  // namespace plat
+
+FILE* dos_fopen(const char* path, const char* mode_text) {
+    using namespace plat;
+    StreamMode mode;
+    if (mode_text == nullptr || !parse_mode(mode_text, mode)) {
+        report(fault(kDosErrInvalidAccess));
+        errno = EINVAL;
+        return nullptr;
+    }
+    UniqueFd fd;
+    const Failure why = mode.direction == Direction::read
+                            ? open_file_for_reading(path, fd)
+                            : open_file_for_writing(path, mode.write_mode, fd);
+    if (why) {
+        report(why);
+        return nullptr;
+    }
+    if (mode.direction == Direction::read && !mode.text) {
+        FILE* stream = fdopen(fd.get(), "rb");
+        if (stream == nullptr) report(fault(kDosErrNoMemory));
+        else fd.release();
+        return stream;
+    }
+    return cookie_stream(std::move(fd), mode);
+}

@@ -1,0 +1,232 @@
+// Mapping the --drive options (or the current directory) to drives, and
+// choosing the drive and directory the program starts in.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/dos/dos_state.h"
+#include "platform/dos/mountinfo.h"
+#include "platform/runtime/runtime.h"
+
+namespace plat {
+
+namespace {
+
+// A drive that passed the checks, before it goes into the table.
+struct Candidate {
+    int number = 0;
+    std::string option;
+    std::string host_root;
+    UniqueFd root;
+    Volume volume;
+    std::optional<std::string> fs_path;  // its path inside the filesystem
+};
+
+std::string option_text(const DriveSpec& given) {
+    if (!given.option.empty()) return given.option;
+    return std::string("--drive ") + given.letter + "=" + given.host_dir;
+}
+
+std::string refusal(const std::string& option, const std::string& reason) {
+    return "koz: " + option + ": " + reason;
+}
+
+std::string drive_name(int number) { return std::string(1, static_cast<char>('A' + number)) + ":"; }
+
+std::string absolute_path(const std::string& dir, const std::string& cwd) {
+    if (!dir.empty() && dir.front() == '/') return dir;
+    return cwd + "/" + dir;
+}
+
+std::optional<std::string> canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+    return std::string(resolved);
+}
+
+Volume volume_of(int fd) {
+    struct statx st {};
+    Volume volume;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &st) == 0) {
+        volume.dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+        if (st.stx_mask & STATX_MNT_ID) volume.mount_id = st.stx_mnt_id;
+    }
+    return volume;
+}
+
+// Opens the option's directory; returns "" or why it cannot be a drive.
+std::string open_root(const DriveSpec& given, const std::string& cwd, Candidate& out) {
+    const std::string path = absolute_path(given.host_dir, cwd);
+    struct stat st {};
+    if (given.host_dir.empty() || stat(path.c_str(), &st) != 0) return "no such directory";
+    if (!S_ISDIR(st.st_mode)) return "not a directory";
+    const std::optional<std::string> real = canonical(path);
+    if (!real) return std::string("cannot be used: ") + std::strerror(errno);
+    out.root.reset(open(real->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!out.root.valid()) return std::string("cannot be opened: ") + std::strerror(errno);
+    out.host_root = *real;
+    out.volume = volume_of(out.root.get());
+    return "";
+}
+
+enum class Overlap { none, same, inside, contains };
+
+Overlap overlap_of(std::string_view a, std::string_view b) {
+    if (a == b) return Overlap::same;
+    if (path_within(a, b)) return Overlap::inside;
+    if (path_within(b, a)) return Overlap::contains;
+    return Overlap::none;
+}
+
+// How the new drive's files relate to an earlier drive's: by host path, and
+// on the same filesystem by the path inside it, which sees through bind
+// mounts.
+Overlap overlap_between(const Candidate& fresh, const Candidate& earlier) {
+    const Overlap by_path = overlap_of(fresh.host_root, earlier.host_root);
+    if (by_path != Overlap::none) return by_path;
+    if (fresh.volume.dev != earlier.volume.dev || !fresh.fs_path || !earlier.fs_path)
+        return Overlap::none;
+    return overlap_of(*fresh.fs_path, *earlier.fs_path);
+}
+
+std::string overlap_reason(Overlap overlap, int other) {
+    switch (overlap) {
+    case Overlap::same:
+        return "the same directory as drive " + drive_name(other);
+    case Overlap::inside:
+        return "inside the directory of drive " + drive_name(other);
+    case Overlap::contains:
+        return "contains the directory of drive " + drive_name(other);
+    case Overlap::none:
+        break;
+    }
+    return "";
+}
+
+std::string check_letter(const DriveSpec& given, const std::vector<Candidate>& earlier, int& number) {
+    const char letter = ascii_upper(given.letter);
+    if (letter < 'C' || letter > 'Z') return "the drive letter must be C to Z";
+    number = letter - 'A';
+    for (const Candidate& other : earlier)
+        if (other.number == number) return "drive " + drive_name(number) + " is given twice";
+    return "";
+}
+
+std::string validate(const std::vector<DriveSpec>& options, const std::string& cwd,
+                     std::vector<Candidate>& out) {
+    const std::optional<std::vector<MountRecord>> mounts = read_mountinfo();
+    for (const DriveSpec& given : options) {
+        Candidate candidate;
+        candidate.option = option_text(given);
+        std::string reason = check_letter(given, out, candidate.number);
+        if (reason.empty()) reason = open_root(given, cwd, candidate);
+        if (!reason.empty()) return refusal(candidate.option, reason);
+        if (mounts)
+            candidate.fs_path = filesystem_path(*mounts, candidate.volume.mount_id,
+                                                static_cast<dev_t>(candidate.volume.dev),
+                                                candidate.host_root);
+        for (const Candidate& other : out) {
+            const Overlap overlap = overlap_between(candidate, other);
+            if (overlap != Overlap::none)
+                return refusal(candidate.option, overlap_reason(overlap, other.number));
+        }
+        out.push_back(std::move(candidate));
+    }
+    return "";
+}
+
+// The DOS names of the host directories from the drive's root down to
+// host_dir, when every one of them is visible on the drive.
+std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
+                                                          const std::string& host_dir) {
+    std::vector<std::string> parts;
+    UniqueFd current(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
+    std::string_view below = std::string_view(host_dir).substr(drive.host_root.size());
+    while (!below.empty() && current.valid()) {
+        const size_t name_start = below.find_first_not_of('/');
+        if (name_start == std::string_view::npos) break;
+        below.remove_prefix(name_start);
+        const std::string host_name(below.substr(0, below.find('/')));
+        below.remove_prefix(host_name.size());
+
+        Failure failure;
+        const ListingPtr listing =
+            list_directory(current.get(), drive.volume, Freshness::cached, failure);
+        if (!listing) return std::nullopt;
+        const HostEntry* found = nullptr;
+        for (const HostEntry& entry : listing->entries)
+            if (entry.host_name == host_name && entry.is_directory()) found = &entry;
+        if (found == nullptr) return std::nullopt;
+        struct stat st {};
+        current.reset(open_beneath(current.get(), found->host_name, O_PATH | O_DIRECTORY, 0,
+                                   drive.volume, true, st));
+        parts.push_back(found->dos_name);
+    }
+    if (!current.valid()) return std::nullopt;
+    return parts;
+}
+
+void choose_start(const std::string& cwd) {
+    const std::optional<std::string> real_cwd = canonical(cwd);
+    auto& drives = drive_table();
+    for (int number = 0; number < kDriveCount; ++number) {
+        Drive& drive = drives[number];
+        if (!drive.mapped() || !real_cwd || !path_within(*real_cwd, drive.host_root)) continue;
+        current_drive() = number;
+        if (auto parts = dos_names_down_to(drive, *real_cwd)) {
+            const std::string dir = join_dos_dir(*parts);
+            if (dir.size() + 2 <= kMaxDosDirLength) drive.cwd = dir;
+        }
+        return;
+    }
+    for (int number = 0; number < kDriveCount; ++number) {
+        if (drives[number].mapped()) {
+            current_drive() = number;
+            return;
+        }
+    }
+}
+
+std::string process_cwd() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+}  // namespace
+
+std::string dos_map_drives(const std::vector<DriveSpec>& options, const std::string& cwd_arg) {
+    for (Drive& drive : drive_table()) drive = Drive{};
+    clear_listing_cache();
+    reset_searches();
+    current_drive() = kDriveC;
+
+    const std::string cwd = cwd_arg.empty() ? process_cwd() : cwd_arg;
+    std::vector<DriveSpec> wanted = options;
+    if (wanted.empty()) wanted.push_back(DriveSpec{'C', cwd, "the current directory"});
+
+    std::vector<Candidate> accepted;
+    if (std::string message = validate(wanted, cwd, accepted); !message.empty()) return message;
+    for (Candidate& candidate : accepted) {
+        Drive& drive = drive_table()[candidate.number];
+        drive.root = std::move(candidate.root);
+        drive.volume = candidate.volume;
+        drive.host_root = std::move(candidate.host_root);
+        drive.cwd = "\\";
+    }
+    choose_start(cwd);
+    return "";
+}
+
+}  // namespace plat

@@ -1,0 +1,68 @@
+// The test harness: the platform without a terminal, with a scripted keyboard,
+// a screen kept in memory that tests can read, a recorded speaker, timer
+// ticks fired on demand, a clock that can be fixed and an exit that can be
+// caught.  Used by the unit tests of every part of the program.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct HeadlessDrive {
+    char letter;           // 'C' .. 'Z'
+    std::string host_dir;  // an existing host directory
+};
+
+struct HeadlessConfig {
+    std::vector<HeadlessDrive> drives;  // empty: C: is cwd (or the process's)
+    std::string cwd;                    // host directory to start in; empty: the process's
+    bool mono = false;                  // act as a monochrome adapter
+};
+
+// Resets every platform service to a fresh headless state with these drives:
+// no terminal, video memory blank, no windows, keyboard empty, no tones, the
+// timer stopped (ticks come only from headless_fire_ticks), the real clock,
+// exits trapped.  Returns "" or the error message platform_start would give.
+std::string headless_start(const HeadlessConfig& config);
+
+// ---- Keyboard -----------------------------------------------------------------
+// Key words (scan code * 256 + ASCII) that the BIOS keyboard will deliver, in
+// order.  When they run out, a read gives Esc, as without a terminal.
+void headless_push_key(uint16_t key_word);
+void headless_push_keys(std::initializer_list<uint16_t> key_words);
+int headless_keys_left();
+
+// ---- Screen ---------------------------------------------------------------------
+// The screen of the adapter in use (colour or monochrome video memory).
+uint8_t headless_screen_char(int row, int col);
+uint8_t headless_screen_attr(int row, int col);
+// The 80 characters of a row, as code page 437 bytes.
+std::string headless_screen_row(int row);
+// The hardware cursor: 0-based position and whether it is shown.
+int headless_cursor_row();
+int headless_cursor_col();
+bool headless_cursor_visible();
+// What the console printed as a plain terminal (before the kit started or
+// after it shut down), without colours.
+std::string headless_console_text();
+
+// ---- Speaker, timer, clock ----------------------------------------------------
+struct ToneRecord {
+    unsigned frequency;  // Hz
+    double seconds;      // monotonic time since headless_start
+};
+std::vector<ToneRecord> headless_tones();
+// Calls the handler of vector 0x1C count times, in this thread.
+void headless_fire_ticks(int count);
+// Fixes the date and time that dos_get_date/dos_get_time report; 0 restores
+// the real clock.
+void headless_set_clock(std::time_t when);
+
+// ---- Exit -------------------------------------------------------------------------
+// dos_exit throws this instead of ending the process (after running the
+// routines registered with dos_atexit).
+struct HeadlessExit {
+    int code;
+};

@@ -1,0 +1,87 @@
+// The BIOS keyboard (INT 16h): a buffer of key words, filled from the
+// terminal, or from the test's script when there is no terminal.
+#include <ctime>
+#include <deque>
+
+#include "platform/bios.h"
+#include "platform/headless.h"
+#include "platform/runtime/runtime.h"
+#include "platform/terminal/terminal.h"
+
+namespace {
+
+constexpr long poll_interval_ns = 10'000'000;
+// As many keys as the PC's type-ahead buffer holds; the rest wait in the
+// terminal.
+constexpr size_t buffer_capacity = 15;
+
+struct Keyboard {
+    std::deque<uint16_t> buffer;  // headless: the script
+    timespec last_poll{};
+};
+
+Keyboard& keyboard() {
+    static Keyboard state;
+    return state;
+}
+
+// The terminal is looked at no more than every 10 ms, so that a loop that
+// asks after every file pays a clock read, no system call.
+bool poll_due(Keyboard& kb) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const long elapsed = (now.tv_sec - kb.last_poll.tv_sec) * 1'000'000'000L + (now.tv_nsec - kb.last_poll.tv_nsec);
+    if (elapsed < poll_interval_ns) return false;
+    kb.last_poll = now;
+    return true;
+}
+
+bool read_terminal_key(int timeout_ms, uint16_t* word) {
+    return plat::runtime().screen_active ? plat::screen_read_key(timeout_ms, word)
+                                         : plat::tty_read_key_raw(timeout_ms, word);
+}
+
+}  // namespace
+
+uint16_t bios_read_key() {
+    Keyboard& kb = keyboard();
+    if (!kb.buffer.empty()) {
+        const uint16_t word = kb.buffer.front();
+        kb.buffer.pop_front();
+        return word;
+    }
+    if (plat::runtime().headless) return KEYWORD_ESC;
+    plat::screen_flush();
+    uint16_t word = 0;
+    // A terminal that can no longer be read gives Esc, as none at all does.
+    return read_terminal_key(-1, &word) ? word : KEYWORD_ESC;
+}
+
+int bios_key_ready() {
+    Keyboard& kb = keyboard();
+    const plat::Runtime& rt = plat::runtime();
+    if (rt.headless) return kb.buffer.empty() ? 0 : 1;
+    if (rt.screen_active) plat::screen_flush_if_due();
+    if (!kb.buffer.empty()) return 1;
+    if (!poll_due(kb)) return 0;
+    uint16_t word = 0;
+    while (kb.buffer.size() < buffer_capacity && read_terminal_key(0, &word)) kb.buffer.push_back(word);
+    return kb.buffer.empty() ? 0 : 1;
+}
+
+void headless_push_key(uint16_t key_word) { keyboard().buffer.push_back(key_word); }
+
+void headless_push_keys(std::initializer_list<uint16_t> key_words) {
+    for (uint16_t word : key_words) headless_push_key(word);
+}
+
+int headless_keys_left() { return static_cast<int>(keyboard().buffer.size()); }
+
+namespace plat {
+
+void keyboard_reset() {
+    keyboard().buffer.clear();
+    keyboard().last_poll = {};
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+#include <chrono>
+#include <clocale>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/bios.h"
+#include "platform/headless.h"
+#include "platform/runtime/runtime.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/test_pty.h"
+#include "platform/video/video_state.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class HeadlessKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::runtime().headless = true;
+        plat::keyboard_reset();
+    }
+};
+
+TEST_F(HeadlessKeyboard, ScriptInOrderThenEsc) {
+    headless_push_keys({KEYWORD_F1, 0x1E61});
+    headless_push_key(KEYWORD_ENTER);
+    EXPECT_EQ(headless_keys_left(), 3);
+    EXPECT_EQ(bios_key_ready(), 1);
+    EXPECT_EQ(bios_key_ready(), 1) << "asking takes nothing away";
+    EXPECT_EQ(bios_read_key(), KEYWORD_F1);
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(bios_read_key(), KEYWORD_ENTER);
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(bios_key_ready(), 0);
+    EXPECT_EQ(bios_read_key(), KEYWORD_ESC) << "nothing queued: an unattended run cannot hang";
+    EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
+}
+
+TEST_F(HeadlessKeyboard, ResetEmptiesTheScript) {
+    headless_push_keys({0x1E61, 0x3062});
+    plat::keyboard_reset();
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(bios_key_ready(), 0);
+}
+
+class TerminalKeyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ASSERT_TRUE(pty.ok() && pty.attach("xterm-256color"));
+        plat::runtime().mono = false;
+        plat::keyboard_reset();
+        plat::video_reset();
+    }
+    // Asks until the terminal has been looked at (at most every 10 ms).
+    int ready_within(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (bios_key_ready()) return 1;
+            std::this_thread::sleep_for(1ms);
+        }
+        return 0;
+    }
+    plat::TestPty pty;
+};
+
+TEST_F(TerminalKeyboard, PlainTerminalKeys) {
+    EXPECT_EQ(ready_within(30ms), 0);
+    pty.type("n\033[B");
+    EXPECT_EQ(ready_within(500ms), 1);
+    EXPECT_EQ(bios_read_key(), 0x316E);
+    EXPECT_EQ(bios_read_key(), KEYWORD_DOWN);
+}
+
+TEST_F(TerminalKeyboard, LooksAtTheTerminalAtMostEveryTenMilliseconds) {
+    bios_key_ready();  // looks now
+    const auto looked = std::chrono::steady_clock::now();
+    pty.type("z");
+    std::this_thread::sleep_for(1ms);
+    const int at_once = bios_key_ready();
+    if (std::chrono::steady_clock::now() - looked < 5ms) {
+        EXPECT_EQ(at_once, 0) << "answered from the buffer";
+    }
+    EXPECT_EQ(ready_within(500ms), 1);
+    EXPECT_EQ(bios_read_key(), 0x2C7A);
+}
+
+TEST_F(TerminalKeyboard, ScreenKeysAndTheScreenShownBeforeTheWait) {
+    ASSERT_TRUE(plat::screen_start());
+    pty.take_output();
+    plat::active_screen()[0] = 'Q';
+    pty.type("\033[6;5~ab");
+    EXPECT_EQ(bios_read_key(), KEYWORD_CTRL_PGDN);
+    EXPECT_NE(pty.take_output().find('Q'), std::string::npos) << "video memory shown before the wait";
+    EXPECT_EQ(ready_within(500ms), 1);
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(bios_read_key(), 0x3062);
+}
+
+TEST_F(TerminalKeyboard, ScreenShownWhileBusy) {
+    ASSERT_TRUE(plat::screen_start());
+    pty.take_output();
+    plat::active_screen()[2] = 'W';
+    const auto end = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < end) bios_key_ready();  // a scan asks after every file
+    EXPECT_NE(pty.take_output().find('W'), std::string::npos);
+}
+
+}  // namespace

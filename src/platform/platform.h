@@ -1,0 +1,20 @@
+// Start-up of the platform layer.
+//
+// platform_start takes the platform's own options off the command line
+// before the program sees it:
+//   --drive X=DIR   map drive X: (C to Z) to the host directory DIR; repeatable.
+//                   Without it, drive C: is the current directory.
+//   --mono          act as a monochrome adapter
+//   --help          print the usage of these and of the program's options, exit 0
+//   --version       print the program's name and version, exit 0
+// A bad option ends the program with a one-line message on standard error
+// and exit code 1, before anything is drawn.  It then maps the drives, makes
+// the start drive and directory current, finds the controlling terminal
+// (running without one when there is none), and starts the timer tick and
+// the signal handling: Ctrl-C never ends the program, SIGTERM and SIGHUP
+// restore the terminal and end it, and a crash leaves the terminal usable.
+#pragma once
+
+// Removes the platform options from argv (in place) and returns the new
+// argument count; argv[0] stays.
+int platform_start(int argc, char** argv);

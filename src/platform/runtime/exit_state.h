@@ -1,0 +1,12 @@
+// How the platform ends (shared by start-up, exit and the test harness).
+#pragma once
+
+namespace plat {
+
+// Runs the routines registered with dos_atexit, last first, each once.
+void run_exit_routines();
+void clear_exit_routines();
+// Everything the platform does when the process ends normally.
+void platform_shutdown();
+
+}  // namespace plat

@@ -1,0 +1,28 @@
+#include "platform/headless.h"
+
+#include "platform/runtime/exit_state.h"
+#include "platform/runtime/runtime.h"
+
+std::string headless_start(const HeadlessConfig& config) {
+    plat::timer_stop();
+    plat::Runtime& rt = plat::runtime();
+    rt = plat::Runtime{};
+    rt.headless = true;
+    rt.mono = config.mono;
+    rt.exit_trapped = true;
+    plat::clear_exit_routines();
+
+    plat::video_reset();
+    plat::console_reset();
+    plat::winkit_reset();
+    plat::keyboard_reset();
+    plat::speaker_reset();
+    headless_set_clock(0);
+
+    plat::dos_reset();
+    std::vector<plat::DriveSpec> specs;
+    for (const HeadlessDrive& drive : config.drives) {
+        specs.push_back({drive.letter, drive.host_dir, std::string("--drive ") + drive.letter + "=" + drive.host_dir});
+    }
+    return plat::dos_map_drives(specs, config.cwd.empty() ? plat::current_host_directory() : config.cwd);
+}

@@ -1,0 +1,88 @@
+#include "platform/runtime/options.h"
+
+#include <string_view>
+
+namespace plat {
+
+const char* const platform_version_text = "KOZ 2.61\n";
+
+const char* const platform_usage_text =
+    "Usage: koz [--drive X=DIR]... [--mono] [/d=LETTERS] [/m=ALIAS|NAME] [/f=MASK] [/l=FILE]\n"
+    "KOZ finds duplicate files, by name or by contents, on one or more drives.\n"
+    "\n"
+    "Platform options (before the program's own):\n"
+    "  --drive X=DIR   show the host directory DIR as drive X: (C to Z); repeatable.\n"
+    "                  Without it, drive C: is the current directory.\n"
+    "  --mono          act as a monochrome display adapter\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the program's name and version and exit\n"
+    "\n"
+    "Program options (case does not matter):\n"
+    "  /d=LETTERS      drives to scan, e.g. /d=cd (default: the current drive)\n"
+    "  /m=MODE         NAME (equal names, the default) or ALIAS (equal contents)\n"
+    "  /f=MASK         filename mask, e.g. /f=read*.* (default *.*)\n"
+    "  /l=FILE         scan, write the duplicate list to FILE and return to the shell\n";
+
+namespace {
+
+// "X=DIR" with a one-character drive name and a directory.
+bool split_drive_value(std::string_view value, DriveSpec& spec) {
+    if (value.size() < 3 || value[1] != '=') return false;
+    spec.letter = value[0];
+    spec.host_dir = std::string(value.substr(2));
+    return true;
+}
+
+void set_error(PlatformOptions& options, std::string message) {
+    if (options.error.empty()) options.error = "koz: " + std::move(message);
+}
+
+// Handles one "--..." argument; may consume the next one (the value of
+// --drive).  Returns the number of arguments used.
+int take_one(PlatformOptions& options, int index, int argc, char** argv) {
+    std::string_view arg = argv[index];
+    if (arg == "--mono") {
+        options.mono = true;
+    } else if (arg == "--help") {
+        options.help = true;
+    } else if (arg == "--version") {
+        options.version = true;
+    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
+        bool joined = arg != "--drive";
+        if (!joined && index + 1 >= argc) {
+            set_error(options, "--drive needs a value: --drive X=DIR");
+            return 1;
+        }
+        std::string_view value = joined ? arg.substr(8) : std::string_view(argv[index + 1]);
+        DriveSpec spec{};
+        spec.option = "--drive " + std::string(value);
+        if (split_drive_value(value, spec)) {
+            options.drives.push_back(spec);
+        } else {
+            set_error(options, spec.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
+        }
+        return joined ? 1 : 2;
+    } else {
+        set_error(options, "unknown option " + std::string(arg) + " (see koz --help)");
+    }
+    return 1;
+}
+
+}  // namespace
+
+PlatformOptions take_platform_options(int& argc, char** argv) {
+    PlatformOptions options;
+    int kept = 1;
+    for (int i = 1; i < argc;) {
+        if (std::string_view(argv[i]).starts_with("--")) {
+            i += take_one(options, i, argc, argv);
+        } else {
+            argv[kept++] = argv[i++];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return options;
+}
+
+}  // namespace plat

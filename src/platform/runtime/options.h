@@ -1,0 +1,27 @@
+// The platform's own command-line options (--drive, --mono, --help, --version).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+
+namespace plat {
+
+struct PlatformOptions {
+    std::vector<DriveSpec> drives;
+    bool mono = false;
+    bool help = false;
+    bool version = false;
+    std::string error;  // one line naming the bad option; empty when all were good
+};
+
+// Reads and removes every argument beginning with "--" (with the value of
+// --drive) from argv; the program's own arguments keep their order.
+// Returns the options found; argc is updated.
+PlatformOptions take_platform_options(int& argc, char** argv);
+
+extern const char* const platform_usage_text;
+extern const char* const platform_version_text;
+
+}  // namespace plat

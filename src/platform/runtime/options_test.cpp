@@ -1,0 +1,70 @@
+#include "platform/runtime/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    plat::PlatformOptions options;
+    std::vector<std::string> rest;  // what the program sees, argv[0] first
+};
+
+Parsed parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "koz");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    Parsed parsed;
+    parsed.options = plat::take_platform_options(argc, argv.data());
+    for (int i = 0; i < argc; ++i) parsed.rest.emplace_back(argv[i]);
+    EXPECT_EQ(argv[argc], nullptr);
+    return parsed;
+}
+
+TEST(PlatformOptions, TakesItsOptionsAndLeavesTheProgramsInOrder) {
+    Parsed p = parse({"--drive", "C=/srv/a", "/d=cd", "--mono", "--drive=d=rel/b", "/m=alias"});
+    EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+    EXPECT_TRUE(p.options.mono);
+    ASSERT_EQ(p.options.drives.size(), 2u);
+    EXPECT_EQ(p.options.drives[0].letter, 'C');
+    EXPECT_EQ(p.options.drives[0].host_dir, "/srv/a");
+    EXPECT_EQ(p.options.drives[0].option, "--drive C=/srv/a");
+    EXPECT_EQ(p.options.drives[1].letter, 'd');
+    EXPECT_EQ(p.options.drives[1].host_dir, "rel/b");
+    EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/d=cd", "/m=alias"}));
+}
+
+TEST(PlatformOptions, HelpAndVersion) {
+    EXPECT_TRUE(parse({"--help"}).options.help);
+    EXPECT_TRUE(parse({"/d=c", "--version"}).options.version);
+}
+
+TEST(PlatformOptions, BadOptionsNameThemselves) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--drive"}, "koz: --drive needs a value: --drive X=DIR"},
+        {{"--drive", "C"}, "koz: --drive C: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
+        {{"--drive", "CD=/x"}, "koz: --drive CD=/x: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
+        {{"--drive=C="}, "koz: --drive C=: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
+        {{"--colour"}, "koz: unknown option --colour (see koz --help)"},
+        {{"--mono", "--bogus", "--worse"}, "koz: unknown option --bogus (see koz --help)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.args).options.error, c.message) << c.args[0];
+    }
+}
+
+TEST(PlatformOptions, ProgramArgumentsThatLookOddStayForTheProgram) {
+    Parsed p = parse({"/l=--drive", "-x", "plain"});
+    EXPECT_TRUE(p.options.error.empty());
+    EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/l=--drive", "-x", "plain"}));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/runtime/exit_state.h"
+#include "platform/runtime/options.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/signals.h"
+#include "platform/terminal/terminal.h"
+
+namespace plat {
+
+std::string current_host_directory() {
+    std::string buffer(4096, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return "";
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
+
+bool no_color_requested() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && value[0] != '\0';
+}
+
+void reset_screen_services() {
+    video_reset();
+    console_reset();
+    winkit_reset();
+    keyboard_reset();
+    speaker_reset();
+}
+
+}  // namespace
+
+}  // namespace plat
+
+int platform_start(int argc, char** argv) {
+    // Only the character type: printf's decimal point must stay a '.'.
+    std::setlocale(LC_CTYPE, "");
+
+    plat::PlatformOptions options = plat::take_platform_options(argc, argv);
+    if (!options.error.empty()) plat::refuse(options.error);
+    if (options.help || options.version) {
+        std::fputs(options.help ? plat::platform_usage_text : plat::platform_version_text, stdout);
+        std::exit(0);
+    }
+
+    std::string cwd = plat::current_host_directory();
+    if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
+    std::string error = plat::dos_map_drives(options.drives, cwd);
+    if (!error.empty()) plat::refuse(error);
+
+    plat::Runtime& rt = plat::runtime();
+    rt.headless = !plat::tty_open();
+    rt.mono = options.mono || plat::no_color_requested() || (!rt.headless && plat::tty_colors() < 8);
+    plat::reset_screen_services();
+
+    plat::install_signal_handling();
+    std::atexit(plat::platform_shutdown);
+    plat::timer_start();
+    return argc;
+}

@@ -1,0 +1,77 @@
+// The platform's options on the real binary, without a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+class TempDirs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-options-XXXXXX";
+        root_ = mkdtemp(pattern);
+        mkdir((root_ + "/a").c_str(), 0755);
+        mkdir((root_ + "/a/inner").c_str(), 0755);
+        mkdir((root_ + "/b").c_str(), 0755);
+        close(creat((root_ + "/file").c_str(), 0644));
+        symlink((root_ + "/a").c_str(), (root_ + "/link-to-a").c_str());
+    }
+    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+    std::string root_;
+};
+
+TEST(PlatformOptionsE2E, HelpAndVersionPrintAndExitZero) {
+    ProcessResult help = run_process({KOZ_BINARY, "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--drive X=DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("/l=FILE"), std::string::npos);
+    EXPECT_TRUE(help.err.empty());
+
+    ProcessResult version = run_process({KOZ_BINARY, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "KOZ 2.61\n");
+}
+
+TEST_F(TempDirs, BadDrivesAreRefusedWithOneLineNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string option;  // what the message must name
+    };
+    const Case cases[] = {
+        {{"--drive", "B=" + root_ + "/a"}, "--drive B="},
+        {{"--drive", "1=" + root_ + "/a"}, "--drive 1="},
+        {{"--drive", "C=" + root_ + "/a", "--drive", "c=" + root_ + "/b"}, "--drive c="},
+        {{"--drive", "C=" + root_ + "/missing"}, "--drive C="},
+        {{"--drive", "C=" + root_ + "/file"}, "--drive C="},
+        {{"--drive", "C=" + root_ + "/a", "--drive", "D=" + root_ + "/a/inner"}, "--drive D="},
+        {{"--drive", "C=" + root_ + "/a/inner", "--drive", "D=" + root_ + "/a"}, "--drive D="},
+        {{"--drive", "C=" + root_ + "/a", "--drive", "D=" + root_ + "/link-to-a"}, "--drive D="},
+        {{"--frobnicate"}, "--frobnicate"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {KOZ_BINARY};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ProcessResult result = run_process(argv);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_EQ(result.err.rfind("koz: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.option), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    }
+}
+
+TEST_F(TempDirs, RelativeDriveDirectoriesResolveAgainstTheCurrentDirectory) {
+    ProcessOptions in_root;
+    in_root.cwd = root_;
+    ProcessResult result = run_process({KOZ_BINARY, "--drive", "D=a", "--drive", "E=b"}, in_root);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+}  // namespace

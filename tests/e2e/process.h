@@ -1,0 +1,21 @@
+// Running a program and collecting what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exit_code = -1;  // -1 when it did not exit normally
+    int signal = 0;      // the signal that ended it, if any
+    std::string out;
+    std::string err;
+};
+
+struct ProcessOptions {
+    std::string cwd;                   // empty: ours
+    std::vector<std::string> env_add;  // "NAME=value" added to our environment
+    bool detach_terminal = true;       // new session, so it has no controlling terminal
+};
+
+// Runs argv[0] (searched on PATH) with standard input closed.
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});

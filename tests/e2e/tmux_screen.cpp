@@ -1,0 +1,245 @@
+#include "tmux_screen.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "process.h"
+
+namespace {
+
+std::string unique_socket_name() {
+    static std::atomic<int> counter{0};
+    return "koz-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+std::string write_config(const std::string& socket, const std::string& term) {
+    std::string path = "/tmp/" + socket + ".conf";
+    std::ofstream conf(path);
+    conf << "set -g status off\n"
+         << "set -g remain-on-exit on\n"
+         << "set -g remain-on-exit-format \"\"\n"  // keeps the last screen readable
+         << "set -g default-terminal \"" << term << "\"\n"
+         << "set -g escape-time 0\n"
+         << "set -g history-limit 100\n";
+    return path;
+}
+
+// Length of the UTF-8 sequence that starts with this byte.
+size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
+}
+
+size_t utf8_count(const std::string& text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); i += utf8_length(static_cast<unsigned char>(text[i]))) ++count;
+    return count;
+}
+
+// Applies one SGR sequence's parameters to the current cell style.
+void apply_sgr(const std::vector<int>& params, ScreenCell& style) {
+    if (params.empty()) {
+        style = ScreenCell{};
+        return;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        int p = params[i];
+        if (p == 0) style = ScreenCell{};
+        else if (p == 1) style.bold = true;
+        else if (p == 4) style.underline = true;
+        else if (p == 5) style.blink = true;
+        else if (p == 7) style.reverse = true;
+        else if (p == 22) style.bold = false;
+        else if (p == 24) style.underline = false;
+        else if (p == 25) style.blink = false;
+        else if (p == 27) style.reverse = false;
+        else if (p >= 30 && p <= 37) style.fg = p - 30;
+        else if (p == 39) style.fg = -1;
+        else if (p >= 40 && p <= 47) style.bg = p - 40;
+        else if (p == 49) style.bg = -1;
+        else if (p >= 90 && p <= 97) style.fg = p - 90 + 8;
+        else if (p >= 100 && p <= 107) style.bg = p - 100 + 8;
+        else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
+            (p == 38 ? style.fg : style.bg) = params[i + 2];
+            i += 2;
+        } else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
+            i += 4;  // true colour: not used by our programs
+        }
+    }
+}
+
+// tmux writes a style only where it changes, so it carries over from one
+// line to the next.
+std::vector<ScreenCell> parse_styled_line(const std::string& text, ScreenCell& style) {
+    std::vector<ScreenCell> cells;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = i + 2;
+            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
+            if (end < text.size() && text[end] == 'm') {
+                std::vector<int> params;
+                std::stringstream fields(text.substr(i + 2, end - i - 2));
+                std::string field;
+                while (std::getline(fields, field, ';')) params.push_back(field.empty() ? 0 : std::stoi(field));
+                apply_sgr(params, style);
+            }
+            i = end + 1;
+            continue;
+        }
+        size_t length = utf8_length(static_cast<unsigned char>(text[i]));
+        ScreenCell cell = style;
+        cell.ch = text.substr(i, length);
+        cells.push_back(cell);
+        i += length;
+    }
+    return cells;
+}
+
+}  // namespace
+
+TmuxScreen::TmuxScreen(const std::vector<std::string>& argv) : TmuxScreen(argv, Options{}) {}
+
+TmuxScreen::TmuxScreen(const std::vector<std::string>& argv, const Options& options)
+    : socket_(unique_socket_name()), rows_(options.rows), cols_(options.cols) {
+    config_ = write_config(socket_, options.term);
+    std::vector<std::string> args = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(cols_),
+                                     "-y", std::to_string(rows_)};
+    if (!options.cwd.empty()) args.insert(args.end(), {"-c", options.cwd});
+    args.insert(args.end(), {"--", "env", "LANG=C.UTF-8"});
+    args.insert(args.end(), options.env.begin(), options.env.end());
+    args.insert(args.end(), argv.begin(), argv.end());
+    tmux(args);
+}
+
+TmuxScreen::~TmuxScreen() {
+    tmux({"kill-server"});
+    std::remove(config_.c_str());
+}
+
+std::string TmuxScreen::tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"tmux", "-u", "-L", socket_, "-f", config_};
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessOptions options;
+    options.detach_terminal = true;
+    ProcessResult result = run_process(command, options);
+    return result.out;
+}
+
+void TmuxScreen::keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args = {"send-keys", "-t", "e2e"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+}
+
+void TmuxScreen::type(const std::string& text) { tmux({"send-keys", "-t", "e2e", "-l", text}); }
+
+std::vector<std::string> TmuxScreen::lines() {
+    std::string text = tmux({"capture-pane", "-p", "-N", "-t", "e2e"});
+    std::vector<std::string> result;
+    std::stringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line) && static_cast<int>(result.size()) < rows_) {
+        size_t count = utf8_count(line);
+        if (count < static_cast<size_t>(cols_)) line.append(cols_ - count, ' ');
+        result.push_back(line);
+    }
+    while (static_cast<int>(result.size()) < rows_) result.push_back(std::string(cols_, ' '));
+    return result;
+}
+
+std::string TmuxScreen::line(int row) { return lines().at(row); }
+
+std::vector<std::vector<ScreenCell>> TmuxScreen::cells() {
+    std::string text = tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"});
+    std::vector<std::vector<ScreenCell>> result;
+    std::stringstream stream(text);
+    std::string line;
+    ScreenCell style;
+    while (std::getline(stream, line) && static_cast<int>(result.size()) < rows_) {
+        std::vector<ScreenCell> row = parse_styled_line(line, style);
+        row.resize(cols_, ScreenCell{" "});
+        result.push_back(row);
+    }
+    while (static_cast<int>(result.size()) < rows_) result.push_back(std::vector<ScreenCell>(cols_, ScreenCell{" "}));
+    return result;
+}
+
+std::string TmuxScreen::dump() {
+    std::string text;
+    for (const std::string& row : lines()) text += "|" + row + "|\n";
+    return text;
+}
+
+bool TmuxScreen::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool TmuxScreen::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+    return wait_until(
+        [&] {
+            for (const std::string& row : lines()) {
+                if (row.find(text) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeout);
+}
+
+void TmuxScreen::wait_stable(std::chrono::milliseconds quiet) {
+    auto previous = lines();
+    auto stable_since = std::chrono::steady_clock::now();
+    auto give_up = stable_since + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() - stable_since < quiet && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        auto now = lines();
+        if (now != previous) {
+            previous = now;
+            stable_since = std::chrono::steady_clock::now();
+        }
+    }
+}
+
+int TmuxScreen::wait_exit(std::chrono::milliseconds timeout) {
+    int status = -1;
+    wait_until(
+        [&] {
+            std::string state = tmux({"display-message", "-p", "-t", "e2e",
+                                      "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
+            std::stringstream fields(state);
+            std::string dead, code, signal;
+            std::getline(fields, dead, ':');
+            std::getline(fields, code, ':');
+            std::getline(fields, signal);
+            if (dead != "1") return false;
+            if (!code.empty()) status = std::stoi(code);
+            else if (!signal.empty()) status = 128 + std::stoi(signal);
+            return true;
+        },
+        timeout);
+    return status;
+}
+
+int TmuxScreen::pid() {
+    std::string text = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+    return text.empty() ? -1 : std::stoi(text);
+}
+
+void TmuxScreen::resize(int cols, int rows) {
+    tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    cols_ = cols;
+    rows_ = rows;
+}
