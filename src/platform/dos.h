@@ -81,14 +81,14 @@ struct FindRecord {
 static_assert(sizeof(FindRecord) == 47);
 constexpr int FIND_DATA_BYTES = 26;
 
-// Starts a search for the wildcard pattern in the last component of spec
+// Starts a search for the wildcard pattern in the last component of the path
 // ("*.*", "C:\DOS\*.COM", "KOZLIST.LOG") with the DOS attribute mask: plain,
 // read-only and archive entries always; hidden, system and directory
 // entries only when their bit is in the mask.  "." and ".." are reported in
 // a subdirectory, first; the other entries in ascending order of their DOS
 // names.  Each search reads the directory as it is at that moment.
 // Returns 0, or a DOS error code (2, 3, 15, 18; 21 or 31 as critical errors).
-int dos_find_first(const char* spec, int attrib_mask, FindRecord* record);
+int dos_find_first(const char* path, int attrib_mask, FindRecord* record);
 // Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
 int dos_find_next(FindRecord* record);
 

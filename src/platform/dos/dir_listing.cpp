@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/unique_fd.h"
+#include "platform/runtime/clock.h"
 
 namespace plat {
 
@@ -26,10 +27,8 @@ constexpr unsigned kEntryFields =
 
 uint64_t reads = 0;
 
-int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
+int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
 
 struct CacheKey {
     uint64_t dev;
@@ -164,23 +163,22 @@ void give_dos_names(std::vector<HostEntry>& entries) {
 }
 
 ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
-    timespec listed_at{};
-    clock_gettime(CLOCK_REALTIME, &listed_at);
+    const int64_t listed_at = realtime_ns();
     auto listing = std::make_shared<Listing>();
     listing->entries = read_entries(dir_fd, volume, failure);
     if (failure) return nullptr;
     ++reads;
     give_dos_names(listing->entries);
     listing->stamp = pack_mtime(dir.st_mtim.tv_sec);
-    listing->mtime = dir.st_mtim;
-    listing->ctime = dir.st_ctim;
-    const int64_t newest = std::max(nanoseconds(dir.st_mtim), nanoseconds(dir.st_ctim));
-    listing->racy = newest + kRacyWindowNs > nanoseconds(listed_at);
+    listing->modified_ns = modified_ns(dir);
+    listing->changed_ns = changed_ns(dir);
+    const int64_t newest = std::max(listing->modified_ns, listing->changed_ns);
+    listing->racy = newest + kRacyWindowNs > listed_at;
     return listing;
 }
 
 bool still_valid(const Listing& listing, const struct stat& dir) {
-    return same_time(listing.mtime, dir.st_mtim) && same_time(listing.ctime, dir.st_ctim);
+    return listing.modified_ns == modified_ns(dir) && listing.changed_ns == changed_ns(dir);
 }
 
 }  // namespace

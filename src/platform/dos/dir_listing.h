@@ -32,8 +32,8 @@ struct Listing {
     // Changed so shortly before it was read that a change in the same clock
     // tick would leave its times as they are.
     bool racy = false;
-    timespec mtime{};  // as seen just before reading
-    timespec ctime{};
+    int64_t modified_ns = 0;  // the directory's times as seen just before reading
+    int64_t changed_ns = 0;
 
     const HostEntry* find(std::string_view dos_name) const;
 };

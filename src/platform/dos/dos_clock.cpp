@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/runtime/clock.h"
 
 namespace plat {
 
@@ -21,10 +22,9 @@ Now now() {
     Now result;
     std::time_t seconds = fixed_clock.load();
     if (seconds == 0) {
-        timespec real{};
-        clock_gettime(CLOCK_REALTIME, &real);
-        seconds = real.tv_sec;
-        result.hundredths = static_cast<int>(real.tv_nsec / 10'000'000);
+        const int64_t real = realtime_ns();
+        seconds = static_cast<std::time_t>(real / ns_per_second);
+        result.hundredths = static_cast<int>(real % ns_per_second / (10 * ns_per_ms));
     }
     localtime_r(&seconds, &result.local);
     return result;

@@ -30,7 +30,7 @@ protected:
 TEST_F(DriveOptions, RefusesBadOptionsNamingTheOption) {
     const struct {
         const char* what;
-        std::vector<plat::DriveSpec> drives;
+        std::vector<plat::DriveOption> drives;
         std::string message;
     } cases[] = {
         {"digit", {drive_option('1', at("a"))},

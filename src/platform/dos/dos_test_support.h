@@ -6,6 +6,7 @@
 #include <ftw.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -67,8 +68,8 @@ public:
         check(chmod(path(relative).c_str(), bits), relative);
     }
     void mtime(const std::string& relative, std::time_t when) const {
-        const timespec times[2] = {{when, 0}, {when, 0}};
-        check(utimensat(AT_FDCWD, path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), relative);
+        const timeval times[2] = {{when, 0}, {when, 0}};
+        check(lutimes(path(relative).c_str(), times), relative);
     }
     bool exists(const std::string& relative) const {
         struct stat st {};
@@ -92,12 +93,12 @@ private:
     std::string root_;
 };
 
-inline plat::DriveSpec drive_option(char letter, const std::string& dir) {
+inline plat::DriveOption drive_option(char letter, const std::string& dir) {
     return {letter, dir, std::string("--drive ") + letter + "=" + dir};
 }
 
 // A fresh DOS personality with these drives; "" or the refusal.
-inline std::string map_drives(const std::vector<plat::DriveSpec>& drives, const std::string& cwd) {
+inline std::string map_drives(const std::vector<plat::DriveOption>& drives, const std::string& cwd) {
     plat::dos_reset();
     return plat::dos_map_drives(drives, cwd);
 }

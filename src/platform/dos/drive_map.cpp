@@ -34,7 +34,7 @@ struct Candidate {
     std::optional<std::string> fs_path;  // its path inside the filesystem
 };
 
-std::string option_text(const DriveSpec& given) {
+std::string option_text(const DriveOption& given) {
     if (!given.option.empty()) return given.option;
     return std::string("--drive ") + given.letter + "=" + given.host_dir;
 }
@@ -67,7 +67,7 @@ Volume volume_of(int fd) {
 }
 
 // Opens the option's directory; returns "" or why it cannot be a drive.
-std::string open_root(const DriveSpec& given, const std::string& cwd, Candidate& out) {
+std::string open_root(const DriveOption& given, const std::string& cwd, Candidate& out) {
     const std::string path = absolute_path(given.host_dir, cwd);
     struct stat st {};
     if (given.host_dir.empty() || stat(path.c_str(), &st) != 0) return "no such directory";
@@ -115,7 +115,7 @@ std::string overlap_reason(Overlap overlap, int other) {
     return "";
 }
 
-std::string check_letter(const DriveSpec& given, const std::vector<Candidate>& earlier, int& number) {
+std::string check_letter(const DriveOption& given, const std::vector<Candidate>& earlier, int& number) {
     const char letter = ascii_upper(given.letter);
     if (letter < 'C' || letter > 'Z') return "the drive letter must be C to Z";
     number = letter - 'A';
@@ -124,10 +124,10 @@ std::string check_letter(const DriveSpec& given, const std::vector<Candidate>& e
     return "";
 }
 
-std::string validate(const std::vector<DriveSpec>& options, const std::string& cwd,
+std::string validate(const std::vector<DriveOption>& options, const std::string& cwd,
                      std::vector<Candidate>& out) {
     const std::optional<std::vector<MountRecord>> mounts = read_mountinfo();
-    for (const DriveSpec& given : options) {
+    for (const DriveOption& given : options) {
         Candidate candidate;
         candidate.option = option_text(given);
         std::string reason = check_letter(given, out, candidate.number);
@@ -206,15 +206,15 @@ std::string process_cwd() {
 
 }  // namespace
 
-std::string dos_map_drives(const std::vector<DriveSpec>& options, const std::string& cwd_arg) {
+std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd_arg) {
     for (Drive& drive : drive_table()) drive = Drive{};
     clear_listing_cache();
     reset_searches();
     current_drive() = kDriveC;
 
     const std::string cwd = cwd_arg.empty() ? process_cwd() : cwd_arg;
-    std::vector<DriveSpec> wanted = options;
-    if (wanted.empty()) wanted.push_back(DriveSpec{'C', cwd, "the current directory"});
+    std::vector<DriveOption> wanted = options;
+    if (wanted.empty()) wanted.push_back(DriveOption{'C', cwd, "the current directory"});
 
     std::vector<Candidate> accepted;
     if (std::string message = validate(wanted, cwd, accepted); !message.empty()) return message;

@@ -1,23 +1,23 @@
 // The BIOS keyboard (INT 16h): a buffer of key words, filled from the
 // terminal, or from the test's script when there is no terminal.
-#include <ctime>
 #include <deque>
 
 #include "platform/bios.h"
 #include "platform/headless.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-constexpr long poll_interval_ns = 10'000'000;
+constexpr int64_t poll_interval_ns = 10 * plat::ns_per_ms;
 // As many keys as the PC's type-ahead buffer holds; the rest wait in the
 // terminal.
 constexpr size_t buffer_capacity = 15;
 
 struct Keyboard {
     std::deque<uint16_t> buffer;  // headless: the script
-    timespec last_poll{};
+    int64_t last_poll_ns = 0;
 };
 
 Keyboard& keyboard() {
@@ -28,11 +28,9 @@ Keyboard& keyboard() {
 // The terminal is looked at no more than every 10 ms, so that a loop that
 // asks after every file pays a clock read, no system call.
 bool poll_due(Keyboard& kb) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const long elapsed = (now.tv_sec - kb.last_poll.tv_sec) * 1'000'000'000L + (now.tv_nsec - kb.last_poll.tv_nsec);
-    if (elapsed < poll_interval_ns) return false;
-    kb.last_poll = now;
+    const int64_t now = plat::monotonic_ns();
+    if (now - kb.last_poll_ns < poll_interval_ns) return false;
+    kb.last_poll_ns = now;
     return true;
 }
 
@@ -81,7 +79,7 @@ namespace plat {
 
 void keyboard_reset() {
     keyboard().buffer.clear();
-    keyboard().last_poll = {};
+    keyboard().last_poll_ns = 0;
 }
 
 }  // namespace plat

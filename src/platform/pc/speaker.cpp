@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/headless.h"
 #include "platform/pc/tone_frequency.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
 
@@ -30,7 +31,7 @@ struct Speaker {
     uint16_t divisor = 0;
     CountAccess access = CountAccess::low_then_high;
     bool high_byte_next = false;
-    timespec epoch{};
+    int64_t epoch_ns = 0;
     std::vector<ToneRecord> tones;
     bool console_tone_failed = false;  // not a virtual console: use the bell
     bool console_tone_on = false;
@@ -42,11 +43,7 @@ Speaker& speaker() {
     return state;
 }
 
-double seconds_since(const timespec& epoch) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec - epoch.tv_sec) + (now.tv_nsec - epoch.tv_nsec) / 1e9;
-}
+double seconds_since(int64_t epoch_ns) { return static_cast<double>(plat::monotonic_ns() - epoch_ns) / 1e9; }
 
 void control_byte(Speaker& s, uint8_t value) {
     if ((value >> 6) != 2) return;  // channels 0 and 1 drive no speaker
@@ -75,7 +72,7 @@ void sound(Speaker& s) {
         }
         s.console_tone_failed = true;
     }
-    const double now = seconds_since(s.epoch);
+    const double now = seconds_since(s.epoch_ns);
     if (s.last_bell >= 0 && now - s.last_bell < bell_interval_s) return;
     s.last_bell = now;
     plat::terminal_bell();
@@ -92,7 +89,7 @@ void gate_byte(Speaker& s, uint8_t value) {
     const bool now_on = (value & gate_bits) == gate_bits;
     s.gate = value;
     if (now_on && !was_on) {
-        s.tones.push_back({plat::tone_frequency(s.divisor), seconds_since(s.epoch)});
+        s.tones.push_back({plat::tone_frequency(s.divisor), seconds_since(s.epoch_ns)});
         sound(s);
     } else if (was_on && !now_on) {
         silence(s);
@@ -113,18 +110,7 @@ void outp(uint16_t port, uint8_t value) {
 
 uint8_t inp(uint16_t port) { return port == speaker_gate_port ? speaker().gate : 0; }
 
-void pc_delay_ms(unsigned milliseconds) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-    if (deadline.tv_nsec >= 1'000'000'000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1'000'000'000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-}
+void pc_delay_ms(unsigned milliseconds) { plat::sleep_until(plat::monotonic_ns() + milliseconds * plat::ns_per_ms); }
 
 std::vector<ToneRecord> headless_tones() { return speaker().tones; }
 
@@ -134,7 +120,7 @@ void speaker_reset() {
     Speaker& s = speaker();
     silence(s);
     s = Speaker{};
-    clock_gettime(CLOCK_MONOTONIC, &s.epoch);
+    s.epoch_ns = plat::monotonic_ns();
 }
 
 }  // namespace plat

@@ -20,9 +20,9 @@ std::string headless_start(const HeadlessConfig& config) {
     headless_set_clock(0);
 
     plat::dos_reset();
-    std::vector<plat::DriveSpec> specs;
+    std::vector<plat::DriveOption> drives;
     for (const HeadlessDrive& drive : config.drives) {
-        specs.push_back({drive.letter, drive.host_dir, std::string("--drive ") + drive.letter + "=" + drive.host_dir});
+        drives.push_back({drive.letter, drive.host_dir, std::string("--drive ") + drive.letter + "=" + drive.host_dir});
     }
-    return plat::dos_map_drives(specs, config.cwd.empty() ? plat::current_host_directory() : config.cwd);
+    return plat::dos_map_drives(drives, config.cwd.empty() ? plat::current_host_directory() : config.cwd);
 }

@@ -26,10 +26,10 @@ const char* const platform_usage_text =
 namespace {
 
 // "X=DIR" with a one-character drive name and a directory.
-bool split_drive_value(std::string_view value, DriveSpec& spec) {
+bool split_drive_value(std::string_view value, DriveOption& drive) {
     if (value.size() < 3 || value[1] != '=') return false;
-    spec.letter = value[0];
-    spec.host_dir = std::string(value.substr(2));
+    drive.letter = value[0];
+    drive.host_dir = std::string(value.substr(2));
     return true;
 }
 
@@ -54,12 +54,12 @@ int take_one(PlatformOptions& options, int index, int argc, char** argv) {
             return 1;
         }
         std::string_view value = joined ? arg.substr(8) : std::string_view(argv[index + 1]);
-        DriveSpec spec{};
-        spec.option = "--drive " + std::string(value);
-        if (split_drive_value(value, spec)) {
-            options.drives.push_back(spec);
+        DriveOption drive{};
+        drive.option = "--drive " + std::string(value);
+        if (split_drive_value(value, drive)) {
+            options.drives.push_back(drive);
         } else {
-            set_error(options, spec.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
+            set_error(options, drive.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
         }
         return joined ? 1 : 2;
     } else {

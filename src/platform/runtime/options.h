@@ -9,7 +9,7 @@
 namespace plat {
 
 struct PlatformOptions {
-    std::vector<DriveSpec> drives;
+    std::vector<DriveOption> drives;
     bool mono = false;
     bool help = false;
     bool version = false;

@@ -20,7 +20,7 @@ Runtime& runtime();
 std::string current_host_directory();
 
 // A --drive option (or a test's drive), before validation.
-struct DriveSpec {
+struct DriveOption {
     char letter;           // as given; validated by dos_map_drives
     std::string host_dir;  // as given; relative to cwd
     std::string option;    // the option's text, for messages ("--drive D=/tmp/x")
@@ -28,7 +28,7 @@ struct DriveSpec {
 
 // Resets of each service to its start state (headless_start calls them all).
 // dos_map_drives returns "" or a one-line message naming the bad option.
-std::string dos_map_drives(const std::vector<DriveSpec>& drives, const std::string& cwd);
+std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::string& cwd);
 void dos_reset();        // no drives, no open searches, empty caches, hooks cleared
 void video_reset();      // both screens blank (0x0720), cursor at (0,0), default shape
 void console_reset();    // window = whole screen, attribute 0x07, captured text cleared

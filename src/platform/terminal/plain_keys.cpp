@@ -2,13 +2,13 @@
 // goes raw for each read only, so that it stays as the user had it between.
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/escape_sequence.h"
@@ -50,11 +50,7 @@ private:
     bool active_ = false;
 };
 
-long now_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
-}
+long now_ms() { return static_cast<long>(monotonic_ns() / ns_per_ms); }
 
 // Appends what arrives within timeout_ms (-1: waits); false when nothing did.
 bool read_more(int fd, int timeout_ms) {

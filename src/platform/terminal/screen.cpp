@@ -2,7 +2,6 @@
 // sending only the cells that changed, and reads the keys.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/curses_api.h"
 #include "platform/terminal/curses_keys.h"
@@ -23,7 +23,7 @@ namespace plat {
 
 namespace {
 
-constexpr long flush_interval_ns = 50'000'000;
+constexpr int64_t flush_interval_ns = 50 * ns_per_ms;
 
 struct ScreenState {
     SCREEN* screen = nullptr;
@@ -37,7 +37,7 @@ struct ScreenState {
     int cols = 0;
     bool notice_shown = false;
     int cursor_mode = -1;  // last curs_set
-    timespec last_flush{};
+    int64_t last_flush_ns = 0;
 };
 
 ScreenState& state() {
@@ -47,15 +47,6 @@ ScreenState& state() {
 
 bool too_small(const ScreenState& s) { return s.rows < SCREEN_ROWS || s.cols < SCREEN_COLS; }
 
-long elapsed_ns(const timespec& since, const timespec& now) {
-    return (now.tv_sec - since.tv_sec) * 1'000'000'000L + (now.tv_nsec - since.tv_nsec);
-}
-
-timespec coarse_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return now;
-}
 
 void close_streams(ScreenState& s) {
     if (s.input != nullptr) std::fclose(s.input);
@@ -227,7 +218,7 @@ void screen_stop() {
 void screen_flush() {
     if (!runtime().screen_active) return;
     ScreenState& s = state();
-    s.last_flush = coarse_now();
+    s.last_flush_ns = monotonic_ns();
     follow_size(s);
     if (too_small(s)) {
         show_size_notice(s);
@@ -243,20 +234,18 @@ void screen_flush() {
 
 void screen_flush_if_due() {
     if (!runtime().screen_active) return;
-    if (elapsed_ns(state().last_flush, coarse_now()) >= flush_interval_ns) screen_flush();
+    if (monotonic_ns() - state().last_flush_ns >= flush_interval_ns) screen_flush();
 }
 
 bool screen_read_key(int timeout_ms, uint16_t* key_word) {
     if (!runtime().screen_active) return false;
     ScreenState& s = state();
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const int64_t start = monotonic_ns();
     for (;;) {
         int wait = -1;
         if (timeout_ms >= 0) {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            wait = std::max(0L, timeout_ms - elapsed_ns(start, now) / 1'000'000);
+            const int64_t waited_ms = (monotonic_ns() - start) / ns_per_ms;
+            wait = static_cast<int>(std::max<int64_t>(0, timeout_ms - waited_ms));
         }
         const KeyEvent event = read_curses_key(wait, s.keys);
         switch (event.kind) {
