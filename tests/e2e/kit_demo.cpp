@@ -4,8 +4,11 @@
 //   F2  shows or hides an overlapping window
 //   PgDn, PgUp  move the view of a tall window
 //   F3  sounds a tone through the speaker ports
+//   F9  crashes (abort), to show that a crash gives the terminal back
 //   Esc shuts the kit down, prints "Demo ended." on the plain terminal, exits 0
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
             else win_hide(overlay);
         } else if (key == 0x3D00) {  // F3
             sound_tone(2000);
+        } else if (key == 0x4300) {  // F9
+            std::abort();
         } else if (key == KEYWORD_PGDN || key == KEYWORD_PGUP) {
             view_top += key == KEYWORD_PGDN ? 5 : -5;
             if (view_top < 0) view_top = 0;

@@ -134,14 +134,48 @@ TEST_F(KitDemo, MonochromeShowsAttributesAsTheMdaDoes) {
     EXPECT_EQ(cells[3][6].bg, -1);
 }
 
-TEST(KitDemoSignals, TerminateGivesTheTerminalBack) {
-    TmuxScreen screen({"sh", "-c", std::string(KIT_DEMO_BINARY) + "; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo END"});
-    ASSERT_TRUE(screen.wait_for("Key:")) << screen.dump();
-    std::string status_line = screen.line(24);
-    int pid = std::stoi(status_line.substr(status_line.find("pid ") + 4));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(screen.wait_for("END")) << screen.dump();
-    EXPECT_TRUE(screen.wait_for("icanon echo END")) << screen.dump();
+// The demo runs under a shell that, once it has ended, prints which of the
+// terminal's line settings are back.
+class KitDemoEnding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen_ = std::make_unique<TmuxScreen>(std::vector<std::string>{
+            "sh", "-c",
+            std::string(KIT_DEMO_BINARY) +
+                "; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo END"});
+        ASSERT_TRUE(screen_->wait_for("Key:")) << screen_->dump();
+    }
+    int demo_pid() {
+        std::string status_line = screen_->line(24);
+        return std::stoi(status_line.substr(status_line.find("pid ") + 4));
+    }
+    void expect_terminal_back() {
+        ASSERT_TRUE(screen_->wait_for("END")) << screen_->dump();
+        EXPECT_TRUE(screen_->wait_for("icanon echo END")) << screen_->dump();
+    }
+    std::unique_ptr<TmuxScreen> screen_;
+};
+
+TEST_F(KitDemoEnding, TerminateGivesTheTerminalBack) {
+    ASSERT_EQ(kill(demo_pid(), SIGTERM), 0);
+    expect_terminal_back();
+}
+
+TEST_F(KitDemoEnding, HangupGivesTheTerminalBack) {
+    ASSERT_EQ(kill(demo_pid(), SIGHUP), 0);
+    expect_terminal_back();
+}
+
+TEST_F(KitDemoEnding, ACrashGivesTheTerminalBack) {
+    screen_->keys({"F9"});
+    expect_terminal_back();
+}
+
+TEST_F(KitDemoEnding, InterruptAndQuitAreIgnored) {
+    ASSERT_EQ(kill(demo_pid(), SIGINT), 0);
+    ASSERT_EQ(kill(demo_pid(), SIGQUIT), 0);
+    screen_->keys({"F1"});
+    EXPECT_TRUE(screen_->wait_for("0x3B00")) << screen_->dump();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console/console_state.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/runtime.h"
 #include "platform/video.h"
 #include "platform/video/video_state.h"
@@ -29,17 +30,6 @@ int write_bytes(std::string_view bytes) {
     return static_cast<int>(bytes.size());
 }
 
-std::string format_text(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 }  // namespace
 
@@ -87,7 +77,7 @@ int con_cprintf(const char* format, ...) {
     if (!format) return 0;
     va_list args;
     va_start(args, format);
-    const std::string text = format_text(format, args);
+    const std::string text = plat::format_va(format, args);
     va_end(args);
     return write_bytes(text);
 }

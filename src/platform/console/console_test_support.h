@@ -16,12 +16,9 @@
 namespace console_test {
 
 inline void reset_platform(bool mono) {
-    plat::runtime() = plat::Runtime{};
-    plat::runtime().headless = true;
-    plat::runtime().mono = mono;
-    plat::video_reset();
-    plat::console_reset();
-    plat::winkit_reset();
+    HeadlessConfig config;
+    config.mono = mono;
+    ASSERT_EQ(headless_start(config), "");
 }
 
 // count characters from the 1-based screen cell (x, y).

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/format.h"
 #include "platform/winkit/compose.h"
 #include "platform/winkit/kit_state.h"
 
@@ -33,17 +34,6 @@ void write_text(int handle, plat::Window& w, int row, int col, int slot, std::st
     }
 }
 
-std::string format_text(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 plat::KitCell blank_cell(const plat::Window& w) { return {plat::kit().fill_char, w.slot}; }
 
@@ -63,7 +53,7 @@ int win_printf_at(int window, int row, int col, int slot, const char* format, ..
     if (int err = prepare_text(window, row, col, slot, format, &w, &resolved)) return err;
     va_list args;
     va_start(args, format);
-    const std::string text = format_text(format, args);
+    const std::string text = plat::format_va(format, args);
     va_end(args);
     write_text(window, *w, row, col, resolved, text);
     return 0;

@@ -23,12 +23,9 @@ inline const char* const kBoxFrame = "\xC4\xB3\xDA\xBF\xD9\xC0\xC2\xB4\xC1\xC3\x
 inline const char* const kMarkedFrame = "-|<>)(xxxxx";
 
 inline void reset_platform(bool mono) {
-    plat::runtime() = plat::Runtime{};
-    plat::runtime().headless = true;
-    plat::runtime().mono = mono;
-    plat::video_reset();
-    plat::console_reset();
-    plat::winkit_reset();
+    HeadlessConfig config;
+    config.mono = mono;
+    ASSERT_EQ(headless_start(config), "");
 }
 
 // count characters of a screen row from col.
