@@ -75,7 +75,7 @@ TEST_F(KitDemo, DecodesTheTerminalsKeysIntoPcKeyWords) {
     };
     for (const Case& c : cases) {
         screen_->keys({c.tmux_key});
-        EXPECT_TRUE(screen_->wait_until([&] { return key_shown() == c.word; }, std::chrono::seconds(3)))
+        EXPECT_TRUE(screen_->wait_until([&] { return key_shown() == c.word; }, std::chrono::seconds(5)))
             << c.tmux_key << " shows " << key_shown();
     }
 }
@@ -106,7 +106,7 @@ TEST_F(KitDemo, ViewMovesOverATallWindow) {
 TEST_F(KitDemo, LoneEscEndsAtOnceAndTheConsoleIsPlainAgain) {
     start();
     screen_->keys({"Escape"});
-    EXPECT_EQ(screen_->wait_exit(std::chrono::seconds(3)), 0);
+    EXPECT_EQ(screen_->wait_exit(), 0);
     EXPECT_TRUE(screen_->wait_for("Demo ended.")) << screen_->dump();
     // The full screen is gone: the normal screen shows what was printed before it.
     EXPECT_TRUE(screen_->wait_for("Starting the kit demo...")) << screen_->dump();

@@ -224,9 +224,9 @@ int TmuxScreen::wait_exit(std::chrono::milliseconds timeout) {
             std::getline(fields, dead, ':');
             std::getline(fields, code, ':');
             std::getline(fields, signal);
-            if (dead != "1") return false;
-            if (!code.empty()) status = std::stoi(code);
-            else if (!signal.empty()) status = 128 + std::stoi(signal);
+            // tmux may see the pane's terminal close before it has the status.
+            if (dead != "1" || (code.empty() && signal.empty())) return false;
+            status = code.empty() ? 128 + std::stoi(signal) : std::stoi(code);
             return true;
         },
         timeout);
