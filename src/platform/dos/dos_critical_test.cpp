@@ -46,6 +46,7 @@ TEST_F(RootRemoved, EveryCallOnTheDriveIsACriticalErrorAndFails) {
         {"find-first", [] { FindRecord r{}; return dos_find_first("*.*", 0x16, &r) == DOSERR_NOT_READY; }},
         {"find-first by drive", [] { FindRecord r{}; return dos_find_first("C:\\X\\*.*", 0, &r) == DOSERR_NOT_READY; }},
         {"chdir", [] { return dos_chdir("C:\\") == -1; }},
+        {"working directory", [] { char cwd[81]; return dos_getcwd(cwd, sizeof cwd) == -1; }},
         {"open", [] { return dos_open_read("C:FILE.TXT") == -1; }},
         {"create", [] { return dos_fopen("C:\\NEW.LOG", "wt") == nullptr; }},
         {"access", [] { return dos_access("C:\\", 0) == -1; }},
@@ -64,7 +65,7 @@ TEST_F(RootRemoved, TheRestOfTheStateStaysIntact) {
     FindRecord record{};
     EXPECT_EQ(dos_find_first("*.*", 0, &record), DOSERR_NOT_READY);
     EXPECT_EQ(dos_get_drive(), C);
-    EXPECT_EQ(dostest::cwd_of(C), "C:\\");
+    EXPECT_EQ(dostest::cwd_of(D), "D:\\");
     EXPECT_EQ(dos_set_drive(C), 26);
     EXPECT_EQ(dos_get_drive(), C);
 

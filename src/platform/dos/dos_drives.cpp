@@ -38,6 +38,8 @@ int dos_getcwd(char* buffer, int size) { return dos_get_drive_cwd(plat::current_
 int dos_get_drive_cwd(int drive, char* buffer, int size) {
     const plat::Drive* mapped = plat::mapped_drive(drive);
     if (mapped == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
+    // A drive whose root has gone has no working directory to give.
+    if (plat::Failure why = plat::check_root(*mapped)) return plat::report(why);
     const std::string full = std::string(1, static_cast<char>('A' + drive)) + ":" + mapped->cwd;
     if (buffer == nullptr || size < 0 || full.size() + 1 > static_cast<size_t>(size))
         return plat::report(plat::fault(DOSERR_PATH_NOT_FOUND));

@@ -2,7 +2,6 @@
 // (last registered first), then the platform stops its timer and gives the
 // terminal back, whichever way the process ends normally.
 #include <cstdlib>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
@@ -14,23 +13,22 @@ namespace plat {
 
 namespace {
 
-std::vector<void (*)()>& exit_routines() {
-    static std::vector<void (*)()> routines;
-    return routines;
-}
+// A fixed table, as the run-time's: it has no destructor, so it is still
+// there when the process's own exit handlers run after static objects are gone.
+constexpr int max_exit_routines = 32;
+void (*exit_routines[max_exit_routines])();
+int exit_routine_count = 0;
 
 }  // namespace
 
 void run_exit_routines() {
-    auto& routines = exit_routines();
-    while (!routines.empty()) {
-        auto routine = routines.back();
-        routines.pop_back();
+    while (exit_routine_count > 0) {
+        auto routine = exit_routines[--exit_routine_count];
         routine();
     }
 }
 
-void clear_exit_routines() { exit_routines().clear(); }
+void clear_exit_routines() { exit_routine_count = 0; }
 
 void platform_shutdown() {
     run_exit_routines();
@@ -41,8 +39,8 @@ void platform_shutdown() {
 }  // namespace plat
 
 int dos_atexit(void (*routine)()) {
-    if (routine == nullptr) return -1;
-    plat::exit_routines().push_back(routine);
+    if (routine == nullptr || plat::exit_routine_count == plat::max_exit_routines) return -1;
+    plat::exit_routines[plat::exit_routine_count++] = routine;
     return 0;
 }
 

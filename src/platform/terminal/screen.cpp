@@ -41,7 +41,8 @@ struct ScreenState {
 };
 
 ScreenState& state() {
-    static ScreenState s;
+    // Never destroyed: the exit handlers may still need it.
+    static ScreenState& s = *new ScreenState;
     return s;
 }
 

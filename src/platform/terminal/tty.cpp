@@ -63,7 +63,8 @@ void write_raw(int fd, const char* bytes, size_t length) {
 }  // namespace
 
 TtyState& tty() {
-    static TtyState state;
+    // Never destroyed: the exit handlers and the signal handlers need it last.
+    static TtyState& state = *new TtyState;
     return state;
 }
 
