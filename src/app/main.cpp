@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "app/driver.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

@@ -114,7 +114,11 @@ TmuxScreen::TmuxScreen(const std::vector<std::string>& argv, const Options& opti
     std::vector<std::string> args = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(cols_),
                                      "-y", std::to_string(rows_)};
     if (!options.cwd.empty()) args.insert(args.end(), {"-c", options.cwd});
-    args.insert(args.end(), {"--", "env", "LANG=C.UTF-8"});
+    // The shell records the program's exit status in a file: tmux itself
+    // now and then fails to reap a pane's process and loses it.
+    status_file_ = "/tmp/" + socket_ + ".status";
+    std::remove(status_file_.c_str());
+    args.insert(args.end(), {"--", "sh", "-c", "\"$@\"; echo $? > \"$0\"", status_file_, "env", "LANG=C.UTF-8"});
     args.insert(args.end(), options.env.begin(), options.env.end());
     args.insert(args.end(), argv.begin(), argv.end());
     tmux(args);
@@ -123,6 +127,8 @@ TmuxScreen::TmuxScreen(const std::vector<std::string>& argv, const Options& opti
 TmuxScreen::~TmuxScreen() {
     tmux({"kill-server"});
     std::remove(config_.c_str());
+    std::remove(status_file_.c_str());
+    std::remove(("/tmp/tmux-" + std::to_string(getuid()) + "/" + socket_).c_str());
 }
 
 std::string TmuxScreen::tmux(const std::vector<std::string>& args) {
@@ -217,17 +223,8 @@ int TmuxScreen::wait_exit(std::chrono::milliseconds timeout) {
     int status = -1;
     wait_until(
         [&] {
-            std::string state = tmux({"display-message", "-p", "-t", "e2e",
-                                      "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
-            std::stringstream fields(state);
-            std::string dead, code, signal;
-            std::getline(fields, dead, ':');
-            std::getline(fields, code, ':');
-            std::getline(fields, signal);
-            // tmux may see the pane's terminal close before it has the status.
-            if (dead != "1" || (code.empty() && signal.empty())) return false;
-            status = code.empty() ? 128 + std::stoi(signal) : std::stoi(code);
-            return true;
+            std::ifstream file(status_file_);
+            return static_cast<bool>(file >> status);
         },
         timeout);
     return status;

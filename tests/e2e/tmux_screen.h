@@ -48,9 +48,10 @@ public:
     // Waits until the screen has not changed for the quiet period.
     void wait_stable(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
-    // The program's exit: waits for it and returns its status (-1 on timeout).
+    // The program's exit: waits for it and returns its status, 128 + the
+    // signal's number when a signal ended it, -1 on timeout.
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    int pid();
+    int pid();  // of the shell the program runs under
     void resize(int cols, int rows);
 
     std::string dump();  // the screen as text, for failure messages
@@ -61,4 +62,5 @@ private:
     std::string config_;
     int rows_;
     int cols_;
+    std::string status_file_;
 };

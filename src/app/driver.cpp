@@ -1,0 +1,116 @@
+#include "app/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/key_loop.h"
+#include "app/tone.h"
+#include "dialogs/popup_images.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/winkit.h"
+#include "scan/drives.h"
+#include "scan/file_table.h"
+#include "ui/main_screen.h"
+#include "ui/popups.h"
+
+int16_t keep_running = 1;
+int16_t rescan_needed = 1;
+int16_t abort_requested = 0;
+int16_t out_of_memory = 0;
+int16_t ScanMode = MODE_NAME;
+uint8_t current_drive = 0;
+int16_t start_drive = 0;
+char start_directory[68] = "";
+int16_t critical_error = 0;
+// 65 characters as a format; the version fills in 4 of its 7.
+const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
+
+void critical_error_handler() { critical_error = 1; }
+
+int break_handler() { return 1; }
+
+namespace {
+
+// A cleared screen with the banner on its first row, centred by the length
+// of the unformatted text.
+void show_banner_screen() {
+    win_shutdown();
+    con_window(1, 1, 80, 25);
+    con_textattr(0x0F);
+    con_clrscr();
+    con_textattr(0x1F);
+    con_gotoxy(static_cast<int>((80 - std::strlen(banner_text)) / 2) + 1, 1);
+    con_cprintf(banner_text, version_major, version_minor);
+}
+
+[[noreturn]] void error_exit() {
+    show_banner_screen();
+    con_textattr(0x0F);
+    con_gotoxy(1, 3);
+    con_cputs("Problem logging to current disk.\n");
+    dos_exit(2);
+}
+
+[[noreturn]] void normal_end() {
+    current_drive = static_cast<uint8_t>(start_drive);
+    log_to_drive();
+    dos_chdir(start_directory);
+    show_banner_screen();
+    con_textattr(0x07);
+    con_gotoxy(1, 3);
+    dos_exit(0);
+}
+
+void register_all_popups() {
+    if (register_viewer_popups() != 0 || register_popups() != 0) {
+        std::fputs("Need more memory.\n", stdout);
+        dos_exit(3);
+    }
+}
+
+void start_timing() {
+    con_textattr(0x07);
+    con_cputs("Timing system...");
+    tone(3000);
+}
+
+}  // namespace
+
+int init_program() {
+    if (win_init(-1, 3, 10, 1) != 0) {
+        std::fputs("Window unit initialization failure.  Program aborted.\r\n", stdout);
+        dos_exit(1);
+    }
+    build_main_screen();
+    critical_error = 0;
+    start_drive = static_cast<int16_t>(dos_get_drive());
+    current_drive = static_cast<uint8_t>(start_drive);
+    dos_set_drive(start_drive);
+    if (dos_getcwd(start_directory, sizeof start_directory) != 0) critical_error = 1;
+    if (critical_error) {
+        message_box("Can't log to drive");
+        return 0;
+    }
+    if (!table_allocate()) {
+        message_box("Memory allocation failure.  Program aborted.");
+        return 0;
+    }
+    table_reset();
+    return 1;
+}
+
+int koz_main(int argc, char** argv) {
+    register_all_popups();
+    parse_command_line(argc, argv);
+    start_timing();
+    adapter_type = detect_adapter();
+    if (!init_program() || !log_to_drive()) error_exit();
+
+    for (;;) {
+        key_loop();
+        if (!keep_running) normal_end();
+        // Scanning and identification come in here.
+    }
+}

@@ -1,0 +1,31 @@
+#include "app/keyboard.h"
+
+#include "platform/bios.h"
+
+uint16_t key_queue[KEY_QUEUE_SIZE];
+int16_t key_queue_count = 0;
+int16_t key_queue_next = 0;
+
+uint16_t read_key(int) {
+    if (key_queue_count != 0) return pop_key();
+    uint16_t word = bios_read_key();
+    return (word & 0xFF) != 0 ? static_cast<uint16_t>(word & 0xFF) : word;
+}
+
+int16_t push_key(int16_t code) {
+    if (key_queue_count < KEY_QUEUE_SIZE) key_queue[key_queue_count++] = static_cast<uint16_t>(code);
+    return code;
+}
+
+uint16_t pop_key() {
+    uint16_t code = key_queue[key_queue_next++];
+    if (key_queue_next >= key_queue_count) clear_key_queue();
+    return code;
+}
+
+void clear_key_queue() {
+    key_queue_count = 0;
+    key_queue_next = 0;
+}
+
+int key_waiting() { return bios_key_ready() ? 1 : 0; }

@@ -1,0 +1,92 @@
+#include "identify/progress.h"
+
+#include <cstdio>
+
+#include "app/driver.h"
+#include "app/keyboard.h"
+#include "app/tone.h"
+#include "platform/bios.h"
+#include "platform/winkit.h"
+#include "ui/main_screen.h"
+
+int64_t work_total = 0;
+int64_t work_done = 0;
+int64_t projected_ticks = 0;
+int16_t bar_length = -1;
+
+namespace {
+
+constexpr int bar_cells = 50;
+constexpr int64_t ticks_per_hour = 65520;
+constexpr int64_t ticks_per_minute = 1092;
+constexpr double ticks_per_second = 18.2;
+
+void show_time(const char* text) { win_puts_at(progress_window, 2, 29, 63, text); }
+
+// A key typed during processing never becomes a command: Esc aborts (and
+// drops the scripted keys), anything else beeps.
+void poll_keyboard() {
+    if (!key_waiting()) return;
+    uint16_t word = bios_read_key();
+    if ((word & 0xFF) == 27) {
+        abort_requested = 1;
+        clear_key_queue();
+    } else {
+        tone(2000);
+    }
+}
+
+void show_time_remaining() {
+    int64_t ticks = tick_count.load(std::memory_order_relaxed);
+    auto projection = static_cast<int64_t>(static_cast<double>(work_total) / static_cast<double>(work_done) *
+                                           static_cast<double>(ticks));
+    if (projected_ticks != 0) projection = projection / 4 + (projected_ticks * 3) / 4;
+    projected_ticks = projection;
+    int64_t remaining = projection - ticks;
+    int64_t hours = remaining / ticks_per_hour;
+    remaining %= ticks_per_hour;
+    int64_t minutes = remaining / ticks_per_minute;
+    remaining %= ticks_per_minute;
+    auto seconds = static_cast<int64_t>(static_cast<double>(remaining) / ticks_per_second);
+    // A part below 0 means the projection fell behind the time spent.
+    auto out_of_range = [](int64_t part) { return part < 0 || part > 59; };
+    if (out_of_range(hours) || out_of_range(minutes) || out_of_range(seconds)) {
+        show_time("--:--:--");
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
+                  static_cast<int>(seconds));
+    show_time(text);
+}
+
+// Cells that a shorter bar no longer covers keep what was drawn before.
+void draw_bar() {
+    int64_t cells = work_done * bar_cells / work_total + 1;
+    if (cells > bar_cells) cells = bar_cells;
+    if (cells == bar_length) return;
+    for (int col = 0; col < cells - 1; ++col) win_putc_at(progress_window, 0, col, 9, 0xC4);
+    win_putc_at(progress_window, 0, static_cast<int>(cells) - 1, 9, 0xB4);
+    bar_length = static_cast<int16_t>(cells);
+}
+
+}  // namespace
+
+void progress_open() {
+    for (int col = 0; col < bar_cells; ++col) win_putc_at(progress_window, 0, col, 12, 0xFA);
+    show_time("--:--:--");
+    win_printf_at(progress_window, 1, 12, 12, "%25s", "");
+    win_show(progress_window, 1, 0);
+    work_done = 0;
+    work_total = 0;
+    bar_length = -1;
+    projected_ticks = 0;
+    tick_count.store(0, std::memory_order_relaxed);
+}
+
+void progress_update() {
+    if (work_total == 0 || abort_requested) return;
+    poll_keyboard();
+    if (work_done > 0) show_time_remaining();
+    draw_bar();
+}

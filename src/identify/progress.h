@@ -1,0 +1,17 @@
+// The progress window every long operation runs under: a 50-cell bar, the
+// time remaining, and Esc to abort.
+#pragma once
+
+#include <cstdint>
+
+// 64-bit, so that a drive of billions of clusters cannot overflow the
+// bar's arithmetic; within 32 bits every figure is the same.
+extern int64_t work_total;       // amount of work of the running operation; 0 = not fed
+extern int64_t work_done;        // done so far, in the same unit
+extern int64_t projected_ticks;  // smoothed projection of the whole duration; 0 = none yet
+extern int16_t bar_length;      // cells drawn, -1 after opening
+
+void progress_open();
+// Polls the keyboard (Esc sets abort_requested), projects the time remaining
+// and redraws the bar when its length changes.
+void progress_update();

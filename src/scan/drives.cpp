@@ -1,0 +1,83 @@
+#include "scan/drives.h"
+
+#include "app/driver.h"
+#include "ui/main_screen.h"
+#include "ui/popups.h"
+
+DriveEntry DriveTable[DRIVE_COUNT];
+int16_t drive_cursor = -1;
+int16_t logged_drive = -1;
+char logged_drive_dir[68] = "";
+
+namespace {
+
+constexpr int first_probed_drive = 2;  // C:; A: and B: are never probed
+
+bool drive_responds(int drive) {
+    critical_error = 0;
+    dos_set_drive(drive);
+    if (dos_get_drive() != drive) return false;
+    DiskFree record{};
+    dos_get_disk_free(drive + 1, &record);
+    if (record.sectors_per_cluster == 0xFFFF || critical_error) return false;
+    DriveTable[drive].total_bytes = record.total_clusters * record.sectors_per_cluster * record.bytes_per_sector;
+    return true;
+}
+
+// The drive logged before gets its own working directory back.
+void restore_logged_drive(int remembered) {
+    if (logged_drive == -1) return;
+    dos_set_drive(logged_drive);
+    dos_chdir(logged_drive_dir);
+    dos_set_drive(remembered);
+    logged_drive = -1;
+}
+
+int refuse_drive(int remembered) {
+    dos_set_drive(remembered);
+    show_status("Disk not available, unable to proceed");
+    critical_error = 0;
+    logged_drive = -1;
+    message_box("Can't log to drive.");
+    show_status("");
+    return 0;
+}
+
+}  // namespace
+
+void probe_drives() {
+    int remembered = dos_get_drive();
+    for (int drive = first_probed_drive; drive < DRIVE_COUNT; ++drive) {
+        if (drive_responds(drive)) DriveTable[drive].flags |= DRIVE_AVAILABLE;
+    }
+    if (remembered >= first_probed_drive) DriveTable[remembered].flags |= DRIVE_SELECTED;
+    dos_set_drive(remembered);
+}
+
+void start_drive_iteration() { drive_cursor = -1; }
+
+int next_selected_drive() {
+    drive_cursor += 1;
+    if (drive_cursor >= DRIVE_COUNT) {
+        drive_cursor = DRIVE_COUNT;
+        return 0;
+    }
+    for (; drive_cursor < DRIVE_COUNT; ++drive_cursor) {
+        if (DriveTable[drive_cursor].flags == (DRIVE_AVAILABLE | DRIVE_SELECTED)) return drive_cursor;
+    }
+    return 0;
+}
+
+int log_to_drive() {
+    critical_error = 0;
+    int remembered = dos_get_drive();
+    restore_logged_drive(remembered);
+    dos_set_drive(current_drive);
+    logged_drive = static_cast<int16_t>(dos_get_drive());
+    if (dos_getcwd(logged_drive_dir, sizeof logged_drive_dir) != 0) logged_drive_dir[0] = '\0';
+    if (logged_drive != current_drive || critical_error) return refuse_drive(remembered);
+    dos_chdir("\\");
+    critical_error = 0;
+    show_disk_panel();
+    return 1;
+}

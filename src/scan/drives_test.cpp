@@ -1,0 +1,140 @@
+#include "scan/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/program_fixture.h"
+
+namespace {
+
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-drives-XXXXXX";
+        root_ = mkdtemp(pattern);
+        mkdir((root_ + "/c").c_str(), 0755);
+        mkdir((root_ + "/c/sub").c_str(), 0755);
+        mkdir((root_ + "/d").c_str(), 0755);
+        HeadlessConfig config;
+        config.drives = {{'C', root_ + "/c"}, {'D', root_ + "/d"}};
+        config.cwd = root_ + "/c";
+        start_program_screen(config);
+        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+        logged_drive = -1;
+        probe_drives();
+    }
+    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+    static std::string cwd_of(int drive) {
+        char path[81];
+        dos_get_drive_cwd(drive, path, sizeof path);
+        return path;
+    }
+    std::string panel(int row, int col, int width) { return headless_screen_row(row).substr(col, width); }
+    std::string root_;
+};
+
+TEST_F(Drives, TheProbeFindsTheMappedDrivesAndSelectsTheCurrentOne) {
+    EXPECT_EQ(DriveTable[2].flags, DRIVE_AVAILABLE | DRIVE_SELECTED);
+    EXPECT_EQ(DriveTable[3].flags, DRIVE_AVAILABLE);
+    for (int drive : {0, 1, 4, 25}) EXPECT_EQ(DriveTable[drive].flags, 0) << drive;
+    struct statvfs disk {};
+    ASSERT_EQ(statvfs(root_.c_str(), &disk), 0);
+    EXPECT_EQ(DriveTable[2].total_bytes, static_cast<int64_t>(disk.f_blocks) * static_cast<int64_t>(disk.f_frsize));
+    EXPECT_EQ(dos_get_drive(), 2) << "the current drive is current again";
+}
+
+TEST_F(Drives, IterationTakesOnlyDrivesAvailableAndSelected) {
+    DriveTable[3].flags |= DRIVE_SELECTED;
+    DriveTable[7].flags = DRIVE_SELECTED;  // H: selected, not there
+    start_drive_iteration();
+    EXPECT_EQ(next_selected_drive(), 2);
+    EXPECT_EQ(next_selected_drive(), 3);
+    EXPECT_EQ(next_selected_drive(), 0);
+    EXPECT_EQ(next_selected_drive(), 0) << "stays done until started again";
+    start_drive_iteration();
+    EXPECT_EQ(next_selected_drive(), 2);
+}
+
+TEST_F(Drives, LoggingPutsThePreviousDrivesDirectoryBack) {
+    ASSERT_EQ(dos_chdir("C:\\SUB"), 0);
+    current_drive = 2;
+    ASSERT_EQ(log_to_drive(), 1);
+    EXPECT_EQ(cwd_of(2), "C:\\") << "logged: at its root";
+    EXPECT_EQ(panel(3, 67, 1), "C");
+    current_drive = 3;
+    ASSERT_EQ(log_to_drive(), 1);
+    EXPECT_EQ(cwd_of(2), "C:\\SUB") << "C: has its own directory back";
+    EXPECT_EQ(dos_get_drive(), 3);
+    EXPECT_EQ(panel(3, 67, 1), "D");
+}
+
+TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
+    current_drive = 2;
+    ASSERT_EQ(log_to_drive(), 1);
+    headless_push_key(0x3920);  // closes the message box
+    current_drive = 4;
+    EXPECT_EQ(log_to_drive(), 0);
+    EXPECT_EQ(headless_keys_left(), 0);
+    EXPECT_EQ(dos_get_drive(), 2);
+    EXPECT_EQ(logged_drive, -1);
+    EXPECT_EQ(critical_error, 0);
+    EXPECT_EQ(headless_screen_row(8), std::string(80, ' ')) << "the status line is cleared again";
+}
+
+TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
+    int32_t c_root = add_dir_entry(0, "C:");
+    int32_t d_root = add_dir_entry(0, "D:");
+    const struct {
+        int32_t dir;
+        uint8_t drive;
+        int64_t size;
+    } files[] = {{c_root, 2, 1000}, {d_root, 3, 1000}, {c_root, 2, 25}, {d_root, 3, 7}};
+    for (const auto& f : files) {
+        current_drive = f.drive;
+        FindRecord found{};
+        found.size = f.size;
+        std::strcpy(found.name, "X");
+        add_file_entry(f.dir, &found.attrib);
+    }
+    build_index();
+    for (int32_t k = 0; k < 4; ++k) DupList[k] = k;
+    dup_count = 4;
+    current_drive = 2;
+    show_dup_bytes();
+    EXPECT_EQ(panel(6, 67, 11), "      1025 ") << "C: files only";
+    EXPECT_EQ(panel(6, 15, 11), "2032       ") << "all listed files";
+    current_drive = 3;
+    show_dup_bytes();
+    EXPECT_EQ(panel(6, 67, 11), "      1007 ");
+}
+
+TEST(ByteFields, CountsThatDoNotFitShowWholeUnits) {
+    struct Case {
+        int64_t bytes;
+        bool right;
+        const char* shown;
+    };
+    const Case table[] = {
+        {0, true, "         0 "},
+        {9999999999LL, true, " 9999999999"},
+        {10000000000LL, true, "  9765625K "},
+        {1024LL * 999999999, true, " 999999999K"},
+        {1024LL * 1000000000, true, "   976562M "},
+        {5LL << 50, true, "  5242880G "},
+        {0, false, "0          "},
+        {12345678901LL, false, "12345678901"},
+        {123456789012LL, false, "120563270K "},
+    };
+    for (const Case& c : table) {
+        char text[32];
+        format_byte_field(text, c.bytes, 11, c.right);
+        EXPECT_STREQ(text, c.shown) << c.bytes;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "scan/file_table.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/driver.h"
+#include "identify/progress.h"
+#include "platform/winkit.h"
+#include "ui/main_screen.h"
+#include "ui/popups.h"
+
+uint8_t* file_table = nullptr;
+int32_t table_capacity = 0;
+int32_t table_used = 0;
+int32_t table_free = 0;
+int32_t last_file = 0;
+int32_t table_capacity_limit = INT32_MAX - TABLE_STEP;
+int32_t* FileIndex = nullptr;
+int32_t* DupList = nullptr;
+int32_t dir_count = 0, file_count = 0, dup_count = 0, group_count = 0;
+
+namespace {
+
+void show_count(int row, int32_t value) { win_printf_at(scan_stats_window, row, 13, 2, "%-6d", value); }
+
+void release_index() {
+    std::free(FileIndex);
+    std::free(DupList);
+    FileIndex = nullptr;
+    DupList = nullptr;
+}
+
+// realloc grows the block in place when it can, and copies only when it must.
+bool grow_table() {
+    if (table_capacity > table_capacity_limit - TABLE_STEP) return false;
+    int32_t new_capacity = table_capacity + TABLE_STEP;
+    void* grown = std::realloc(file_table, static_cast<size_t>(new_capacity));
+    if (grown == nullptr) return false;
+    file_table = static_cast<uint8_t*>(grown);
+    table_capacity = new_capacity;
+    return true;
+}
+
+}  // namespace
+
+bool table_allocate() {
+    file_table = static_cast<uint8_t*>(std::calloc(TABLE_STEP, 1));
+    if (file_table == nullptr) return false;
+    table_capacity = TABLE_STEP;
+    return true;
+}
+
+void table_reset() {
+    table_free = table_capacity - DIR_ENTRY_BYTES;
+    dup_count = file_count = dir_count = 0;
+    last_file = 0;
+    rescan_needed = 1;
+    out_of_memory = 0;
+    release_index();
+    DirEntry* top = dir_at(0);
+    top->parent = 0;
+    top->name[0] = '\0';
+    table_used = DIR_ENTRY_BYTES;
+    dir_count = 1;
+    show_count(0, dir_count);
+    show_count(1, file_count);
+    show_count(2, dup_count);
+}
+
+void table_reserve(int32_t bytes) {
+    table_free -= bytes;
+    if (table_free >= 0) return;
+    if (!grow_table()) {
+        message_box("Too little memory.  Execution terminated.");
+        out_of_memory = 1;
+        return;
+    }
+    table_free += TABLE_STEP;
+}
+
+int32_t add_dir_entry(int32_t parent, const char* name) {
+    table_reserve(DIR_ENTRY_BYTES);
+    if (out_of_memory) return 0;
+    int32_t offset = table_used;
+    DirEntry* entry = dir_at(offset);
+    entry->parent = parent;
+    std::strncpy(entry->name, name, sizeof entry->name - 1);
+    entry->name[sizeof entry->name - 1] = '\0';
+    work_done += 1;
+    progress_update();
+    table_used += DIR_ENTRY_BYTES;
+    dir_count += 1;
+    show_count(0, dir_count);
+    return offset;
+}
+
+void add_file_entry(int32_t dir, const void* find_data) {
+    table_reserve(FILE_ENTRY_BYTES);
+    if (out_of_memory) return;
+    int32_t offset = table_used;
+    FileEntry* entry = file_at(offset);
+    entry->dir = dir;
+    entry->group = 0;
+    entry->flags = static_cast<uint16_t>((current_drive & 0x1F) << 1);
+    std::memcpy(&entry->attrib, find_data, FIND_DATA_BYTES);
+    entry->prev_file = last_file;
+    last_file = offset;
+    file_count += 1;
+    table_used += FILE_ENTRY_BYTES;
+    show_count(1, file_count);
+}
+
+void build_index() {
+    if (file_count == 0) return;
+    FileIndex = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
+    DupList = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
+    if (FileIndex == nullptr || DupList == nullptr) {
+        release_index();
+        message_box("Too little memory.  Execution terminated.");
+        dos_chdir(start_directory);
+        out_of_memory = 1;
+        return;
+    }
+    int32_t position = 0;
+    for (int32_t offset = last_file; offset != 0; offset = file_at(offset)->prev_file) {
+        FileIndex[position++] = offset;
+    }
+}
+
+void dir_path(char* buffer, int32_t dir) {
+    if (dir == 0) {
+        buffer[0] = '\0';
+        return;
+    }
+    const DirEntry* entry = dir_at(dir);
+    dir_path(buffer, entry->parent);
+    std::strcat(buffer, entry->name);
+    std::strcat(buffer, "\\");
+}

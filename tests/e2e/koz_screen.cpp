@@ -1,0 +1,49 @@
+#include "koz_screen.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    return 4;
+}
+
+}  // namespace
+
+FixtureTree::FixtureTree() {
+    char pattern[] = "/tmp/koz-e2e-tree-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+}
+
+FixtureTree::~FixtureTree() { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+void FixtureTree::dir(const std::string& relative) const { mkdir(path(relative).c_str(), 0755); }
+
+void FixtureTree::file(const std::string& relative, const std::string& content) const {
+    std::ofstream(path(relative), std::ios::binary) << content;
+}
+
+std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd) {
+    std::vector<std::string> argv = {KOZ_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    TmuxScreen::Options options;
+    options.cwd = cwd;
+    return std::make_unique<TmuxScreen>(argv, options);
+}
+
+std::string cells_text(const std::string& line, int col, int width) {
+    size_t at = 0;
+    for (int i = 0; i < col && at < line.size(); ++i) at += utf8_length(static_cast<unsigned char>(line[at]));
+    size_t end = at;
+    for (int i = 0; i < width && end < line.size(); ++i) end += utf8_length(static_cast<unsigned char>(line[end]));
+    return line.substr(at, end - at);
+}

@@ -1,0 +1,40 @@
+// Unit tests of the program's parts start from what start-up leaves: the
+// platform without a terminal, the popups registered, the main screen built
+// and an empty file table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/driver.h"
+#include "app/keyboard.h"
+#include "app/tone.h"
+#include "dialogs/popup_images.h"
+#include "platform/headless.h"
+#include "platform/winkit.h"
+#include "scan/file_table.h"
+#include "ui/main_screen.h"
+#include "ui/popups.h"
+
+inline void start_program_screen(const HeadlessConfig& config = {}) {
+    ASSERT_EQ(headless_start(config), "");
+    adapter_type = config.mono ? 1 : 4;
+    // Popups live as long as the process, as in the program.
+    if (popup_count == 0) {
+        ASSERT_EQ(register_viewer_popups(), 0);
+        ASSERT_EQ(register_popups(), 0);
+    }
+    ASSERT_EQ(win_init(-1, 3, 10, 1), 0);
+    build_main_screen();
+    clear_key_queue();
+    if (file_table == nullptr) {
+        ASSERT_TRUE(table_allocate());
+    }
+    table_capacity_limit = INT32_MAX - TABLE_STEP;
+    table_reset();
+    keep_running = 1;
+    abort_requested = 0;
+    ScanMode = MODE_NAME;
+    critical_error = 0;
+}
