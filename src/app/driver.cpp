@@ -7,11 +7,14 @@
 #include "app/key_loop.h"
 #include "app/tone.h"
 #include "dialogs/popup_images.h"
+#include "identify/name_identify.h"
+#include "identify/progress.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "scan/walk.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 
@@ -26,6 +29,8 @@ char start_directory[68] = "";
 int16_t critical_error = 0;
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
+
+char root_name[3] = "C:";
 
 void critical_error_handler() { critical_error = 1; }
 
@@ -76,6 +81,68 @@ void start_timing() {
     tone(3000);
 }
 
+// One selected drive into the table; false when memory ran out before its
+// walk could start (the table is emptied then).
+bool scan_drive(int drive) {
+    uint8_t remembered = current_drive;
+    current_drive = static_cast<uint8_t>(drive);
+    if (!log_to_drive()) {
+        current_drive = remembered;
+        return true;
+    }
+    progress_open();
+    work_total = disk_info.total_clusters - disk_info.avail_clusters;
+    root_name[0] = static_cast<char>('A' + current_drive);
+    int32_t root = add_dir_entry(0, root_name);
+    if (out_of_memory) {
+        abort_requested = 0;
+        table_reset();
+        return false;
+    }
+    walk_directory(root, "");
+    return true;
+}
+
+// Every selected drive, until Esc; what was found is indexed either way.
+// False when nothing is left to identify.
+bool scan_selected_drives() {
+    table_reset();
+    show_status("Building file list.  Please wait...");
+    rescan_needed = 0;
+    start_drive_iteration();
+    for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive()) {
+        if (!scan_drive(drive)) return false;
+        win_hide(progress_window);
+        if (abort_requested) {
+            abort_requested = 0;
+            rescan_needed = 1;
+            break;
+        }
+    }
+    build_index();
+    return true;
+}
+
+// In the current mode, on whatever the table holds (F4 then F5 identifies
+// the same scan again).  Esc during the sort empties the table.
+void identify_table() {
+    if (ScanMode == MODE_NAME) {
+        sort_by_name();
+        if (abort_requested) {
+            abort_requested = 0;
+            table_reset();
+        }
+        identify_by_name();
+    } else {
+        dup_count = 0;  // content identification: not built yet
+    }
+    if (abort_requested) {
+        abort_requested = 0;
+        rescan_needed = 1;
+        win_hide(progress_window);
+    }
+}
+
 }  // namespace
 
 int init_program() {
@@ -111,6 +178,7 @@ int koz_main(int argc, char** argv) {
     for (;;) {
         key_loop();
         if (!keep_running) normal_end();
-        // Scanning and identification come in here.
+        if (rescan_needed && !scan_selected_drives()) continue;
+        identify_table();
     }
 }

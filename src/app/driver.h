@@ -17,6 +17,7 @@ extern int16_t start_drive;      // the DOS drive current at start-up
 extern char start_directory[68]; // its working directory then, "C:\..."
 extern int16_t critical_error;   // a DOS critical error since it was last cleared
 extern const char* const banner_text;
+extern char root_name[3];  // "C:", its letter set before each drive is walked
 
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;

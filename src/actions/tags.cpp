@@ -1,0 +1,3 @@
+#include "actions/tags.h"
+
+int32_t tagged_count = 0;

@@ -1,0 +1,7 @@
+// Tags on listed files.
+#pragma once
+
+#include <cstdint>
+
+// The number of listed entries that are tagged.
+extern int32_t tagged_count;

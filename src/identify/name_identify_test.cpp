@@ -1,0 +1,170 @@
+#include "identify/name_identify.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "actions/tags.h"
+#include "identify/gap_sort.h"
+#include "identify/progress.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+TEST(SortEstimate, SumsTheSquaresOverTheGaps) {
+    struct Case {
+        uint32_t n;
+        uint64_t estimate;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{4, 13}, Case{10, 170}}) {
+        EXPECT_EQ(sort_work_estimate(c.n), c.estimate) << c.n;
+    }
+    EXPECT_EQ(sort_work_through(10, 2), 25u + 64u);
+    // A million files: far beyond 32 bits, held without wrapping.
+    uint64_t big = sort_work_estimate(1'000'000);
+    EXPECT_GT(big, uint64_t{1} << 32);
+    uint64_t divisor = 1 + big / 42949672;
+    EXPECT_LT(big / divisor, 42949672u);
+}
+
+class NameIdentify : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start_program_screen();
+        current_drive = 2;
+        drive_c_ = add_dir_entry(0, "C:");
+        sub_ = add_dir_entry(drive_c_, "SUB");
+    }
+    void add(const char* name, int32_t dir = 0) {
+        FindRecord found{};
+        std::strcpy(found.name, name);
+        add_file_entry(dir ? dir : drive_c_, &found.attrib);
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (int32_t k = 0; k < dup_count; ++k) {
+            names.push_back(std::string(listed_file(k)->name) + "#" + std::to_string(listed_file(k)->group));
+        }
+        return names;
+    }
+    void identify() {
+        build_index();
+        sort_by_name();
+        identify_by_name();
+    }
+    int32_t drive_c_ = 0, sub_ = 0;
+};
+
+TEST_F(NameIdentify, EqualNamesFormGroupsInNameOrder) {
+    int32_t drive_d = add_dir_entry(0, "D:");
+    add("README");
+    add("A.EXE");
+    add("README.TXT");
+    add("README", sub_);
+    add("A.COM");
+    add("ONLY.ONE");
+    current_drive = 3;
+    add("README", drive_d);
+    add("ZZ", drive_d);
+    current_drive = 2;
+    add("ZZ");
+    identify();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"README#1", "README#1", "README#1", "ZZ#2", "ZZ#2"}));
+    EXPECT_EQ(group_count, 2);
+    EXPECT_EQ(file_at(FileIndex[0])->group, 0u) << "A.COM is alone";
+    EXPECT_EQ(headless_screen_row(5).substr(15, 6), "5     ") << "Dup Files";
+}
+
+TEST_F(NameIdentify, IdentificationClearsTagsAndOldGroups) {
+    add("X");
+    add("X");
+    add("Y");
+    build_index();
+    file_at(FileIndex[2])->flags |= FLAG_TAGGED;
+    file_at(FileIndex[2])->group = 7;
+    tagged_count = 1;
+    sort_by_name();
+    identify_by_name();
+    for (int32_t i = 0; i < file_count; ++i) EXPECT_EQ(file_at(FileIndex[i])->flags & FLAG_TAGGED, 0);
+    EXPECT_EQ(tagged_count, 0);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"X#1", "X#1"}));
+}
+
+TEST_F(NameIdentify, NoIndexNoWork) {
+    dup_count = 5;
+    identify_by_name();
+    sort_by_name();
+    EXPECT_EQ(dup_count, 0);
+    add("ONE");
+    identify();
+    EXPECT_EQ(dup_count, 0) << "a single file makes no comparison";
+    EXPECT_EQ(work_total, 1);
+}
+
+// The same sort written plainly over the names themselves: what the list
+// shows must be exactly the order it gives, equal names included.
+std::vector<int32_t> reference_sort(std::vector<int32_t> index) {
+    auto name = [](int32_t offset) { return file_at(offset)->name; };
+    uint32_t n = static_cast<uint32_t>(index.size());
+    for (uint32_t gap = n / 2; gap > 0; gap /= 2) {
+        for (bool exchanged = true; exchanged;) {
+            exchanged = false;
+            for (uint32_t i = 0; i + gap < n; ++i) {
+                if (std::strcmp(name(index[i]), name(index[i + gap])) > 0) {
+                    std::swap(index[i], index[i + gap]);
+                    exchanged = true;
+                }
+            }
+        }
+    }
+    return index;
+}
+
+TEST_F(NameIdentify, TheSortMakesExactlyTheExchangesOfTheNames) {
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 20; ++round) {
+        table_reset();
+        drive_c_ = add_dir_entry(0, "C:");
+        int files = 1 + static_cast<int>(random() % 400);
+        for (int i = 0; i < files; ++i) {
+            // Few distinct names, so that many are equal; some are prefixes.
+            std::string name(1 + random() % 3, 'A');
+            for (char& c : name) c = static_cast<char>('A' + random() % 3);
+            if (random() % 4 == 0) name += ".TX";
+            add(name.c_str());
+        }
+        build_index();
+        std::vector<int32_t> expected = reference_sort(std::vector<int32_t>(FileIndex, FileIndex + file_count));
+        sort_by_name();
+        ASSERT_EQ(std::vector<int32_t>(FileIndex, FileIndex + file_count), expected) << "round " << round;
+    }
+}
+
+TEST_F(NameIdentify, EscDuringTheSortStopsItAtOnce) {
+    for (int i = 0; i < 50; ++i) add(i % 2 ? "B" : "A");
+    build_index();
+    headless_push_key(0x011B);
+    sort_by_name();
+    EXPECT_EQ(abort_requested, 1);
+    EXPECT_EQ(headless_screen_row(11).substr(14, 5), std::string(5, ' ')) << "progress window hidden";
+}
+
+TEST_F(NameIdentify, EscDuringGroupingStopsIt) {
+    add("B");
+    add("B");
+    add("A");
+    add("A");
+    build_index();
+    sort_by_name();
+    // The grouping feeds the display at every base: the key is seen at the
+    // first one, before any group is formed.
+    headless_push_key(0x011B);
+    identify_by_name();
+    EXPECT_EQ(abort_requested, 1);
+    EXPECT_EQ(dup_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "scan/walk.h"
+
+#include <cstring>
+
+#include "app/driver.h"
+#include "dialogs/scan_mask.h"
+#include "identify/progress.h"
+#include "platform/dos.h"
+#include "scan/drives.h"
+#include "scan/file_table.h"
+
+namespace {
+
+constexpr size_t longest_walked_path = 67;
+constexpr int walk_attributes = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
+
+// One part of a name against its expanded mask: each character equal or a
+// '?'; mask positions left after the part ends must all be '?'.
+bool part_matches(const char* part, size_t length, const char* mask) {
+    size_t i = 0;
+    for (; i < length; ++i) {
+        if (mask[i] == '\0') return false;
+        if (mask[i] != '?' && mask[i] != part[i]) return false;
+    }
+    for (; mask[i] != '\0'; ++i) {
+        if (mask[i] != '?') return false;
+    }
+    return true;
+}
+
+bool is_dot_entry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
+
+// Clusters a file occupies on the logged drive (0 for an empty file).
+int64_t clusters_of(int64_t size) {
+    int64_t cluster = cluster_bytes > 0 ? cluster_bytes : 1;  // a drive that gave no figures
+    return (size + cluster - 1) / cluster;
+}
+
+void record_file(int32_t dir, const FindRecord& found) {
+    work_done += clusters_of(found.size);
+    progress_update();
+    if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib);
+}
+
+}  // namespace
+
+int mask_matches(const char* name) {
+    const char* dot = std::strchr(name, '.');
+    size_t base_length = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+    const char* ext = dot != nullptr ? dot + 1 : "";
+    return part_matches(name, base_length, name_mask) && part_matches(ext, std::strlen(ext), ext_mask) ? 1 : 0;
+}
+
+void walk_directory(int32_t dir, const char* parent_path) {
+    char path[81];
+    std::strcpy(path, parent_path);
+    std::strcat(path, dir_at(dir)->name);
+    if (std::strlen(path) > longest_walked_path) return;
+    // A directory that cannot be entered keeps its record and is not listed.
+    if (dos_chdir(path) != 0 && parent_path[0] != '\0') return;
+    if (dir != 0) std::strcat(path, "\\");
+
+    FindRecord found{};
+    for (int result = dos_find_first("*.*", walk_attributes, &found); result == 0;) {
+        if (found.attrib & FA_DIREC) {
+            if (!is_dot_entry(found.name)) {
+                int32_t subdir = add_dir_entry(dir, found.name);
+                if (out_of_memory) return;
+                walk_directory(subdir, path);
+            }
+        } else {
+            record_file(dir, found);
+        }
+        if (out_of_memory) return;
+        result = dos_find_next(&found);
+        if (abort_requested) break;
+    }
+    dos_chdir(parent_path);
+}

@@ -1,0 +1,158 @@
+#include "ui/list_window.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "app/keyboard.h"
+#include "platform/winkit.h"
+#include "scan/file_table.h"
+#include "ui/main_screen.h"
+
+int32_t top_index = 0;
+int32_t cursor_row = 0;
+int32_t current_index = 0;
+int16_t hscroll = 0;
+int32_t marked_index = -1;
+int16_t redraw_bar = 0;
+int16_t rewrite_row = 0;
+char row_text[160];
+
+namespace {
+
+constexpr int PATH_COLUMN_WIDTH = 35;
+constexpr char TAG_MARK = '\x10';
+
+// win_recolor_at changes as many cells as its text has characters.
+constexpr auto blank_row = [] {
+    std::array<char, LIST_ROW_WIDTH + 1> row{};
+    for (int i = 0; i < LIST_ROW_WIDTH; ++i) row[static_cast<size_t>(i)] = ' ';
+    return row;
+}();
+
+int rest_slot(int32_t k) { return k == marked_index ? SLOT_MARKED_AT_REST : SLOT_ROW_AT_REST; }
+int bar_slot(int32_t k) { return k == marked_index ? SLOT_BAR_ON_MARKED : SLOT_CURSOR_BAR; }
+
+void write_row(int32_t row, int slot, int32_t k) { win_puts_at(list_window, row, 0, slot, format_list_row(k)); }
+void recolor_row(int32_t row, int slot) { win_recolor_at(list_window, row, 0, slot, blank_row.data()); }
+
+// DOS keeps years from 1980; the row shows two digits.
+int two_digit_year(uint16_t date) {
+    int year = (date >> 9) + 80;
+    return year >= 100 ? year - 100 : year;
+}
+
+}  // namespace
+
+const char* format_list_row(int32_t k) {
+    const FileEntry* entry = listed_file(k);
+    char path[81];
+    dir_path(path, entry->dir);
+    int length = static_cast<int>(std::strlen(path));
+    if (hscroll >= length) hscroll = static_cast<int16_t>(length - 1);
+    int start = length > PATH_COLUMN_WIDTH ? hscroll : 0;
+
+    uint16_t date = entry->date;
+    uint16_t time = entry->time;
+    int hour = time >> 11;
+    int minute = (time >> 5) & 0x3F;
+    char half = hour >= 12 ? 'p' : 'a';
+    if (hour > 12) hour -= 12;
+
+    std::snprintf(row_text, sizeof row_text, "%c%-12s  %-35.35s %10lld %02d-%02d-%02d %02d:%02d%c ",
+                  (entry->flags & FLAG_TAGGED) ? TAG_MARK : ' ', entry->name, path + start,
+                  static_cast<long long>(entry->size), (date >> 5) & 0x0F, date & 0x1F, two_digit_year(date),
+                  hour, minute, half);
+    return row_text;
+}
+
+int16_t list_line_move(uint16_t key) {
+    if (dup_count == 0) return 0;
+    const int32_t old_top = top_index;
+    const int32_t old_row = cursor_row;
+    if (key == KEY_UP) {
+        if (cursor_row > 0) {
+            cursor_row -= 1;
+        } else if (top_index > 0) {
+            win_scroll_down(list_window, 1);
+            top_index -= 1;
+        }
+    } else {
+        if (cursor_row < LIST_ROWS - 1 && cursor_row < dup_count - 1) {
+            cursor_row += 1;
+        } else if (top_index < dup_count - LIST_ROWS) {
+            win_scroll_up(list_window, 1);
+            top_index += 1;
+        }
+    }
+    if (top_index == old_top && cursor_row == old_row) return 0;
+
+    // The row that carried the bar has moved with the contents after a scroll.
+    const int32_t left = old_top + old_row;
+    const int32_t left_row = left - top_index;
+    if (hscroll != 0) {
+        // The scroll offset belongs to the cursor row: show this path from its start again.
+        hscroll = 0;
+        write_row(left_row, rest_slot(left), left);
+    } else {
+        recolor_row(left_row, rest_slot(left));
+    }
+    return 1;
+}
+
+int16_t list_page_move(uint16_t key) {
+    if (dup_count == 0) return 0;
+    const int32_t old_top = top_index;
+    top_index += key == KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
+    if (top_index > dup_count - LIST_ROWS) top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) top_index = 0;
+    if (top_index == old_top) return 0;
+    list_redraw_page();
+    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
+    return 1;
+}
+
+int16_t list_home() {
+    if (dup_count == 0) return 0;
+    const bool moved = top_index != 0 || cursor_row != 0;
+    top_index = 0;
+    cursor_row = 0;
+    if (!moved) return 0;
+    list_redraw_page();
+    return 1;
+}
+
+int16_t list_end() {
+    if (dup_count == 0) return 0;
+    const int32_t old_top = top_index;
+    const int32_t old_row = cursor_row;
+    top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) top_index = 0;
+    cursor_row = LIST_ROWS - 1;
+    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
+    if (top_index == old_top && cursor_row == old_row) return 0;
+    list_redraw_page();
+    return 1;
+}
+
+void list_redraw_page() {
+    for (int32_t k = top_index; k < top_index + LIST_ROWS && k < dup_count; ++k) {
+        write_row(k - top_index, rest_slot(k), k);
+    }
+}
+
+void draw_cursor_bar() {
+    current_index = top_index + cursor_row;
+    if (!redraw_bar) return;
+    redraw_bar = 0;
+    if (dup_count != 0) {
+        const int slot = bar_slot(current_index);
+        // A scroll may have blanked the first or last row.
+        if (cursor_row > 0 && cursor_row < LIST_ROWS - 1 && !rewrite_row) {
+            recolor_row(cursor_row, slot);
+        } else {
+            write_row(cursor_row, slot, current_index);
+        }
+    }
+    rewrite_row = 0;
+}
