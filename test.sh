@@ -4,7 +4,7 @@
 # end-to-end tests make their own with tmux.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/check-deps.sh"
+"$here/scripts/check-deps.sh" --tests
 jobs=$(nproc)
 
 run_config() {  # run_config <name> <cmake options...>

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the tools and libraries KOZ builds and tests with are here.
 # Run as root, it installs the missing Debian packages; otherwise it names
-# them and stops.
+# them and stops.  With --tests it also installs, when it can, the tools
+# that some tests compare against (those tests skip without them).
 set -euo pipefail
+for_tests=${1:-}
 
 missing=()
 need() {  # need <package> <test command...>
@@ -19,15 +21,33 @@ need libncurses-dev   pkg-config --exists ncursesw
 need libgtest-dev     has_header gtest/gtest.h
 need tmux             command -v tmux
 
-if [ ${#missing[@]} -eq 0 ]; then
+# Only some tests use these; they skip themselves where a tool is missing.
+optional=()
+want() {  # want <package> <test command...>
+    local package=$1; shift
+    "$@" >/dev/null 2>&1 || optional+=("$package")
+}
+if [ "$for_tests" = "--tests" ]; then
+    want fdupes       command -v fdupes
+fi
+
+can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }
+
+if [ ${#missing[@]} -eq 0 ] && { [ ${#optional[@]} -eq 0 ] || ! can_install; }; then
     exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-    echo "Installing missing packages: ${missing[*]}" >&2
+if can_install; then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}" >&2
+    apt-get update -qq || true
+    if [ ${#optional[@]} -gt 0 ]; then
+        echo "Installing packages some tests use: ${optional[*]}" >&2
+        apt-get install -y -qq "${optional[@]}" >&2 || echo "(not installed: those tests will skip)" >&2
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}" >&2
+        apt-get install -y -qq "${missing[@]}" >&2
+    fi
     exit 0
 fi
 

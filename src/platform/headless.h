@@ -60,6 +60,11 @@ void headless_fire_ticks(int count);
 // the real clock.
 void headless_set_clock(std::time_t when);
 
+// ---- Faults ---------------------------------------------------------------------
+// While on, every write through a stream from dos_fopen fails as on a full
+// disk (ENOSPC: not a critical error).  headless_start turns it off.
+void headless_fail_writes(bool on);
+
 // ---- Exit -------------------------------------------------------------------------
 // dos_exit throws this instead of ending the process (after running the
 // routines registered with dos_atexit).

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_clock.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/dos_state.h"
@@ -22,6 +23,7 @@ void dos_reset() {
     clear_listing_cache();
     reset_fixed_clock();
     use_openat_fallback(false);
+    reset_stream_faults();
 }
 
 }  // namespace plat

@@ -21,4 +21,7 @@ Failure open_file_for_reading(const char* path, UniqueFd& out);
 enum class WriteMode { truncate, append };
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 
+// Writes through streams work again (headless_fail_writes off).
+void reset_stream_faults();
+
 }  // namespace plat

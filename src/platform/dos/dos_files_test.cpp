@@ -327,3 +327,20 @@ TEST(DosClock, ReportsTheFixedClockThenTheRealOne) {
 }
 
 }  // namespace
+
+TEST(StreamFaults, AFullDiskFailsTheWritesAndTheClose) {
+    dostest::TempTree tree;
+    ASSERT_EQ(dostest::map_drives({dostest::drive_option('C', tree.root())}, tree.root()), "");
+    headless_fail_writes(true);
+    FILE* stream = dos_fopen("C:\\FULL.LOG", "wt");
+    ASSERT_NE(stream, nullptr) << "opening still works";
+    std::fprintf(stream, "line\n");
+    EXPECT_NE(std::fflush(stream), 0);
+    EXPECT_NE(std::fclose(stream), 0);
+    headless_fail_writes(false);
+    stream = dos_fopen("C:\\FULL.LOG", "at");
+    ASSERT_NE(stream, nullptr);
+    std::fprintf(stream, "line\n");
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(tree.read("FULL.LOG"), "line\r\n");
+}

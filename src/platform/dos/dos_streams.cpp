@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/headless.h"
 
 namespace plat {
 
@@ -45,9 +46,18 @@ struct StreamCookie {
     std::string pending;
     size_t pending_start = 0;
     bool held_cr = false;
+    // A write failed: the close says so too, so that a caller who checks
+    // only fclose still learns the file is short.
+    bool write_failed = false;
 };
 
+bool writes_fail = false;  // a full disk, for tests
+
 bool write_all(int fd, const char* data, size_t size) {
+    if (writes_fail) {
+        errno = ENOSPC;
+        return false;
+    }
     while (size > 0) {
         const ssize_t done = write(fd, data, size);
         if (done < 0 && errno == EINTR) continue;
@@ -77,6 +87,7 @@ ssize_t stream_write(void* raw, const char* buffer, size_t size) {
     }
     if (!written) {
         report(errno_failure(errno, Missing::file, Intent::write));
+        cookie->write_failed = true;
         return 0;  // the stream's error flag: fprintf and fclose fail
     }
     return static_cast<ssize_t>(size);
@@ -127,12 +138,13 @@ int stream_close(void* raw) {
     auto* cookie = static_cast<StreamCookie*>(raw);
     const int result = close(cookie->fd);
     const int err = errno;
+    const bool write_failed = cookie->write_failed;
     delete cookie;
     if (result != 0 && err != EINTR) {
         report(errno_failure(err, Missing::file, Intent::write));
         return -1;
     }
-    return 0;
+    return write_failed ? -1 : 0;
 }
 
 FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
@@ -155,7 +167,11 @@ FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
 
 }  // namespace
 
+void reset_stream_faults() { writes_fail = false; }
+
 }  // namespace plat
+
+void headless_fail_writes(bool on) { plat::writes_fail = on; }
 
 FILE* dos_fopen(const char* path, const char* mode_text) {
     using namespace plat;
