@@ -7,6 +7,7 @@
 #include "app/key_loop.h"
 #include "app/tone.h"
 #include "dialogs/popup_images.h"
+#include "identify/content_identify.h"
 #include "identify/name_identify.h"
 #include "identify/progress.h"
 #include "platform/console.h"
@@ -126,15 +127,20 @@ bool scan_selected_drives() {
 // In the current mode, on whatever the table holds (F4 then F5 identifies
 // the same scan again).  Esc during the sort empties the table.
 void identify_table() {
-    if (ScanMode == MODE_NAME) {
+    if (ScanMode == MODE_ALIAS) {
+        sort_by_size();
+        if (abort_requested) {
+            abort_requested = 0;
+            table_reset();
+        }
+        identify_by_content();
+    } else {
         sort_by_name();
         if (abort_requested) {
             abort_requested = 0;
             table_reset();
         }
         identify_by_name();
-    } else {
-        dup_count = 0;  // content identification: not built yet
     }
     if (abort_requested) {
         abort_requested = 0;

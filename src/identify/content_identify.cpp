@@ -1,0 +1,156 @@
+#include "identify/content_identify.h"
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "actions/tags.h"
+#include "app/driver.h"
+#include "identify/gap_sort.h"
+#include "identify/progress.h"
+#include "platform/dos.h"
+#include "platform/winkit.h"
+#include "scan/drives.h"
+#include "scan/file_table.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
+int64_t size_at(int32_t position) { return entry_at(position)->size; }
+
+int64_t clusters_of(int64_t size) {
+    int64_t cluster = cluster_bytes > 0 ? cluster_bytes : 1;
+    return (size + cluster - 1) / cluster;
+}
+
+FILE* open_listed(int32_t position) {
+    char path[81];
+    const FileEntry* entry = entry_at(position);
+    dir_path(path, entry->dir);
+    std::strcat(path, entry->name);
+    return dos_fopen(path, "rb");
+}
+
+// Entries that are another name of a file already taking part (a hard
+// link): they are never compared, so never listed.  Kept by record, since
+// the grouping moves entries between positions.
+std::set<int32_t> passed_over;
+
+bool identity_of(FILE* file, FileIdentity& identity) { return dos_file_identity(fileno(file), &identity) == 0; }
+
+// Of the entries of each run of equal size that are one physical file,
+// only the first in index order takes part.
+void find_second_names() {
+    passed_over.clear();
+    for (int32_t run = 0; run < file_count;) {
+        int32_t end = run + 1;
+        while (end < file_count && size_at(end) == size_at(run)) ++end;
+        std::set<std::pair<uint64_t, uint64_t>> seen;
+        for (int32_t p = run; end - run > 1 && p < end; ++p) {
+            FILE* file = open_listed(p);
+            if (file == nullptr) continue;
+            FileIdentity identity{};
+            if (identity_of(file, identity) && !seen.insert({identity.device, identity.inode}).second) {
+                passed_over.insert(FileIndex[p]);
+            }
+            std::fclose(file);
+        }
+        run = end;
+    }
+}
+
+bool takes_no_part(int32_t position) {
+    return entry_at(position)->group != 0 || passed_over.count(FileIndex[position]) != 0;
+}
+
+// The next base at or after p: a file not grouped yet and not a second name.
+int32_t next_base(int32_t p) {
+    while (p < file_count && takes_no_part(p)) ++p;
+    return p;
+}
+
+void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
+
+// The candidate matched the base: both join the base's group; the candidate
+// moves up to the insertion point k when the file there is in no group.
+void join_group(int32_t base, int32_t candidate, int32_t& k) {
+    FileEntry* base_entry = entry_at(base);
+    if (base_entry->group == 0) {
+        DupList[dup_count++] = base;
+        ++group_count;
+        base_entry->group = static_cast<uint32_t>(group_count);
+    }
+    entry_at(candidate)->group = static_cast<uint32_t>(group_count);
+    if (candidate > k && entry_at(k)->group == 0) {
+        std::swap(FileIndex[k], FileIndex[candidate]);
+        DupList[dup_count++] = k;
+        ++k;
+    } else {
+        DupList[dup_count++] = candidate;
+    }
+    show_dup_count();
+}
+
+// Compares the open base with every later file of its size run.
+void compare_run(FILE* base_file, int32_t base, int32_t& candidate) {
+    int32_t k = base + 1;
+    for (; candidate < file_count && size_at(candidate) == size_at(base); ++candidate) {
+        if (takes_no_part(candidate)) continue;  // grouped once is enough
+        FILE* candidate_file = open_listed(candidate);
+        if (candidate_file == nullptr) continue;
+        if (compare_files(base_file, candidate_file) == 1) join_group(base, candidate, k);
+        std::fclose(candidate_file);
+        std::rewind(base_file);             // the stream's state, end of file included
+        dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through
+    }
+}
+
+void clear_groups_and_tags() {
+    for (int32_t i = 0; i < file_count; ++i) {
+        FileEntry* entry = entry_at(i);
+        entry->group = 0;
+        entry->flags &= static_cast<uint16_t>(~FLAG_TAGGED);
+        work_total += clusters_of(entry->size);
+    }
+}
+
+}  // namespace
+
+void sort_by_size() {
+    if (FileIndex == nullptr) return;
+    std::vector<int64_t> sizes(static_cast<size_t>(file_count));
+    for (int32_t i = 0; i < file_count; ++i) sizes[static_cast<size_t>(i)] = size_at(i);
+    gap_sort(sizes.data(), "Sorting by file size");
+}
+
+void identify_by_content() {
+    dup_count = 0;
+    if (FileIndex == nullptr) return;
+    show_status("Identifying duplicates by file contents");
+    progress_open();
+    clear_groups_and_tags();
+    tagged_count = 0;
+    group_count = 0;
+    find_second_names();
+    int64_t work_through_base = 0;  // clusters of positions 0 .. base
+    int32_t counted = 0;             // positions counted in it
+    for (int32_t base = next_base(0), candidate = base + 1; candidate < file_count;) {
+        // Positions at or below the base never move again: sum them once.
+        for (; counted <= base; ++counted) work_through_base += clusters_of(size_at(counted));
+        work_done = work_through_base;
+        progress_update();
+        if (abort_requested) break;
+        if (size_at(base) == size_at(candidate)) {
+            if (FILE* base_file = open_listed(base)) {
+                compare_run(base_file, base, candidate);
+                std::fclose(base_file);
+            }
+        }
+        base = next_base(base + 1);
+        candidate = base + 1;
+    }
+    passed_over.clear();
+    win_hide(progress_window);
+}

@@ -1,0 +1,197 @@
+#include "identify/content_identify.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "identify/progress.h"
+#include "scan/drives.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+std::string ab(size_t size, size_t differ_at = std::string::npos) {
+    std::string content(size, 'a');
+    if (differ_at < size) content[differ_at] = 'b';
+    return content;
+}
+
+TEST(CompareFiles, BytesAndEnds) {
+    char pattern[] = "/tmp/koz-compare-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    ASSERT_EQ(headless_start({{{'C', root}}, "", false}), "");
+    struct Case {
+        std::string a, b;
+        int same;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "", 1, "two empty files"},
+        {ab(512), ab(512), 1, "exactly one first read"},
+        {ab(1000), ab(1000, 700), 0, "differ in the second read"},
+        {ab(100), ab(100, 0), 0, "differ in the first byte"},
+        {ab(40000), ab(40000), 1, "several chunks"},
+        {ab(40000), ab(40000, 39999), 0, "differ in the last byte"},
+        {ab(600), ab(700), 0, "one ends first"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(root + "/a", std::ios::binary) << c.a;
+        std::ofstream(root + "/b", std::ios::binary) << c.b;
+        FILE* a = dos_fopen("C:\\A", "rb");
+        FILE* b = dos_fopen("C:\\B", "rb");
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(compare_files(a, b), c.same) << c.what;
+        EXPECT_EQ(compare_status, COMPARE_DONE);
+        std::fclose(a);
+        std::fclose(b);
+    }
+    FILE* a = dos_fopen("C:\\A", "rb");
+    EXPECT_EQ(compare_files(a, nullptr), 0);
+    EXPECT_EQ(compare_status, COMPARE_MISSING);
+    std::fclose(a);
+    std::system(("rm -rf " + root).c_str());
+}
+
+// Files of one directory put into the table in a chosen index order.
+class ContentIdentify : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-content-XXXXXX";
+        root_ = mkdtemp(pattern);
+        HeadlessConfig config;
+        config.drives = {{'C', root_}};
+        start_program_screen(config);
+        current_drive = 2;
+        cluster_bytes = 512;
+    }
+    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+    }
+    // The index lists the files in the order given (the table keeps the
+    // newest first, so they go in backwards).
+    void table_of(const std::vector<std::string>& names) {
+        int32_t drive = add_dir_entry(0, "C:");
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            FindRecord found{};
+            ASSERT_EQ(dos_find_first(("C:\\" + *name).c_str(), 0x07, &found), 0) << *name;
+            add_file_entry(drive, &found.attrib);
+        }
+        build_index();
+    }
+    std::vector<std::string> index_names() {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < file_count; ++i) names.push_back(file_at(FileIndex[i])->name);
+        return names;
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (int32_t k = 0; k < dup_count; ++k) {
+            names.push_back(std::string(listed_file(k)->name) + "#" + std::to_string(listed_file(k)->group));
+        }
+        return names;
+    }
+    void identify() {
+        sort_by_size();
+        identify_by_content();
+    }
+    std::string root_;
+};
+
+TEST_F(ContentIdentify, GroupsFollowTheBaseAndTheInsertionPoint) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;  // in index order
+        std::vector<std::string> listed;
+        std::vector<std::string> index_after;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{"E1", ""}, {"E2", ""}}, {"E1#1", "E2#1"}, {"E1", "E2"}, "two empty files"},
+        {{{"X1", "xxxxxxxxxx"}, {"Y", "yyyyyyyyyy"}, {"X2", "xxxxxxxxxx"}},
+         {"X1#1", "X2#1"}, {"X1", "X2", "Y"}, "X Y X: the third moves up, the second down"},
+        {{{"P", "pppp"}, {"Q", "qqqq"}, {"R", "pppp"}, {"S", "qqqq"}},
+         {"P#1", "R#1", "Q#2", "S#2"}, {"P", "R", "Q", "S"}, "P=R, Q=S"},
+        {{{"P", "pppp"}, {"Q", "pppp"}, {"R", "rrrr"}, {"S", "pppp"}},
+         {"P#1", "Q#1", "S#1"}, {"P", "Q", "R", "S"}, "P=Q=S: Q at the insertion point, S stays"},
+        {{{"BIG", "0123456789"}, {"SMALL1", "ab"}, {"SMALL2", "ab"}, {"MID1", "abcd"}, {"MID2", "abcd"}},
+         // The gap-2 pass exchanges BIG with SMALL2, then BIG with MID2.
+         {"SMALL2#1", "SMALL1#1", "MID2#2", "MID1#2"}, {"SMALL2", "SMALL1", "MID2", "MID1", "BIG"},
+         "groups in order of increasing size"},
+    };
+    for (const Case& c : cases) {
+        table_reset();
+        std::vector<std::string> names;
+        for (const auto& [name, content] : c.files) {
+            write(name, content);
+            names.push_back(name);
+        }
+        table_of(names);
+        identify();
+        EXPECT_EQ(listed(), c.listed) << c.what;
+        EXPECT_EQ(index_names(), c.index_after) << c.what;
+        for (const auto& [name, content] : c.files) std::remove((root_ + "/" + name).c_str());
+    }
+}
+
+TEST_F(ContentIdentify, FilesThatCannotBeOpenedAreNotGrouped) {
+    for (const char* name : {"A", "B", "C", "D"}) write(name, "same");
+    table_of({"A", "B", "C", "D"});
+    std::remove((root_ + "/A").c_str());  // the first base
+    std::remove((root_ + "/C").c_str());  // a candidate
+    identify();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"B#1", "D#1"}));
+}
+
+TEST_F(ContentIdentify, ABaseThatCannotBeOpenedNeverMakesAGroupedFileABase) {
+    // P, Q, S and V are alike; R goes before the grouping.  P groups Q, S
+    // and V; the next base is R, which cannot be opened.  The base after it
+    // must not be S, already grouped, or V would be listed twice.
+    for (const char* name : {"P", "Q", "S", "V"}) write(name, "same");
+    write("R", "else");
+    table_of({"P", "Q", "R", "S", "V"});
+    std::remove((root_ + "/R").c_str());
+    identify();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"P#1", "Q#1", "S#1", "V#1"}));
+    EXPECT_EQ(group_count, 1);
+}
+
+TEST_F(ContentIdentify, HardLinksAreOneFile) {
+    write("A", "linked");
+    ASSERT_EQ(link((root_ + "/A").c_str(), (root_ + "/B").c_str()), 0);
+    table_of({"A", "B"});
+    identify();
+    EXPECT_TRUE(listed().empty()) << "two names of one file are no duplicates";
+
+    table_reset();
+    write("C", "linked");
+    table_of({"A", "B", "C"});
+    identify();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"A#1", "C#1"})) << "the copy goes with the first name only";
+}
+
+TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
+    for (const char* name : {"A", "B"}) write(name, "same");
+    table_of({"A", "B"});
+    sort_by_size();
+    headless_push_key(0x011B);
+    identify_by_content();
+    EXPECT_EQ(abort_requested, 1);
+    EXPECT_EQ(dup_count, 0);
+}
+
+TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBase) {
+    write("A", std::string(1500, 'a'));
+    write("B", std::string(1500, 'b'));
+    write("C", "");
+    table_of({"A", "B", "C"});
+    sort_by_size();
+    identify_by_content();
+    EXPECT_EQ(work_total, 3 + 3 + 0) << "clusters of 512 bytes";
+}
+
+}  // namespace
