@@ -1,3 +1,28 @@
 #include "actions/tags.h"
 
+#include "actions/listed_entry.h"
+#include "scan/file_table.h"
+#include "ui/list_window.h"
+#include "ui/popups.h"
+
 int32_t tagged_count = 0;
+
+int16_t tag_toggle() {
+    if (refuse_empty_list()) return 0;
+    FileEntry* entry = listed_file(current_index);
+    entry->flags ^= FLAG_TAGGED;
+    tagged_count += (entry->flags & FLAG_TAGGED) ? 1 : -1;
+    return 1;
+}
+
+int16_t untag_all() {
+    if (refuse_empty_list()) return 0;
+    if (tagged_count == 0) {
+        message_box("No files have been tagged.  Function cancelled.");
+        return 0;
+    }
+    for (int32_t k = 0; k < dup_count; ++k) listed_file(k)->flags &= ~FLAG_TAGGED;
+    tagged_count = 0;
+    list_redraw_page();
+    return 1;
+}

@@ -1,7 +1,16 @@
-// Tags on listed files.
+// Tags on listed files: T/t tags or untags the file under the cursor bar,
+// U/u removes every tag.  A tag is bit 0 of the record's flags.
 #pragma once
 
 #include <cstdint>
 
-// The number of listed entries that are tagged.
+// The number of listed entries that are tagged.  Identification sets it to
+// 0; every tagged entry that leaves the list lowers it.
 extern int32_t tagged_count;
+
+// T/t: 1 (the cursor row must be written again to show its mark), or 0 for
+// an empty list.
+int16_t tag_toggle();
+// U/u: 1 when tags were removed (the page is redrawn), 0 when there were
+// none or the list is empty.
+int16_t untag_all();

@@ -1,12 +1,17 @@
 #include "app/key_loop.h"
 
+#include "actions/delete.h"
+#include "actions/mark_compare.h"
+#include "actions/tags.h"
 #include "app/driver.h"
 #include "app/keyboard.h"
 #include "app/tone.h"
+#include "dialogs/scan_mask.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "ui/help_screen.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
@@ -64,6 +69,51 @@ bool start_processing() {
     return true;
 }
 
+// F3: an accepted mask, even the same one, throws the scan away.
+void change_mask() {
+    if (mask_dialog()) {
+        win_printf_at(scan_style_window, 0, 8, 2, "%-12s", mask_text);
+        hscroll = 0;
+        win_clear(list_window);
+        table_reset();
+    }
+    show_scan_stats();
+}
+
+void refuse_empty_list_command() { message_box("No duplicate files in list.  Function cancelled."); }
+
+void compare_with_mark() {
+    if (dup_count != 0) compare_marked();
+    else refuse_empty_list_command();
+}
+
+// F8: the tagged files when there are any and the user says so, else the
+// file under the bar.
+void delete_files() {
+    if (tagged_count > 0 && delete_tagged()) {
+        top_index = 1;  // makes Home repaint the whole window from the first entry
+        list_home();
+        redraw_bar = 1;
+        hscroll = 0;
+        show_scan_stats();
+    } else if (dup_count != 0) {
+        hscroll = 0;
+        delete_at_cursor();
+        // The bar is drawn again whatever the outcome: dropping the mark may
+        // have repainted the cursor row at rest.
+        redraw_bar = 1;
+        show_scan_stats();
+    } else {
+        refuse_empty_list_command();
+    }
+}
+
+void toggle_tag() {
+    int16_t changed = tag_toggle();
+    rewrite_row = changed;
+    redraw_bar = changed;
+}
+
 // The path of the cursor row scrolls; the row is written again.
 void scroll_path(int16_t step) {
     int16_t moved = static_cast<int16_t>(hscroll + step);
@@ -84,8 +134,20 @@ bool serve_key(uint16_t key) {
         rescan_needed = 0;
         keep_running = 0;
         return true;
+    case KEY_F1: show_help(); break;
+    case KEY_F3: change_mask(); break;
     case KEY_F4: toggle_mode(); break;
     case KEY_F5: return start_processing();
+    case KEY_F6: redraw_bar = mark_toggle(); break;
+    case KEY_F7: compare_with_mark(); break;
+    case KEY_F8: delete_files(); break;
+    case 'T':
+    case 't': toggle_tag(); break;
+    case 'U':
+    case 'u':
+        hscroll = 0;
+        redraw_bar = untag_all();
+        break;
     case KEY_HOME:
         hscroll = 0;
         redraw_bar = list_home();

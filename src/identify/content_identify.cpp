@@ -15,6 +15,8 @@
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
 
+int16_t list_by_content = 0;
+
 namespace {
 
 FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
@@ -127,6 +129,7 @@ void sort_by_size() {
 
 void identify_by_content() {
     dup_count = 0;
+    list_by_content = 1;
     if (FileIndex == nullptr) return;
     show_status("Identifying duplicates by file contents");
     progress_open();

@@ -7,6 +7,7 @@
 
 #include "actions/tags.h"
 #include "app/driver.h"
+#include "identify/content_identify.h"
 #include "identify/gap_sort.h"
 #include "identify/progress.h"
 #include "platform/winkit.h"
@@ -62,6 +63,7 @@ void sort_by_name() {
 
 void identify_by_name() {
     dup_count = 0;
+    list_by_content = 0;
     if (FileIndex == nullptr) return;
     show_status("Identifying name duplications");
     progress_open();

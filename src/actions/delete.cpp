@@ -1,0 +1,98 @@
+#include "actions/delete.h"
+
+#include "actions/delete_checks.h"
+#include "actions/list_drop.h"
+#include "actions/listed_entry.h"
+#include "actions/mark_compare.h"
+#include "app/keyboard.h"
+#include "platform/winkit.h"
+#include "scan/file_table.h"
+#include "ui/list_window.h"
+#include "ui/main_screen.h"
+
+namespace {
+
+bool answered_yes(uint16_t key) { return key == 'y' || key == 'Y'; }
+
+bool tagged(int32_t k) { return (listed_file(k)->flags & FLAG_TAGGED) != 0; }
+
+// Failures are silent here: the entry stays tagged and listed.
+bool delete_tagged_file(int32_t k) {
+    char path[FULL_PATH_BYTES];
+    listed_path(path, k);
+    if (last_copy_of_content(k)) return false;
+    if (!unchanged_since_scan(path, listed_file(k))) return false;
+    return delete_file(path) != 0;
+}
+
+// Entries before k have been passed over, and deleting later ones never
+// makes them deletable, so going on from k deletes exactly what starting
+// again from the top after every deletion would.
+void delete_pass() {
+    for (int32_t k = 0; k < dup_count;) {
+        if (tagged(k) && delete_tagged_file(k)) {
+            drop_tagged_entry(k);  // the next entry moves up to k
+        } else {
+            ++k;
+        }
+    }
+}
+
+// The view stays as far down as the shorter list allows, the bar on an entry.
+void show_list_after_deletion() {
+    win_clear(list_window);
+    if (top_index + LIST_ROWS > dup_count) top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) top_index = 0;
+    list_redraw_page();
+    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
+    if (cursor_row < 0) cursor_row = 0;
+}
+
+}  // namespace
+
+int16_t delete_tagged() {
+    show_status("Delete all tagged files ? ");
+    const uint16_t key = read_key();
+    show_status("");
+    if (!answered_yes(key)) return 0;
+    clear_mark();
+    delete_pass();
+    drop_lone_entries();
+    win_clear(list_window);
+    return 1;
+}
+
+int16_t delete_at_cursor() {
+    clear_mark();
+    char path[FULL_PATH_BYTES];
+    listed_path(path, current_index);
+    if (!file_exists(path)) {
+        show_status("File does not exist");
+        return 0;
+    }
+    if (!file_writable(path)) {
+        show_status("File is write protected");
+        return 0;
+    }
+    if (last_copy_of_content(current_index)) {
+        show_status("No other copy is left.  Not deleted");
+        return 0;
+    }
+    show_status("Delete this file ?");
+    if (!answered_yes(read_key())) {
+        show_status("Delete request cancelled");
+        return 0;
+    }
+    if (!unchanged_since_scan(path, listed_file(current_index))) {
+        show_status("File has changed since the scan.  Not deleted");
+        return 0;
+    }
+    if (!delete_file(path)) {
+        show_status("File delete request failed");
+        return 0;
+    }
+    show_status("File deleted");
+    drop_deleted_entry(current_index);
+    show_list_after_deletion();
+    return 1;
+}

@@ -1,0 +1,214 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/scan_mask.h"
+#include "scan/drives.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+const char usage_text[] =
+    "\n\n\nUsage: KOZ [options]\nOptions are:\n\n"
+    "  /d=  - Drive letter list. Defaults to current.\n"
+    "         Example : KOZ /d=cd\n\n"
+    "  /m=  - Scan mode. Defaults to Name.\n"
+    "         Exapmle : KOZ /d=cd /m=alias\n\n"
+    "  /f=  - Filename mask. Defaults to *.*\n"
+    "         Example : KOZ /d=cd /m=alias /f=read*.*\n\n"
+    "  /l=  - Output filename. If none, remain in program.\n"
+    "         Example : KOZ /d=cd /m=alias /f=read*.* /l=dupes.dup\n\n"
+    "         If this option is used, KOZ will scan the disk(s), write the list\n"
+    "         and return to DOS.\n\n";
+const char banner[] = " KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors";
+
+struct Outcome {
+    std::optional<int> exit_code;  // none: parse_command_line returned
+    std::string out;               // standard output
+    std::string console;           // the plain console: banner and message
+    std::vector<uint16_t> queued;
+};
+
+// Drives C: and D: on two directories; C: holds a plain, a read-only and a
+// hidden file and a directory, and is current.
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-cmdline-XXXXXX";
+        root_ = mkdtemp(pattern);
+        mkdir((root_ + "/c").c_str(), 0755);
+        mkdir((root_ + "/d").c_str(), 0755);
+        mkdir((root_ + "/c/adir").c_str(), 0755);
+        std::ofstream(root_ + "/c/old.log") << "old";
+        std::ofstream(root_ + "/c/ro.log") << "ro";
+        chmod((root_ + "/c/ro.log").c_str(), 0444);
+        std::ofstream(root_ + "/c/.hid") << "h";
+        ASSERT_EQ(headless_start({{{'C', root_ + "/c"}, {'D', root_ + "/d"}}, root_ + "/c", false}), "");
+        clear_key_queue();
+        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+        std::strcpy(mask_text, "*.*");
+    }
+    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
+
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), "KOZ");
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        Outcome outcome;
+        testing::internal::CaptureStdout();
+        try {
+            parse_command_line(static_cast<int>(argv.size()), argv.data());
+        } catch (const HeadlessExit& exit) {
+            outcome.exit_code = exit.code;
+        }
+        outcome.out = testing::internal::GetCapturedStdout();
+        outcome.console = headless_console_text();
+        for (int i = key_queue_next; i < key_queue_count; ++i) outcome.queued.push_back(key_queue[i]);
+        return outcome;
+    }
+    static std::vector<uint16_t> keys_of(std::initializer_list<uint16_t> before, const std::string& name,
+                                         std::initializer_list<uint16_t> after) {
+        std::vector<uint16_t> keys(before);
+        for (char c : name) keys.push_back(static_cast<unsigned char>(c));
+        keys.insert(keys.end(), after);
+        return keys;
+    }
+    bool selected(char letter) { return (DriveTable[letter - 'A'].flags & DRIVE_SELECTED) != 0; }
+    // A fresh start for the next case of a table.
+    void again() {
+        TearDown();
+        SetUp();
+    }
+    std::string root_;
+};
+
+TEST_F(CommandLine, ErrorsShowTheUsageScreenWithTheirMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // "" for none
+    };
+    const Case cases[] = {
+        {{"x"}, ""},
+        {{"/x=1"}, ""},
+        {{"/"}, ""},
+        {{"/m=a"}, "Syntax error in '/m=' option."},
+        {{"/mALIAS"}, "Syntax error in '/m=' option."},
+        {{"/d=c", "/dd"}, "Syntax error in '/d=' option."},
+        {{"/f"}, "Syntax error in '/f=' option."},
+        {{"/l"}, "Syntax error in '/l=' option."},
+        {{"/f=C:*.*"}, "Bad filename mask in '/f=' option."},
+        {{"/f=ABCDEFGH.TXTX"}, "Bad filename mask in '/f=' option."},  // longer than 12
+        {{"/l=A:"}, "Bad output filename."},
+    };
+    for (const Case& c : cases) {
+        again();
+        Outcome outcome = run(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(outcome.exit_code, 1);
+        EXPECT_EQ(outcome.out, usage_text) << "the usage text on standard output";
+        EXPECT_EQ(outcome.console, std::string(banner) + c.message) << "banner and message on the console";
+    }
+}
+
+TEST_F(CommandLine, DriveListsReplaceTheDefaultSelection) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string selected;  // of C, D, A, B
+    };
+    const Case cases[] = {
+        {{}, "C"},
+        {{"/d=c,d"}, "CD"},
+        {{"/D=D"}, "D"},
+        {{"/d=12"}, "C"},
+        {{"/d=ab"}, "AB"},
+        {{"/d=c", "/d=d"}, "C"},
+    };
+    for (const Case& c : cases) {
+        again();
+        Outcome outcome = run(c.args);
+        EXPECT_FALSE(outcome.exit_code.has_value());
+        std::string shown;
+        for (char letter : {'A', 'B', 'C', 'D'}) {
+            if (selected(letter)) shown += letter;
+        }
+        EXPECT_EQ(shown, c.selected) << (c.args.empty() ? "no option" : c.args.back());
+    }
+}
+
+TEST_F(CommandLine, ModeAndMask) {
+    EXPECT_EQ(run({"/m=alias"}).queued, std::vector<uint16_t>{KEY_F4});
+    again();
+    EXPECT_EQ(run({"/M=Alias", "/m=name"}).queued, std::vector<uint16_t>{KEY_F4}) << "only the first counts";
+    again();
+    Outcome name = run({"/m=NAME", "/f=read*.*"});
+    EXPECT_TRUE(name.queued.empty());
+    EXPECT_STREQ(mask_text, "READ*.*");
+    EXPECT_STREQ(name_mask, "READ????");
+}
+
+TEST_F(CommandLine, AnOutputFileQueuesTheUnattendedRun) {
+    Outcome fresh = run({"/m=alias", "/l=dupes.lst"});
+    EXPECT_FALSE(fresh.exit_code.has_value());
+    EXPECT_EQ(fresh.queued, keys_of({KEY_F4, KEY_F5, KEY_F9}, "DUPES.LST", {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+    again();
+    EXPECT_EQ(run({"/l="}).queued, keys_of({KEY_F5, KEY_F9}, "", {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}))
+        << "an empty name keeps the dialog's own";
+}
+
+TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
+    struct Case {
+        std::vector<uint16_t> typed;
+        std::optional<uint16_t> answer;  // none: aborted
+    };
+    const Case cases[] = {
+        {{0x1E61}, 'A'},                          // a
+        {{0x1157}, 'W'},                          // W
+        {{0x3062, 0x4800, 0x8500, 0x1177}, 'W'},  // b, Up, F11: ignored
+        {{0x011B}, std::nullopt},                 // Esc
+        {{0x2E03}, std::nullopt},                 // Ctrl-C
+        {{0x0000}, std::nullopt},                 // Ctrl-Break
+    };
+    for (const Case& c : cases) {
+        again();
+        for (uint16_t word : c.typed) headless_push_key(word);
+        Outcome outcome = run({"/l=old.log"});
+        EXPECT_NE(outcome.out.find("OLD.LOG already exists.\nEnter 'A' or 'W' to append to or write over the file. "),
+                  std::string::npos);
+        if (c.answer) {
+            EXPECT_FALSE(outcome.exit_code.has_value());
+            EXPECT_EQ(outcome.queued, keys_of({KEY_F5, KEY_F9}, "OLD.LOG", {KEY_ENTER, *c.answer, KEY_ESC, KEY_ESC, KEY_ESC}));
+        } else {
+            EXPECT_EQ(outcome.exit_code, 1);
+            EXPECT_EQ(outcome.console, std::string(banner) + "User aborted.");
+        }
+    }
+}
+
+TEST_F(CommandLine, ForbiddenOutputFilesAreNamedWithoutTheUsageScreen) {
+    struct Case {
+        const char* arg;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"/l=ro.log", "RO.LOG is a Read-only File."},
+        {"/l=adir", "ADIR is a Directory."},
+        {"/l=hid~1", "HID~1 is a Hidden File."},
+    };
+    for (const Case& c : cases) {
+        again();
+        Outcome outcome = run({c.arg});
+        EXPECT_EQ(outcome.exit_code, 1) << c.arg;
+        EXPECT_EQ(outcome.out, c.printed) << c.arg;
+        EXPECT_EQ(outcome.console, "") << "no usage screen";
+    }
+}
+
+}  // namespace

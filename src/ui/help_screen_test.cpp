@@ -1,0 +1,52 @@
+#include "ui/help_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_fixture.h"
+#include "ui/help_text.h"
+
+namespace {
+
+TEST(HelpScroll, KeysMoveTheViewWithinTheText) {
+    struct Case {
+        uint16_t key;
+        int from, to;
+    };
+    const Case cases[] = {
+        {KEY_PGDN, 0, 23}, {KEY_PGDN, 23, 46}, {KEY_PGDN, 46, 69}, {KEY_PGDN, 69, 77}, {KEY_PGDN, 77, 77},
+        {KEY_PGUP, 77, 54}, {KEY_PGUP, 10, 0}, {KEY_UP, 0, 0},     {KEY_UP, 5, 4},     {KEY_DOWN, 76, 77},
+        {KEY_DOWN, 77, 77}, {KEY_HOME, 40, 0}, {KEY_END, 3, 77},  {KEY_F1, 9, 9},     {'x', 9, 9},
+    };
+    for (const Case& c : cases) EXPECT_EQ(help_top_after(c.key, c.from, 100), c.to) << c.key << " from " << c.from;
+    EXPECT_EQ(help_top_after(KEY_END, 0, 10), 0) << "a text shorter than the view";
+}
+
+TEST(HelpText, LinesFitTheWindowAndTheSectionsComeInOrder) {
+    const char* const sections[] = {"INTRODUCTION", "KOZ COMMAND-LINE OPTIONS", "KOZ ON-LINE FUNCTIONS",
+                                    "SPECIAL OPERATIONS KEYS", "THE STATUS DISPLAY"};
+    int next = 0;
+    for (int row = 0; help_lines[row] != nullptr; ++row) {
+        std::string line = help_lines[row];
+        EXPECT_GE(line.size(), 1u) << "an empty line is a blank";
+        EXPECT_LE(line.size(), 78u) << row;
+        if (next < 5 && line.find(sections[next]) != std::string::npos) ++next;
+    }
+    EXPECT_EQ(next, 5);
+}
+
+TEST(HelpScreen, EscLeavesTheMainScreenAsItWasAndOtherKeysAreSilent) {
+    start_program_screen();
+    std::string before;
+    for (int row = 0; row < 25; ++row) before += headless_screen_row(row);
+    headless_push_keys({0x5100, 0x3B00, 0x1E61, 0x4F00, 0x4800, 0x011B});  // PgDn F1 a End Up Esc
+    show_help();
+    std::string after;
+    for (int row = 0; row < 25; ++row) after += headless_screen_row(row);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(headless_tones().empty());
+    EXPECT_EQ(headless_keys_left(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// ALIAS mode and the file actions in a real terminal, on real files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "koz_screen.h"
+
+namespace {
+
+// Copies under other names, and files of one size with other contents.
+class AliasActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree_.dir("c");
+        tree_.dir("c/backup");
+        tree_.file("c/report.txt", "quarterly figures\n");
+        tree_.file("c/backup/copy.txt", "quarterly figures\n");
+        tree_.file("c/notes.txt", "private notes....\n");  // same size, other bytes
+        tree_.file("c/photo.raw", std::string(5000, 'p'));
+        tree_.file("c/backup/photo1.raw", std::string(5000, 'p'));
+        screen_ = start_koz({"--drive", "C=" + tree_.path("c")}, tree_.path("c"));
+        ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
+        press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });
+        press("F5", [&] { return field(5, 15, 6) == "4     "; });
+    }
+    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
+    std::string list_row(int row) { return field(10 + row, 1, 78); }
+    std::string status() {
+        std::string line = screen_->line(8);
+        size_t first = line.find_first_not_of(' ');
+        return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1);
+    }
+    // One key, then wait for its effect: the key loop drops keys typed ahead.
+    void press(const std::string& key, const std::function<bool()>& done) {
+        screen_->keys({key});
+        ASSERT_TRUE(screen_->wait_until(done)) << key << "\n" << screen_->dump();
+    }
+    bool on_disk(const std::string& relative) { return access(tree_.path(relative).c_str(), F_OK) == 0; }
+    FixtureTree tree_;
+    std::unique_ptr<TmuxScreen> screen_;
+};
+
+TEST_F(AliasActions, CopiesUnderOtherNamesAreGroupedBySize) {
+    // Groups in order of increasing size: the two texts, then the two photos.
+    EXPECT_NE(list_row(0).find(".TXT"), std::string::npos) << screen_->dump();
+    EXPECT_NE(list_row(1).find(".TXT"), std::string::npos);
+    EXPECT_NE(list_row(2).find(".RAW"), std::string::npos);
+    EXPECT_NE(list_row(3).find(".RAW"), std::string::npos);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(list_row(row).find("NOTES"), std::string::npos);
+    EXPECT_EQ(field(6, 15, 11), "10036      ");
+}
+
+TEST_F(AliasActions, MarkAndCompare) {
+    press("F6", [&] { return true; });
+    press("Down", [&] { return screen_->cells()[11][1].bg == 4; });
+    press("F7", [&] { return status() == "File contents are identical"; });
+    press("Down", [&] { return screen_->cells()[12][1].bg == 4; });
+    press("F7", [&] { return status() == "Files of different sizes cannot be the same"; });
+    press("Up", [&] { return screen_->cells()[11][1].bg == 4; });
+    press("Up", [&] { return screen_->cells()[10][1].bg == 0x04 || screen_->cells()[10][1].bg == 1; });
+    press("F7", [&] { return status() == "Why compare a file to itself?"; });
+}
+
+TEST_F(AliasActions, TaggedFilesAreDeletedAfterYes) {
+    press("Down", [&] { return screen_->cells()[11][1].bg == 4; });
+    press("t", [&] { return screen_->line(11).find("►") != std::string::npos; });
+    press("Down", [&] { return screen_->cells()[12][1].bg == 4; });
+    press("t", [&] { return screen_->line(12).find("►") != std::string::npos; });
+    press("F8", [&] { return status() == "Delete all tagged files ?"; });
+    press("y", [&] { return field(5, 15, 6) == "0     "; });
+    // One of each pair went; the other copies stay, and leave the list.
+    int texts = on_disk("c/report.txt") + on_disk("c/backup/copy.txt");
+    int photos = on_disk("c/photo.raw") + on_disk("c/backup/photo1.raw");
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(photos, 1);
+    EXPECT_TRUE(on_disk("c/notes.txt"));
+    EXPECT_EQ(list_row(0), std::string(78, ' ')) << screen_->dump();
+}
+
+TEST_F(AliasActions, AWriteProtectedFileIsNotDeleted) {
+    // The file under the bar, whichever it is, made read-only.
+    std::string name = list_row(0).substr(1, 12);
+    std::string path = cells_text(screen_->line(10), 16, 35);
+    std::string host = (path.find("BACKUP") != std::string::npos ? "c/backup/" : "c/");
+    for (const char* candidate : {"report.txt", "copy.txt"}) {
+        std::string upper = candidate;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (name.rfind(upper, 0) == 0) host += candidate;
+    }
+    ASSERT_EQ(chmod(tree_.path(host).c_str(), 0444), 0) << host;
+    press("F8", [&] { return status() == "File is write protected"; });
+    EXPECT_TRUE(on_disk(host));
+    EXPECT_EQ(field(5, 15, 6), "4     ");
+}
+
+}  // namespace
