@@ -7,6 +7,7 @@
 #include "app/keyboard.h"
 #include "app/tone.h"
 #include "dialogs/scan_mask.h"
+#include "output/output_dialog.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
@@ -141,6 +142,7 @@ bool serve_key(uint16_t key) {
     case KEY_F6: redraw_bar = mark_toggle(); break;
     case KEY_F7: compare_with_mark(); break;
     case KEY_F8: delete_files(); break;
+    case KEY_F9: list_output_dialog(); break;
     case 'T':
     case 't': toggle_tag(); break;
     case 'U':

@@ -3,6 +3,8 @@
 #include <utime.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,34 @@ TEST_F(NameScan, F4ThenF5IdentifiesTheSameScanAgain) {
     EXPECT_EQ(cells_text(screen_->line(4), 15, 6), "18    ") << "no new scan:\n" << screen_->dump();
     EXPECT_EQ(cells_text(screen_->line(5), 15, 6), "17    ");
     EXPECT_EQ(row_showing("ALONE"), -1);
+}
+
+TEST_F(NameScan, AMaskFromF3AppliesToTheNextScan) {
+    screen_->keys({"F3"});
+    ASSERT_TRUE(screen_->wait_for("[ Enter file name mask ]")) << screen_->dump();
+    screen_->type("dup02.*");
+    screen_->keys({"Enter"});
+    ASSERT_TRUE(screen_->wait_until([&] { return cells_text(screen_->line(5), 39, 12) == "DUP02.*     "; }))
+        << screen_->dump();
+    screen_->keys({"F5"});
+    ASSERT_TRUE(screen_->wait_until([&] { return cells_text(screen_->line(5), 15, 6) == "2     "; })) << screen_->dump();
+    EXPECT_EQ(cells_text(screen_->line(4), 15, 6), "2     ") << "only the files that pass the mask";
+    EXPECT_EQ(list_row(0).substr(1, 9), "DUP02.TXT");
+}
+
+TEST_F(NameScan, F9WritesTheListWhereTheProgramStarted) {
+    screen_->keys({"F5"});
+    ASSERT_TRUE(scanned()) << screen_->dump();
+    screen_->keys({"F9"});
+    ASSERT_TRUE(screen_->wait_for("[ Enter drive, path and list file name ]")) << screen_->dump();
+    EXPECT_TRUE(screen_->wait_for("KOZLIST.LOG"));
+    screen_->keys({"Enter"});
+    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(9).find("Enter drive") == std::string::npos; }))
+        << screen_->dump();
+    std::ifstream list(tree_.path("c/KOZLIST.LOG"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Duplicates found by comparison of file NAMES.\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DUP08.TXT"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// What the tests of the list file and of its dialog share: drive C: over a
+// fresh host directory, a fixed clock, a duplicate list built from find
+// data, and the list file's bytes put together from its column rules.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/output_dialog.h"
+#include "support/program_fixture.h"
+
+namespace listtest {
+
+constexpr uint16_t dos_date(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+constexpr uint16_t dos_time(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+// The local time the platform's clock reports for this date and time.
+inline std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+inline std::string padded(const std::string& text, size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+inline std::string read_host(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void write_host(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// ---- The list file's text ---------------------------------------------------------
+
+// Column names start at columns 2, 24, 85, 96, 108 and 118 of 123.
+inline std::string column_header() {
+    std::string line(123, ' ');
+    const std::pair<size_t, const char*> names[] = {{2, "Filename"}, {24, "Pathname"}, {85, "Date"},
+                                                    {96, "Time"},    {108, "Size"},    {118, "Group"}};
+    for (const auto& [col, name] : names) line.replace(col, std::strlen(name), name);
+    return line;
+}
+
+constexpr const char* names_sentence = "Duplicates found by comparison of file NAMES.";
+constexpr const char* alias_sentence = "Duplicates found by comparison of contents using ALIAS mode.";
+
+// date "3/5/1990", time "14:07:28".
+inline std::string expected_header(const std::string& path, const std::string& date, const std::string& time,
+                                   const char* sentence) {
+    // (113 - 16) / 2 blanks: 16 is the length of " KOZ - V%d.%02d ".
+    return std::string(48, ' ') + " KOZ - V2.61 \r\n" + "\r\n" + "Duplicate file list " + path + " created on " +
+           date + " at " + time + "\r\n" + "\r\n" + sentence + "\r\n" + "\r\n" + "\r\n" + column_header() +
+           "\r\n" + "\r\n";
+}
+
+// One entry line from its shown fields: the name padded to 12, the path
+// padded or cut to 66, the rest as they appear.
+inline std::string entry_line(const std::string& name, const std::string& path, const std::string& date,
+                              const std::string& time, const std::string& size, const std::string& group) {
+    return padded(name, 12) + "  " + padded(path, 66).substr(0, 66) + "  " + date + "  " + time + "  " + size +
+           "   " + group + "\r\n";
+}
+
+// ---- A duplicate list ------------------------------------------------------------------
+
+struct Listed {
+    std::string name;
+    std::string dir = "C:\\DOCS\\";  // the directory's full path
+    uint32_t group = 1;
+    int64_t size = 1234;
+    uint16_t date = dos_date(1995, 6, 15);
+    uint16_t time = dos_time(9, 30, 0);
+};
+
+// Drives C: and D: over fresh host directories, the program's screen, and
+// the clock at the 5th of March 1990, 14:07:28.
+class ListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-list-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directory(root_ / "C");
+        std::filesystem::create_directory(drive_d());
+        HeadlessConfig config;
+        config.drives = {{'C', drive_c().string()}, {'D', drive_d().string()}};
+        config.cwd = drive_c().string();
+        start_program_screen(config);
+        headless_set_clock(local_time(1990, 3, 5, 14, 7, 28));
+        std::strcpy(list_file_path, "KOZLIST.LOG");
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+
+    // Line k of the list shows lines[k].  The DupList positions are not in
+    // FileIndex order, and one more file is scanned but not listed, so only
+    // DupList decides what is written.
+    void make_list(const std::vector<Listed>& lines) {
+        Listed unlisted{.name = "ALONE.TXT", .group = 0};
+        add(unlisted);
+        for (const Listed& line : lines) add(line);
+        build_index();
+        // FileIndex holds the newest file first; the unlisted one is last.
+        const auto count = static_cast<int32_t>(lines.size());
+        for (int32_t k = 0; k < count; ++k) DupList[k] = count - 1 - k;
+        dup_count = count;
+        for (int32_t k = 0; k < count; ++k) listed_file(k)->group = lines[static_cast<size_t>(k)].group;
+    }
+
+    std::filesystem::path drive_c() const { return root_ / "C"; }
+    std::filesystem::path drive_d() const { return root_ / "D"; }
+    // A file or directory of drive C:.
+    std::filesystem::path host(const std::string& relative) const { return drive_c() / relative; }
+
+    std::filesystem::path root_;  // holds both drives
+
+private:
+    void add(const Listed& line) {
+        FindRecord found{};
+        found.attrib = FA_ARCH;
+        found.time = line.time;
+        found.date = line.date;
+        found.size = line.size;
+        std::snprintf(found.name, sizeof found.name, "%s", line.name.c_str());
+        add_file_entry(directory(line.dir), &found.attrib);
+    }
+
+    // The DirEntry of "C:\A\B\", made on first use.
+    int32_t directory(const std::string& path) {
+        int32_t parent = 0;
+        size_t from = 0;
+        for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', from)) {
+            const std::string prefix = path.substr(0, end + 1);
+            auto known = directories_.find(prefix);
+            if (known == directories_.end()) {
+                const std::string name = path.substr(from, end - from);
+                known = directories_.emplace(prefix, add_dir_entry(parent, name.c_str())).first;
+            }
+            parent = known->second;
+            from = end + 1;
+        }
+        return parent;
+    }
+
+    std::map<std::string, int32_t> directories_;
+};
+
+}  // namespace listtest

@@ -1,0 +1,171 @@
+#include "output/output_dialog.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/driver.h"
+#include "app/keyboard.h"
+#include "app/tone.h"
+#include "dialogs/popup_images.h"
+#include "dialogs/scan_mask.h"
+#include "output/list_file.h"
+#include "platform/dos.h"
+#include "platform/winkit.h"
+#include "scan/drives.h"
+#include "scan/file_table.h"
+#include "ui/popups.h"
+
+char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
+LineEditKeys output_key_reader = read_key;
+
+namespace {
+
+constexpr uint16_t error_tone_hz = 2000;
+
+// The entry field between the brackets of the popup's row 2.
+constexpr int16_t field_width = 56;
+constexpr int16_t field_col = 3;
+constexpr int16_t field_row = 2;
+
+// The message line: texts centred over 62 columns, cleared between the sides.
+constexpr int message_row = 4;
+constexpr uint8_t message_attr = 0x9F;
+constexpr int message_span = 62;
+constexpr char message_blanks[] = "                                                            ";
+static_assert(sizeof message_blanks - 1 == 60);
+
+// Entries with any of these attributes are never written to; find-first is
+// asked for all of them so that the check can see them.
+constexpr int refused_attributes = FA_DIREC | FA_SYSTEM | FA_HIDDEN | FA_RDONLY;
+
+constexpr int form_feed = 12;
+
+void show_message(const char* text) {
+    const int col = (message_span - static_cast<int>(std::strlen(text))) / 2;
+    popup_write_text(output_path_popup, col, message_row, message_attr, text);
+}
+
+void clear_message() { popup_write_text(output_path_popup, 1, message_row, message_attr, message_blanks); }
+
+// A message that needs only to be seen: one key, and the line is clear again.
+void tell_and_wait(const char* text) {
+    show_message(text);
+    output_key_reader(0);
+    clear_message();
+}
+
+const char* refusal_text(uint8_t attrib) {
+    if (attrib & FA_DIREC) return "That is a DIRECTORY. Hit a key...";
+    if (attrib & FA_RDONLY) return "That is a READ ONLY file. Hit a key...";
+    return "That is a HIDDEN or SYSTEM file. Hit a key...";
+}
+
+// With the start drive unusable the user is warned, and the drive and
+// directory that are current stay in use.
+void go_to_start_directory() {
+    current_drive = static_cast<uint8_t>(start_drive);
+    if (log_to_drive()) dos_chdir(start_directory);
+    else message_box("Use caution in selecting an output path");
+}
+
+// One tone for every wildcard; true when there is a '*', which cannot name
+// one file.  A '?' is left for find-first and the open to judge.
+bool sound_wildcards(const char* text) {
+    bool star = false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c != '?' && *c != '*') continue;
+        tone(error_tone_hz);
+        star = star || *c == '*';
+    }
+    return star;
+}
+
+// 'A', 'W' or 'R'.  Extended keys sound the tone; every other key is
+// passed over in silence, but Esc counts as R: without a terminal every
+// read gives Esc, and an unattended run must never wait forever.
+uint16_t ask_existing_file() {
+    show_message("File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.");
+    uint16_t answer = 0;
+    while (answer != 'A' && answer != 'W' && answer != 'R') {
+        const uint16_t key = output_key_reader(0);
+        if (key == KEY_ESC) answer = 'R';
+        else if (key >= 128) tone(error_tone_hz);
+        else answer = static_cast<uint16_t>(std::toupper(key));
+    }
+    clear_message();
+    return answer;
+}
+
+// The stream the list goes to, or nullptr when the entry has to be typed
+// again (the user has been told why).  append says whether the list goes
+// after the file's old contents.
+FILE* open_list_stream(const char* path, bool& append) {
+    append = false;
+    critical_error = 0;
+    FindRecord found{};
+    FILE* stream = nullptr;
+    if (dos_find_first(path, refused_attributes, &found) != 0) {
+        stream = dos_fopen(path, "wt");
+    } else if (found.attrib & refused_attributes) {
+        tell_and_wait(refusal_text(found.attrib));
+        return nullptr;
+    } else {
+        const uint16_t answer = ask_existing_file();
+        if (answer == 'R') return nullptr;
+        append = answer == 'A';
+        stream = dos_fopen(path, append ? "at" : "wt");
+    }
+    if (stream == nullptr || critical_error) {
+        if (stream != nullptr) std::fclose(stream);
+        tell_and_wait("Unable to open the file. Hit a key...");
+        return nullptr;
+    }
+    return stream;
+}
+
+// Writes and closes; false when any write or the close failed, so that a
+// short file is never taken for the whole list.
+bool write_list(FILE* stream, bool append) {
+    show_message("List of duplicate files being written.");
+    const bool written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
+                         write_list_entries(stream);
+    const bool closed = std::fclose(stream) == 0;
+    return written && closed;
+}
+
+}  // namespace
+
+void list_output_dialog() {
+    if (dup_count == 0) {
+        message_box("No duplicate files in list.  Function cancelled.");
+        return;
+    }
+    go_to_start_directory();
+    popup_show(output_path_popup);
+    char entry[LIST_PATH_BYTES];
+    for (;;) {
+        std::memcpy(entry, list_file_path, sizeof entry);
+        win_cursor_show();
+        const int16_t result = edit_line(output_path_popup, entry, field_width, field_col, field_row, path_chars,
+                                         nullptr, output_key_reader, tone);
+        if (result != 1) break;
+        win_cursor_hide();
+        if (entry[0] == '\0') {
+            tone(error_tone_hz);
+            continue;
+        }
+        const bool star = sound_wildcards(entry);
+        std::memcpy(list_file_path, entry, sizeof list_file_path);
+        if (star) continue;
+
+        bool append = false;
+        FILE* stream = open_list_stream(entry, append);
+        if (stream == nullptr) continue;
+        if (write_list(stream, append)) break;
+        clear_message();
+        tell_and_wait("Unable to write the file. Hit a key...");
+    }
+    win_cursor_hide();
+    popup_hide(output_path_popup);
+}

@@ -1,0 +1,122 @@
+// Runs that write the list file and end by themselves: in a terminal, and
+// with no terminal at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "koz_screen.h"
+#include "process.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The file's lines, each of which must end in CR LF.
+std::vector<std::string> crlf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+    return lines;
+}
+
+int entry_lines(const std::vector<std::string>& lines, const std::string& name) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind(name + " ", 0) == 0) ++count;
+    }
+    return count;
+}
+
+class Unattended : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree_.dir("c");
+        tree_.dir("c/sub");
+        tree_.file("c/one.txt", "same bytes");
+        tree_.file("c/sub/two.txt", "same bytes");
+        tree_.file("c/sub/one.txt", "other....!");
+        tree_.file("c/three.dat", "unique");
+    }
+    // A file the program creates has its DOS name as host name.
+    std::string list_path() { return tree_.path("c/DUPES.LST"); }
+    FixtureTree tree_;
+};
+
+TEST_F(Unattended, AliasRunInATerminalWritesTheListAndEnds) {
+    auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "/m=alias", "/l=dupes.lst"}, tree_.path("c"));
+    EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
+    std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_NE(lines[0].find(" KOZ - V2.61 "), std::string::npos);
+    EXPECT_EQ(lines[2].rfind("Duplicate file list DUPES.LST created on ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[4], "Duplicates found by comparison of contents using ALIAS mode.");
+    EXPECT_EQ(entry_lines(lines, "ONE.TXT"), 1);
+    EXPECT_EQ(entry_lines(lines, "TWO.TXT"), 1);
+    EXPECT_EQ(entry_lines(lines, "THREE.DAT"), 0);
+}
+
+TEST_F(Unattended, NameRunWithoutATerminalWritesTheListAndEnds) {
+    ProcessOptions options;
+    options.cwd = tree_.path("c");
+    ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/l=dupes.lst"}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "Duplicates found by comparison of file NAMES.");
+    EXPECT_EQ(entry_lines(lines, "ONE.TXT"), 2);
+    EXPECT_EQ(entry_lines(lines, "TWO.TXT"), 0);
+    EXPECT_NE(result.err.find("KOZ v2.61"), std::string::npos) << "the banner, on standard error without a terminal";
+}
+
+TEST_F(Unattended, AnExistingListIsWrittenOverOrAppendedToAsAnswered) {
+    tree_.file("c/DUPES.LST", "old list");
+    {
+        auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "/l=dupes.lst"}, tree_.path("c"));
+        ASSERT_TRUE(screen->wait_for("DUPES.LST already exists.")) << screen->dump();
+        EXPECT_TRUE(screen->wait_for("Enter 'A' or 'W' to append to or write over the file."));
+        screen->type("a");
+        EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
+    }
+    std::string appended = read_file(list_path());
+    ASSERT_EQ(appended.rfind("old list\x0C", 0), 0u) << "a form feed right after the old contents";
+    EXPECT_EQ(entry_lines(crlf_lines(appended.substr(9)), "ONE.TXT"), 2);
+    {
+        auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "/l=dupes.lst"}, tree_.path("c"));
+        ASSERT_TRUE(screen->wait_for("DUPES.LST already exists.")) << screen->dump();
+        screen->type("w");
+        EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
+    }
+    std::string written_over = read_file(list_path());
+    EXPECT_EQ(written_over.find("old list"), std::string::npos);
+    EXPECT_EQ(written_over.find('\x0C'), std::string::npos);
+}
+
+TEST_F(Unattended, ARunThatFindsNoDuplicatesWritesNoFileAndStillEnds) {
+    ProcessOptions options;
+    options.cwd = tree_.path("c");
+    ProcessResult result =
+        run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/f=three.*", "/l=out.lst"}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(access(tree_.path("c/OUT.LST").c_str(), F_OK), 0);
+}
+
+TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
+    ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/m=fast"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Usage: KOZ [options]"), std::string::npos);
+    EXPECT_NE(result.err.find("Syntax error in '/m=' option."), std::string::npos);
+}
+
+}  // namespace
