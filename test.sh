@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds KOZ and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.  Needs no terminal: the
+# Builds KOZ and runs every test: once in the optimized build that koz.sh
+# starts, once under AddressSanitizer and UndefinedBehaviorSanitizer.  Needs no terminal: the
 # end-to-end tests make their own with tmux.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +17,6 @@ run_config() {  # run_config <name> <cmake options...>
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-run_config debug -DCMAKE_BUILD_TYPE=Debug
+run_config release -DCMAKE_BUILD_TYPE=Release
 run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON
 echo "All tests passed in both builds."

@@ -1,12 +1,12 @@
 #include "identify/content_identify.h"
 
 #include <cstring>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "actions/tags.h"
 #include "app/driver.h"
+#include "identify/content_digest.h"
 #include "identify/gap_sort.h"
 #include "identify/progress.h"
 #include "platform/dos.h"
@@ -35,36 +35,10 @@ FILE* open_listed(int32_t position) {
     return dos_fopen(path, "rb");
 }
 
-// Entries that are another name of a file already taking part (a hard
-// link): they are never compared, so never listed.  Kept by record, since
-// the grouping moves entries between positions.
-std::set<int32_t> passed_over;
-
-bool identity_of(FILE* file, FileIdentity& identity) { return dos_file_identity(fileno(file), &identity) == 0; }
-
-// Of the entries of each run of equal size that are one physical file,
-// only the first in index order takes part.
-void find_second_names() {
-    passed_over.clear();
-    for (int32_t run = 0; run < file_count;) {
-        int32_t end = run + 1;
-        while (end < file_count && size_at(end) == size_at(run)) ++end;
-        std::set<std::pair<uint64_t, uint64_t>> seen;
-        for (int32_t p = run; end - run > 1 && p < end; ++p) {
-            FILE* file = open_listed(p);
-            if (file == nullptr) continue;
-            FileIdentity identity{};
-            if (identity_of(file, identity) && !seen.insert({identity.device, identity.inode}).second) {
-                passed_over.insert(FileIndex[p]);
-            }
-            std::fclose(file);
-        }
-        run = end;
-    }
-}
-
+// Grouped once is enough, and a second name of a file (a hard link) never
+// takes part: it frees nothing and would be listed with its own file.
 bool takes_no_part(int32_t position) {
-    return entry_at(position)->group != 0 || passed_over.count(FileIndex[position]) != 0;
+    return entry_at(position)->group != 0 || is_second_name(FileIndex[position]);
 }
 
 // The next base at or after p: a file not grouped yet and not a second name.
@@ -95,11 +69,20 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     show_dup_count();
 }
 
-// Compares the open base with every later file of its size run.
-void compare_run(FILE* base_file, int32_t base, int32_t& candidate) {
+// Compares the base with every later file of its size run.  Pairs whose
+// signatures differ are different without reading; the base is opened at
+// the first pair that may be equal.
+void compare_run(int32_t base, int32_t& candidate) {
+    FILE* base_file = nullptr;
+    bool base_unopenable = false;
     int32_t k = base + 1;
     for (; candidate < file_count && size_at(candidate) == size_at(base); ++candidate) {
-        if (takes_no_part(candidate)) continue;  // grouped once is enough
+        if (takes_no_part(candidate) || base_unopenable) continue;
+        if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
+        if (base_file == nullptr && (base_file = open_listed(base)) == nullptr) {
+            base_unopenable = true;  // a base that cannot be opened groups nothing
+            continue;
+        }
         FILE* candidate_file = open_listed(candidate);
         if (candidate_file == nullptr) continue;
         if (compare_files(base_file, candidate_file) == 1) join_group(base, candidate, k);
@@ -107,6 +90,7 @@ void compare_run(FILE* base_file, int32_t base, int32_t& candidate) {
         std::rewind(base_file);             // the stream's state, end of file included
         dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through
     }
+    if (base_file != nullptr) std::fclose(base_file);
 }
 
 void clear_groups_and_tags() {
@@ -136,7 +120,7 @@ void identify_by_content() {
     clear_groups_and_tags();
     tagged_count = 0;
     group_count = 0;
-    find_second_names();
+    digest_size_runs();
     int64_t work_through_base = 0;  // clusters of positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0), candidate = base + 1; candidate < file_count;) {
@@ -145,15 +129,10 @@ void identify_by_content() {
         work_done = work_through_base;
         progress_update();
         if (abort_requested) break;
-        if (size_at(base) == size_at(candidate)) {
-            if (FILE* base_file = open_listed(base)) {
-                compare_run(base_file, base, candidate);
-                std::fclose(base_file);
-            }
-        }
+        if (size_at(base) == size_at(candidate) && may_have_twin(FileIndex[base])) compare_run(base, candidate);
         base = next_base(base + 1);
         candidate = base + 1;
     }
-    passed_over.clear();
+    forget_digests();
     win_hide(progress_window);
 }

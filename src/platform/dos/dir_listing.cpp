@@ -19,7 +19,7 @@ namespace plat {
 
 namespace {
 
-constexpr size_t kMaxCachedDirectories = 512;
+constexpr size_t kMaxCachedDirectories = 8192;
 constexpr size_t kMaxCachedEntries = 300'000;
 constexpr int64_t kRacyWindowNs = 2'000'000'000;
 constexpr unsigned kEntryFields =

@@ -45,8 +45,9 @@ bool is_visible(const struct statx& entry, const Volume& volume);
 
 // How far a cached listing may be trusted.
 enum class Freshness {
-    cached,   // while the directory's times are unchanged (path traversal)
-    settled,  // the same, unless the listing is racy (opening, creating, deleting)
+    cached,   // while the directory's times are unchanged (path traversal, and
+              // opening for reading, which checks the inode it opened)
+    settled,  // the same, unless the listing is racy (creating, deleting, access)
     fresh,    // never (find-first reports sizes and dates, which change unseen)
 };
 

@@ -37,7 +37,9 @@ Failure open_file_for_reading(const char* path, UniqueFd& out) {
     FileTarget target;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
-    const EntryOpen how{Freshness::settled, false, O_RDONLY | O_NONBLOCK, Missing::file,
+    // A listing made just after a change may be used: what is opened must
+    // be the inode the listing shows, and a name it lacks is looked for again.
+    const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file,
                         Intent::read};
     return open_entry(*target.drive, target.dir.get(), target.name, how, out);
 }

@@ -22,7 +22,7 @@ protected:
         return window;
     }
     static std::string line(int number) {
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "LINE %03d", number);
         return text;
     }

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds koz for speed and times it against other duplicate finders.
+#   bench/run.sh [--files 10000 100000] [--runs 3]
+# Run as root, it installs fdupes and jdupes from Debian when they are missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/check-deps.sh"
+command -v python3 >/dev/null || { echo "bench needs python3 (Debian package python3)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench needs GNU time (Debian package time)" >&2; exit 1; }
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    for tool in fdupes jdupes; do
+        command -v "$tool" >/dev/null || apt-get install -y -qq "$tool" >/dev/null 2>&1 || true
+    done
+fi
+cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$here/build/release" --target koz -j "$(nproc)" >/dev/null
+exec python3 "$here/bench/bench.py" --koz "$here/build/release/koz" "$@"

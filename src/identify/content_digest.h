@@ -1,0 +1,22 @@
+// Cheap answers to "may these two files be identical?" for the content
+// grouping: a signature of the first bytes of every file that shares its
+// size with another, and a digest of the whole file for those whose
+// signature another shares.  Different answers mean different contents;
+// equal ones still need the byte comparison.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Reads the files of every run of equal size in FileIndex once (and again
+// in full only where first bytes agree), noting their identities.  Entries
+// that are another name of a file met earlier in index order (hard links)
+// are marked as second names.
+void digest_size_runs();
+void forget_digests();
+bool is_second_name(int32_t entry_offset);
+// False only when the two entries' contents are known to differ.
+bool may_be_identical(int32_t entry_a, int32_t entry_b);
+// False only when no other entry of its size can hold the same contents:
+// a base that needs no pass over its run at all.
+bool may_have_twin(int32_t entry_offset);
