@@ -6,6 +6,7 @@
 #include "app/driver.h"
 #include "app/keyboard.h"
 #include "app/tone.h"
+#include "dialogs/drive_dialog.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
 #include "platform/bios.h"
@@ -16,6 +17,7 @@
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
+#include "viewer/viewer.h"
 
 int16_t first_key_loop = 1;
 
@@ -68,6 +70,16 @@ bool start_processing() {
     }
     start_drive_iteration();
     return true;
+}
+
+// F2: a changed selection (or Enter) throws the scan away.
+void change_drives() {
+    if (!drive_dialog()) return;
+    hscroll = 0;
+    start_drive_iteration();
+    win_clear(list_window);
+    table_reset();
+    show_scan_stats();
 }
 
 // F3: an accepted mask, even the same one, throws the scan away.
@@ -136,6 +148,7 @@ bool serve_key(uint16_t key) {
         keep_running = 0;
         return true;
     case KEY_F1: show_help(); break;
+    case KEY_F2: change_drives(); break;
     case KEY_F3: change_mask(); break;
     case KEY_F4: toggle_mode(); break;
     case KEY_F5: return start_processing();
@@ -143,6 +156,7 @@ bool serve_key(uint16_t key) {
     case KEY_F7: compare_with_mark(); break;
     case KEY_F8: delete_files(); break;
     case KEY_F9: list_output_dialog(); break;
+    case KEY_F10: view_selected_file(); break;
     case 'T':
     case 't': toggle_tag(); break;
     case 'U':

@@ -1,0 +1,88 @@
+#include "dialogs/drive_dialog.h"
+
+#include <cstdio>
+
+#include "app/keyboard.h"
+#include "app/tone.h"
+#include "dialogs/popup_images.h"
+#include "scan/drives.h"
+#include "ui/popups.h"
+#include "viewer/viewer.h"
+
+int16_t listed_drives[26];
+
+namespace {
+
+constexpr int visible_rows = 4;
+constexpr int first_list_row = 5;
+
+int list_available_drives() {
+    int count = 0;
+    for (int16_t& entry : listed_drives) entry = -1;
+    for (int drive = 2; drive < DRIVE_COUNT; ++drive) {
+        if (DriveTable[drive].flags & DRIVE_AVAILABLE) listed_drives[count++] = static_cast<int16_t>(drive);
+    }
+    return count;
+}
+
+// The bar stays visible on a row without a drive.
+uint8_t row_attribute(bool bar) {
+    bool mono = adapter_type == 1;
+    if (bar) return mono ? 0xF0 : 0x5F;
+    return mono ? 0x0F : 0x1F;
+}
+
+void toggle(int drive) { DriveTable[drive].flags ^= DRIVE_SELECTED; }
+
+}  // namespace
+
+void drive_dialog_draw(int top, int bar, int col, int first_row) {
+    for (int row = 0; row < visible_rows; ++row) {
+        int entry = top + row;
+        char text[64] = "                           ";  // 27 blanks
+        if (entry < DRIVE_COUNT && listed_drives[entry] != -1) {
+            int drive = listed_drives[entry];
+            std::snprintf(text, sizeof text, "  %3s       %c:   %6.1fM   ",
+                          (DriveTable[drive].flags & DRIVE_SELECTED) ? "Yes" : "No ", 'A' + drive,
+                          static_cast<double>(DriveTable[drive].total_bytes) / 1000000.0);
+        }
+        popup_write_text(drive_popup, col, first_row + row, row_attribute(row == bar), text);
+    }
+}
+
+int drive_dialog() {
+    int count = list_available_drives();
+    popup_show(drive_popup);
+    int top = 0, bar = 0, changed = 0;
+    drive_dialog_draw(top, bar, 1, first_list_row);
+    for (;;) {
+        uint16_t key = read_view_key();
+        if (key == KEY_ENTER) {
+            changed = 1;
+            break;
+        }
+        if (key == KEY_ESC) break;
+        if (key == ' ') {
+            if (top + bar < count) {
+                toggle(listed_drives[top + bar]);
+                changed = 1;
+            } else {
+                tone(2000);
+            }
+        } else if (key == VIEW_KEY_DOWN) {
+            if (bar < visible_rows - 1) ++bar;
+            else if (top + 1 < count) ++top;
+            else continue;
+        } else if (key == VIEW_KEY_UP) {
+            if (bar > 0) --bar;
+            else if (top > 0) --top;
+            else continue;
+        } else {
+            tone(2000);
+            continue;
+        }
+        drive_dialog_draw(top, bar, 1, first_list_row);
+    }
+    popup_hide(drive_popup);
+    return changed;
+}

@@ -1,0 +1,115 @@
+#include "dialogs/drive_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogs/popup_images.h"
+#include "scan/drives.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+constexpr uint16_t down = 0x5000, up = 0x4800, space = 0x3920, enter = 0x1C0D, esc = 0x011B, f1 = 0x3B00;
+
+// drive_popup stands at column 25, row 5: its list rows are screen rows 10
+// to 13 from column 26.
+std::string list_row(int row) { return headless_screen_row(10 + row).substr(26, 27); }
+uint8_t list_attr(int row) { return headless_screen_attr(10 + row, 26); }
+
+class DriveDialog : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        HeadlessConfig config;
+        config.mono = GetParam();
+        start_program_screen(config);
+        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+    }
+    void available(char letter, int64_t bytes, bool selected = false) {
+        DriveTable[letter - 'A'] = {static_cast<uint16_t>(DRIVE_AVAILABLE | (selected ? DRIVE_SELECTED : 0)), bytes};
+    }
+    int run(std::initializer_list<uint16_t> keys) {
+        headless_push_keys(keys);
+        return drive_dialog();
+    }
+    bool selected(char letter) { return (DriveTable[letter - 'A'].flags & DRIVE_SELECTED) != 0; }
+    int beeps() { return static_cast<int>(headless_tones().size()); }
+    static std::string row_of(const char* use, char letter, const char* size) {
+        return std::string("  ") + use + "       " + letter + ":   " + size + "M   ";
+    }
+};
+
+TEST_P(DriveDialog, RowsShowSelectionLetterAndSizeInTheirAttributes) {
+    available('C', 33460000, true);
+    available('E', 1000000);
+    available('Z', 10000000000);  // ten thousand million: the row grows
+    run({esc});
+    popup_show(drive_popup);
+    drive_dialog_draw(0, 1, 1, 5);
+    EXPECT_EQ(list_row(0), row_of("Yes", 'C', "  33.5"));
+    EXPECT_EQ(list_row(1), row_of("No ", 'E', "   1.0"));
+    EXPECT_EQ(headless_screen_row(12).substr(26, 28), row_of("No ", 'Z', "10000.0")) << "28 cells";
+    EXPECT_EQ(list_row(3), std::string(27, ' '));
+    const bool mono = GetParam();
+    EXPECT_EQ(list_attr(1), mono ? 0xF0 : 0x5F) << "the bar";
+    EXPECT_EQ(list_attr(3), mono ? 0x0F : 0x1F) << "a blank row keeps the row attribute";
+    popup_hide(drive_popup);
+}
+
+TEST_P(DriveDialog, SpaceTogglesTheDriveUnderTheBar) {
+    available('C', 1, true);
+    available('D', 1);
+    available('F', 1);
+    EXPECT_EQ(run({down, space, down, space, space, esc}), 1) << "Esc after a toggle still reports a change";
+    EXPECT_TRUE(selected('C'));
+    EXPECT_TRUE(selected('D'));
+    EXPECT_FALSE(selected('F')) << "toggled twice";
+    EXPECT_EQ(DriveTable['D' - 'A'].flags, DRIVE_AVAILABLE | DRIVE_SELECTED);
+}
+
+TEST_P(DriveDialog, ResultsOfEnterAndEsc) {
+    available('C', 1, true);
+    EXPECT_EQ(run({enter}), 1) << "Enter without a toggle";
+    EXPECT_EQ(run({esc}), 0);
+    EXPECT_TRUE(selected('C'));
+}
+
+TEST_P(DriveDialog, TheBarWalksOverBlankRowsAndTheListScrollsToItsLastDrive) {
+    available('C', 1);
+    available('D', 1);
+    // Bar to row 3, then scrolling until D stands alone on the top row;
+    // further Downs do nothing.  Space there hits a blank row.
+    int before = beeps();
+    run({down, down, down, down, down, down, space, esc});
+    EXPECT_EQ(beeps(), before + 1);
+    EXPECT_FALSE(selected('C'));
+    EXPECT_FALSE(selected('D'));
+    // Up three times brings the bar to the top row, which now shows D.
+    run({down, down, down, down, up, up, up, space, esc});
+    EXPECT_TRUE(selected('D'));
+    EXPECT_FALSE(selected('C'));
+}
+
+TEST_P(DriveDialog, OtherKeysBeepAndWithoutDrivesSpaceAlwaysBeeps) {
+    int before = beeps();
+    EXPECT_EQ(run({f1, 0x1E61, space, down, space, esc}), 0);
+    EXPECT_EQ(beeps(), before + 4);
+}
+
+TEST_P(DriveDialog, TheScreenIsRestoredAndScriptedKeysDoNotReachIt) {
+    available('C', 1);
+    std::string before;
+    for (int row = 0; row < 25; ++row) before += headless_screen_row(row);
+    push_key(' ');  // queued keys are for the key loop, not this dialog
+    run({esc});
+    std::string after;
+    for (int row = 0; row < 25; ++row) after += headless_screen_row(row);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(selected('C'));
+    EXPECT_EQ(key_queue_count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, DriveDialog, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Mono" : "Colour"; });
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The built-in file viewer: F10 shows the listed file under the cursor over
+// the whole screen, 23 lines at a time, with its own keys, and puts the
+// screen, the cursor and its shape back exactly as they were on Esc.
+#pragma once
+
+#include <cstdint>
+
+// read_view_key codes: the ASCII code when the key has one, else 0xFF00
+// plus the scan code.  The drive dialog reads its keys this way too.
+constexpr uint16_t VIEW_KEY_ESC = 27;
+constexpr uint16_t VIEW_KEY_F1 = 0xFF3B;
+constexpr uint16_t VIEW_KEY_HOME = 0xFF47;
+constexpr uint16_t VIEW_KEY_UP = 0xFF48;
+constexpr uint16_t VIEW_KEY_PGUP = 0xFF49;
+constexpr uint16_t VIEW_KEY_LEFT = 0xFF4B;
+constexpr uint16_t VIEW_KEY_RIGHT = 0xFF4D;
+constexpr uint16_t VIEW_KEY_END = 0xFF4F;
+constexpr uint16_t VIEW_KEY_DOWN = 0xFF50;
+constexpr uint16_t VIEW_KEY_PGDN = 0xFF51;
+constexpr uint16_t VIEW_KEY_CTRL_LEFT = 0xFF73;
+constexpr uint16_t VIEW_KEY_CTRL_RIGHT = 0xFF74;
+constexpr uint16_t VIEW_KEY_CTRL_PGDN = 0xFF76;
+constexpr uint16_t VIEW_KEY_CTRL_HOME = 0xFF77;
+constexpr uint16_t VIEW_KEY_CTRL_PGUP = 0xFF84;
+
+// Results of view_file.
+constexpr int16_t VIEW_DONE = 0;         // viewed and closed with Esc
+constexpr int16_t VIEW_NO_MEMORY = 1;    // no room for the block buffer
+constexpr int16_t VIEW_CANNOT_OPEN = 2;
+constexpr int16_t VIEW_EMPTY_FILE = 3;
+
+// The video BIOS's cursor shape.  mode 0 reads the shape into the record,
+// any other mode sets it; a start line of 0x20 hides the cursor.
+struct CursorShape {
+    uint16_t mode;
+    uint16_t start_line;
+    uint16_t end_line;
+};
+
+extern int64_t view_length;     // the file's length, taken at opening
+extern int16_t flags_changed;   // the key line's flag fields must be written again
+// The last page, once End has found it in this viewing.
+extern int16_t end_known;
+extern int64_t end_buffer_pos;
+extern uint32_t end_line_number;
+extern int16_t end_top_line;
+// The key loop's repetition: a pending key served repeat_count more times,
+// and whether the screen is redrawn after each of them.
+extern uint16_t pending_key;
+extern uint16_t repeat_count;
+extern int16_t redraw_each_step;
+
+// F10: views the file at current_index, or says why it cannot.
+void view_selected_file();
+// Views the file at a DOS path until Esc: VIEW_DONE, or an error result
+// before anything is drawn.
+int16_t view_file(const char* path);
+
+// The steps of view_file.  open_viewer takes over the screen only when it
+// returns VIEW_DONE; close_viewer then gives it back.
+int16_t open_viewer(const char* path);
+void viewer_key_loop();  // until Esc
+void close_viewer();
+
+// Waits for a key on the BIOS keyboard (never the scripted key queue).
+uint16_t read_view_key();
+// The line and column numbers of the status line, and the key line's flag
+// fields when flags_changed is set.
+void update_viewer_status();
+void cursor_shape(CursorShape* record);

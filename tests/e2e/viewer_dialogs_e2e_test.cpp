@@ -1,0 +1,111 @@
+// The viewer, the drive dialog and the help screen in a real terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "koz_screen.h"
+
+namespace {
+
+class WholeProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree_.dir("c");
+        tree_.dir("c/sub");
+        tree_.dir("d");
+        std::string text;
+        for (int line = 1; line <= 60; ++line) text += "line " + std::to_string(line) + "\tend\n";
+        tree_.file("c/readme.txt", text);
+        tree_.file("c/sub/readme.txt", text);
+        tree_.file("c/empty.dat", "");
+        tree_.file("c/sub/empty.dat", "");
+        tree_.file("d/readme.txt", "the other readme\n");
+    }
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--drive", "C=" + tree_.path("c"), "--drive", "D=" + tree_.path("d")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        screen_ = start_koz(args, tree_.path("c"));
+        ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
+    }
+    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
+    void press(const std::string& key, const std::function<bool()>& done) {
+        screen_->keys({key});
+        ASSERT_TRUE(screen_->wait_until(done)) << key << "\n" << screen_->dump();
+    }
+    bool shows(const std::string& text) {
+        for (const std::string& line : screen_->lines()) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    int row_of(const std::string& text) {
+        auto lines = screen_->lines();
+        for (int row = 0; row < 25; ++row) {
+            if (lines[row].find(text) != std::string::npos) return row;
+        }
+        return -1;
+    }
+    FixtureTree tree_;
+    std::unique_ptr<TmuxScreen> screen_;
+};
+
+TEST_F(WholeProgram, TwoDrivesFromTheCommandLineShareANameGroup) {
+    start({"/d=cd"});
+    press("F5", [&] { return field(5, 15, 6) == "5     "; });
+    EXPECT_NE(row_of("D:\\"), -1) << screen_->dump();
+}
+
+TEST_F(WholeProgram, F2TogglesASecondDriveAndF5ScansBoth) {
+    start();
+    press("F2", [&] { return shows("Select disk(s) to process"); });
+    EXPECT_TRUE(shows("Yes       C:")) << screen_->dump();
+    EXPECT_TRUE(shows("No        D:"));
+    press("Down", [&] { return true; });
+    press("Space", [&] { return shows("Yes       D:"); });
+    press("Enter", [&] { return !shows("Select disk(s) to process"); });
+    press("F5", [&] { return field(5, 15, 6) == "5     "; });
+}
+
+TEST_F(WholeProgram, TheViewerShowsTheFileAndGivesTheListBack) {
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "4     "; });
+    // EMPTY.DAT on rows 0 and 1, README.TXT on rows 2 and 3.
+    press("Down", [&] { return screen_->cells()[11][1].bg == 4; });
+    press("Down", [&] { return screen_->cells()[12][1].bg == 4; });
+    auto list_before = screen_->lines();
+    press("F10", [&] { return shows("Line :") && shows("File :"); });
+    EXPECT_EQ(field(1, 0, 14), "line 1  end   ") << "a tab to column 8\n" << screen_->dump();
+    EXPECT_EQ(field(24, 8, 6), "Tab 8 ");
+    press("PgDn", [&] { return field(1, 0, 8) == "line 24 "; });
+    press("End", [&] { return field(1, 0, 8) == "line 39 "; });
+    EXPECT_EQ(field(22, 0, 8), "line 60 ");
+    press("t", [&] { return field(24, 8, 6) == "NoTabs"; });
+    EXPECT_EQ(field(1, 0, 12), "line 39○end ") << "the tab byte as its character";
+    press("w", [&] { return field(24, 1, 6) == "NoHigh"; });
+    press("F1", [&] { return shows("Exit Viewer"); });
+    press("x", [&] { return !shows("Exit Viewer"); });
+    press("Escape", [&] { return !shows("Line :"); });
+    EXPECT_EQ(screen_->lines(), list_before) << "the list exactly as it was";
+}
+
+TEST_F(WholeProgram, AnEmptyFileIsNotViewed) {
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "4     "; });
+    press("F10", [&] { return shows("Why view a file of 0 length ?"); });
+    press("Enter", [&] { return !shows("Why view a file of 0 length ?"); });
+}
+
+TEST_F(WholeProgram, HelpScrollsAndLeavesTheScreenAsItWas) {
+    start();
+    auto before = screen_->lines();
+    press("F1", [&] { return shows("INTRODUCTION"); });
+    press("NPage", [&] { return !shows("INTRODUCTION"); });
+    press("Escape", [&] { return !shows("KOZ ON-LINE FUNCTIONS") && shows("Scan Stats"); });
+    auto after = screen_->lines();
+    for (int row = 0; row < 25; ++row) {
+        if (row == 8) continue;  // the key loop clears the status line after every key
+        EXPECT_EQ(after[row], before[row]) << "row " << row;
+    }
+}
+
+}  // namespace
