@@ -18,6 +18,7 @@
 #include "actions/delete.h"
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
+#include "app/key_loop.h"
 #include "app/keyboard.h"
 #include "dialogs/popup_images.h"
 #include "platform/bios.h"
@@ -167,55 +168,19 @@ protected:
         ADD_FAILURE() << name << " is not listed";
     }
 
-    // What the key loop does each time it starts, and its first bar.
+    // What the key loop does each time it starts, and its first pass's bar.
     static void show_list() {
-        marked_index = -1;
-        win_clear(list_window);
-        for (int32_t k = 0; k < LIST_ROWS && k < dup_count; ++k) {
-            win_puts_at(list_window, k, 0, SLOT_ROW_AT_REST, format_list_row(k));
-        }
-        top_index = 0;
-        cursor_row = 0;
-        redraw_bar = 1;
+        first_key_loop = 0;
+        key_loop_enter();
         draw_cursor_bar();
     }
 
     // One key as the key loop serves it, then the next pass's bar.
     static void press(uint16_t key) {
-        switch (key) {
-        case KEY_F6: redraw_bar = mark_toggle(); break;
-        case KEY_F7: compare_marked(); break;
-        case KEY_F8: press_f8(); break;
-        case KEY_T: rewrite_row = redraw_bar = tag_toggle(); break;
-        case KEY_U:
-            hscroll = 0;
-            redraw_bar = untag_all();
-            break;
-        case KEY_HOME:
-            hscroll = 0;
-            redraw_bar = list_home();
-            break;
-        case KEY_UP:
-        case KEY_DOWN: redraw_bar = list_line_move(key); break;
-        case KEY_PGUP:
-        case KEY_PGDN: redraw_bar = list_page_move(key); break;
-        default: ADD_FAILURE() << "no such key in these tests: " << key; break;
-        }
+        key_loop_serve(key);
         draw_cursor_bar();
     }
-    static void press_f8() {
-        if (tagged_count > 0 && delete_tagged() != 0) {
-            top_index = 1;
-            list_home();
-            redraw_bar = 1;
-            hscroll = 0;
-        } else if (dup_count != 0) {
-            hscroll = 0;
-            redraw_bar = delete_at_cursor();
-        } else {
-            message_box("No duplicate files in list.  Function cancelled.");
-        }
-    }
+
     static void move_to(int32_t k) {
         press(KEY_HOME);
         for (int32_t i = 0; i < k; ++i) press(KEY_DOWN);

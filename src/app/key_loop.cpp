@@ -26,9 +26,11 @@ namespace {
 constexpr uint16_t first_drive_key = 3;   // Ctrl-C
 constexpr uint16_t last_drive_key = 26;   // Ctrl-Z
 
+}  // namespace
+
 // The list from its top, nothing marked; the bar is drawn in the first pass
 // except on the very first entry, when there is no list yet.
-void enter_loop() {
+void key_loop_enter() {
     marked_index = -1;
     rewrite_row = 0;
     win_hide(progress_window);
@@ -43,6 +45,8 @@ void enter_loop() {
     top_index = 0;
     cursor_row = 0;
 }
+
+namespace {
 
 // Keys typed while the program was busy are not commands; scripted keys stay.
 void discard_typed_keys() {
@@ -136,8 +140,9 @@ void scroll_path(int16_t step) {
     redraw_bar = 1;
 }
 
-// Serves one key; true when the loop returns to the driver.
-bool serve_key(uint16_t key) {
+}  // namespace
+
+bool key_loop_serve(uint16_t key) {
     if (key >= first_drive_key && key <= last_drive_key) {
         show_drive(key);
         return false;
@@ -183,15 +188,13 @@ bool serve_key(uint16_t key) {
     return false;
 }
 
-}  // namespace
-
 void key_loop() {
-    enter_loop();
+    key_loop_enter();
     for (;;) {
         draw_cursor_bar();
         discard_typed_keys();
         uint16_t key = read_key();
         show_status("");
-        if (serve_key(key)) return;
+        if (key_loop_serve(key)) return;
     }
 }

@@ -7,3 +7,9 @@
 extern int16_t first_key_loop;  // nonzero until the loop has run once
 
 void key_loop();
+
+// The loop's two steps, also for tests: what it does each time it starts,
+// and one key served as a pass serves it (true when the loop would return
+// to the driver).  Each pass begins with draw_cursor_bar.
+void key_loop_enter();
+bool key_loop_serve(uint16_t key);
