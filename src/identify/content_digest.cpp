@@ -84,8 +84,11 @@ bool digest_of(int handle, uint64_t limit, Digest& out, uint8_t* buffer) {
 // Files are read directory by directory, whatever their order in the
 // index: each directory's names are then looked up while still cached.
 void by_directory(std::vector<int32_t>& offsets) {
-    std::sort(offsets.begin(), offsets.end(),
-              [](int32_t a, int32_t b) { return std::make_pair(file_at(a)->dir, a) < std::make_pair(file_at(b)->dir, b); });
+    std::sort(offsets.begin(), offsets.end(), [](int32_t a, int32_t b) {
+        int32_t dir_a = file_at(a)->dir;  // copied: the record's fields are packed
+        int32_t dir_b = file_at(b)->dir;
+        return dir_a != dir_b ? dir_a < dir_b : a < b;
+    });
 }
 
 void read_first_bytes(std::vector<int32_t> offsets, uint8_t* buffer) {

@@ -98,7 +98,7 @@ Outcome outcome() {
     Outcome o;
     o.index.assign(FileIndex, FileIndex + file_count);
     o.dups.assign(DupList, DupList + dup_count);
-    for (int32_t i = 0; i < file_count; ++i) o.groups.push_back(file_at(FileIndex[i])->group);
+    for (int32_t i = 0; i < file_count; ++i) o.groups.push_back(uint32_t{file_at(FileIndex[i])->group});  // copied: a packed field
     return o;
 }
 

@@ -89,7 +89,7 @@ Groups koz_groups(const std::string& root) {
         dir_path(path, entry->dir);
         std::string dos = std::string(path + 2) + entry->name;  // without "C:"
         std::replace(dos.begin(), dos.end(), '\\', '/');
-        by_number[entry->group].insert(root + lower(dos));
+        by_number[uint32_t{entry->group}].insert(root + lower(dos));
     }
     Groups groups;
     for (auto& [number, members] : by_number) groups.insert(members);
