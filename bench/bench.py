@@ -65,8 +65,11 @@ def measure(argv, cwd):
     return wall, peak
 
 
-def best_of(runs, argv, cwd):
-    results = [measure(argv, cwd) for _ in range(runs)]
+def best_of(runs, argv, cwd, before_each):
+    results = []
+    for _ in range(runs):
+        before_each()
+        results.append(measure(argv, cwd))
     return min(r[0] for r in results), max(r[1] for r in results)
 
 
@@ -95,12 +98,15 @@ def main():
         for tool in peers:
             runs[tool] = [tool, "-r", tree] if tool != "rdfind" else [tool, "-dryrun", "true", "-outputname",
                                                                       os.path.join(work, "rdfind.txt"), tree]
-        figures = {}
-        for name, argv in runs.items():
-            list_file = os.path.join(tree, "BENCH.LST")
+        list_file = os.path.join(tree, "BENCH.LST")
+
+        def remove_list():  # an existing list would ask to append or write over
             if os.path.exists(list_file):
                 os.remove(list_file)
-            figures[name] = best_of(args.runs, argv, work)
+
+        figures = {}
+        for name, argv in runs.items():
+            figures[name] = best_of(args.runs, argv, work, remove_list)
             print("%-9d %-16s %10.3f %12d" % (files, name, figures[name][0], figures[name][1]))
         for mine, against in (("koz NAME", "find"), ("koz ALIAS", "find")) + tuple(("koz ALIAS", p) for p in peers):
             wall = figures[mine][0] / figures[against][0]
