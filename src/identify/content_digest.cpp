@@ -53,7 +53,7 @@ std::unordered_set<int32_t> second_names;
 // Per run: entries that could not be read (they might equal anything), and
 // how many entries share each key.
 std::unordered_map<int32_t, int32_t> unread_in_run;
-std::map<std::tuple<int32_t, uint64_t, uint64_t>, int32_t> key_count;
+std::map<std::tuple<int32_t, uint64_t, uint64_t>, std::vector<int32_t>> key_members;
 
 FILE* open_entry(int32_t offset) {
     char path[81];
@@ -154,7 +154,7 @@ void count_keys(int32_t first, int32_t end) {
         if (!k.prefix_read || (k.needs_full && !k.full_read)) {
             ++unread_in_run[first];
         } else {
-            ++key_count[{first, k.key().a, k.key().b}];
+            key_members[{first, k.key().a, k.key().b}].push_back(FileIndex[p]);
         }
     }
 }
@@ -199,7 +199,7 @@ void forget_digests() {
     known.clear();
     second_names.clear();
     unread_in_run.clear();
-    key_count.clear();
+    key_members.clear();
 }
 
 bool is_second_name(int32_t entry_offset) { return second_names.count(entry_offset) != 0; }
@@ -215,9 +215,15 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b) {
 }
 
 bool may_have_twin(int32_t entry_offset) {
+    const std::vector<int32_t>* twins = possible_twins(entry_offset);
+    return twins == nullptr || twins->size() > 1;
+}
+
+const std::vector<int32_t>* possible_twins(int32_t entry_offset) {
     auto found = known.find(entry_offset);
-    if (found == known.end() || !found->second.prefix_read) return true;
+    if (found == known.end() || !found->second.prefix_read) return nullptr;
     const Known& k = found->second;
-    if (unread_in_run.count(k.run) != 0) return true;
-    return key_count[{k.run, k.key().a, k.key().b}] > 1;
+    if (unread_in_run.count(k.run) != 0) return nullptr;
+    auto members = key_members.find({k.run, k.key().a, k.key().b});
+    return members != key_members.end() ? &members->second : nullptr;
 }

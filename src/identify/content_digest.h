@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Reads the files of every run of equal size in FileIndex once (and again
 // in full only where first bytes agree), noting their identities.  Entries
@@ -20,3 +21,7 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b);
 // False only when no other entry of its size can hold the same contents:
 // a base that needs no pass over its run at all.
 bool may_have_twin(int32_t entry_offset);
+// The entries of its size run (itself included) that may hold the same
+// contents, or nullptr when that is not known (some entry could not be
+// read): then any entry of the run may.
+const std::vector<int32_t>* possible_twins(int32_t entry_offset);

@@ -1,6 +1,8 @@
 #include "identify/content_identify.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,21 @@ int32_t next_base(int32_t p) {
 
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
+// Where each entry stands in FileIndex now: the grouping moves entries.
+std::unordered_map<int32_t, int32_t> position_of;
+
+void note_positions() {
+    position_of.clear();
+    position_of.reserve(static_cast<size_t>(file_count));
+    for (int32_t p = 0; p < file_count; ++p) position_of[FileIndex[p]] = p;
+}
+
+void exchange(int32_t p, int32_t q) {
+    std::swap(FileIndex[p], FileIndex[q]);
+    position_of[FileIndex[p]] = p;
+    position_of[FileIndex[q]] = q;
+}
+
 // The candidate matched the base: both join the base's group; the candidate
 // moves up to the insertion point k when the file there is in no group.
 void join_group(int32_t base, int32_t candidate, int32_t& k) {
@@ -60,7 +77,7 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     }
     entry_at(candidate)->group = static_cast<uint32_t>(group_count);
     if (candidate > k && entry_at(k)->group == 0) {
-        std::swap(FileIndex[k], FileIndex[candidate]);
+        exchange(k, candidate);
         DupList[dup_count++] = k;
         ++k;
     } else {
@@ -69,20 +86,34 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     show_dup_count();
 }
 
-// Compares the base with every later file of its size run.  Pairs whose
+// The later positions of the base's run, in order, worth a comparison: the
+// entries that may hold its contents, or every one when that is not known.
+// Exchanges during the base's pass move entries only to positions the pass
+// has already left, so the positions taken here stay right.
+std::vector<int32_t> candidates_of(int32_t base) {
+    std::vector<int32_t> positions;
+    if (const std::vector<int32_t>* twins = possible_twins(FileIndex[base])) {
+        for (int32_t entry : *twins) {
+            int32_t p = position_of[entry];
+            if (p > base) positions.push_back(p);
+        }
+        std::sort(positions.begin(), positions.end());
+    } else {
+        for (int32_t p = base + 1; p < file_count && size_at(p) == size_at(base); ++p) positions.push_back(p);
+    }
+    return positions;
+}
+
+// Compares the base with the later files of its size run.  Pairs whose
 // signatures differ are different without reading; the base is opened at
 // the first pair that may be equal.
-void compare_run(int32_t base, int32_t& candidate) {
+void compare_run(int32_t base) {
     FILE* base_file = nullptr;
-    bool base_unopenable = false;
     int32_t k = base + 1;
-    for (; candidate < file_count && size_at(candidate) == size_at(base); ++candidate) {
-        if (takes_no_part(candidate) || base_unopenable) continue;
+    for (int32_t candidate : candidates_of(base)) {
+        if (takes_no_part(candidate)) continue;  // grouped once is enough
         if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
-        if (base_file == nullptr && (base_file = open_listed(base)) == nullptr) {
-            base_unopenable = true;  // a base that cannot be opened groups nothing
-            continue;
-        }
+        if (base_file == nullptr && (base_file = open_listed(base)) == nullptr) break;  // groups nothing
         FILE* candidate_file = open_listed(candidate);
         if (candidate_file == nullptr) continue;
         if (compare_files(base_file, candidate_file) == 1) join_group(base, candidate, k);
@@ -121,18 +152,19 @@ void identify_by_content() {
     tagged_count = 0;
     group_count = 0;
     digest_size_runs();
+    note_positions();
     int64_t work_through_base = 0;  // clusters of positions 0 .. base
     int32_t counted = 0;             // positions counted in it
-    for (int32_t base = next_base(0), candidate = base + 1; candidate < file_count;) {
+    for (int32_t base = next_base(0); base + 1 < file_count;) {
         // Positions at or below the base never move again: sum them once.
         for (; counted <= base; ++counted) work_through_base += clusters_of(size_at(counted));
         work_done = work_through_base;
         progress_update();
         if (abort_requested) break;
-        if (size_at(base) == size_at(candidate) && may_have_twin(FileIndex[base])) compare_run(base, candidate);
+        if (size_at(base) == size_at(base + 1) && may_have_twin(FileIndex[base])) compare_run(base);
         base = next_base(base + 1);
-        candidate = base + 1;
     }
     forget_digests();
+    position_of.clear();
     win_hide(progress_window);
 }
