@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/mask_test_support.h"
 #include "dialogs/scan_mask.h"
 #include "platform/video.h"
 #include "support/program_fixture.h"
@@ -15,28 +16,7 @@ constexpr uint16_t A = 0x1E61, B = 0x3062, C = 0x2E63, T = 0x1474, X = 0x2D78;
 constexpr uint16_t STAR = 0x092A, DOT = 0x342E, COLON = 0x273A;
 constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08, F1 = 0x3B00;
 
-struct Mask {
-    const char* text;
-    const char* name;
-    const char* ext;
-    int matches_all;
-};
-
 const Mask OLD_MASK = {"READ*.TXT", "READ????", "TXT", 0};
-
-void set_mask(const Mask& mask) {
-    std::strcpy(mask_text, mask.text);
-    std::strcpy(name_mask, mask.name);
-    std::strcpy(ext_mask, mask.ext);
-    mask_matches_all = mask.matches_all;
-}
-
-void expect_mask(const Mask& mask) {
-    EXPECT_STREQ(mask_text, mask.text);
-    EXPECT_STREQ(name_mask, mask.name);
-    EXPECT_STREQ(ext_mask, mask.ext);
-    EXPECT_EQ(mask_matches_all, mask.matches_all);
-}
 
 std::string screen_cells() {
     std::string cells;

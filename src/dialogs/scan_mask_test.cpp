@@ -5,28 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/mask_test_support.h"
+
 namespace {
-
-struct Mask {
-    const char* text;
-    const char* name;
-    const char* ext;
-    int matches_all;
-};
-
-void set_mask(const Mask& mask) {
-    std::strcpy(mask_text, mask.text);
-    std::strcpy(name_mask, mask.name);
-    std::strcpy(ext_mask, mask.ext);
-    mask_matches_all = mask.matches_all;
-}
-
-void expect_mask(const Mask& mask) {
-    EXPECT_STREQ(mask_text, mask.text);
-    EXPECT_STREQ(name_mask, mask.name);
-    EXPECT_STREQ(ext_mask, mask.ext);
-    EXPECT_EQ(mask_matches_all, mask.matches_all);
-}
 
 // Two masks to start from, so that every field and the flag must change.
 const Mask ALL_FILES = {"*.*", "????????", "???", 1};

@@ -11,6 +11,7 @@
 
 #include "identify/progress.h"
 #include "scan/drives.h"
+#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -89,13 +90,6 @@ protected:
         for (int32_t i = 0; i < file_count; ++i) names.push_back(file_at(FileIndex[i])->name);
         return names;
     }
-    std::vector<std::string> listed() {
-        std::vector<std::string> names;
-        for (int32_t k = 0; k < dup_count; ++k) {
-            names.push_back(std::string(listed_file(k)->name) + "#" + std::to_string(listed_file(k)->group));
-        }
-        return names;
-    }
     void identify() {
         sort_by_size();
         identify_by_content();
@@ -132,7 +126,7 @@ TEST_F(ContentIdentify, GroupsFollowTheBaseAndTheInsertionPoint) {
         }
         table_of(names);
         identify();
-        EXPECT_EQ(listed(), c.listed) << c.what;
+        EXPECT_EQ(listed_with_groups(), c.listed) << c.what;
         EXPECT_EQ(index_names(), c.index_after) << c.what;
         for (const auto& [name, content] : c.files) std::remove((root_ + "/" + name).c_str());
     }
@@ -144,7 +138,7 @@ TEST_F(ContentIdentify, FilesThatCannotBeOpenedAreNotGrouped) {
     std::remove((root_ + "/A").c_str());  // the first base
     std::remove((root_ + "/C").c_str());  // a candidate
     identify();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"B#1", "D#1"}));
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"B#1", "D#1"}));
 }
 
 TEST_F(ContentIdentify, ABaseThatCannotBeOpenedNeverMakesAGroupedFileABase) {
@@ -156,7 +150,7 @@ TEST_F(ContentIdentify, ABaseThatCannotBeOpenedNeverMakesAGroupedFileABase) {
     table_of({"P", "Q", "R", "S", "V"});
     std::remove((root_ + "/R").c_str());
     identify();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"P#1", "Q#1", "S#1", "V#1"}));
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"P#1", "Q#1", "S#1", "V#1"}));
     EXPECT_EQ(group_count, 1);
 }
 
@@ -165,13 +159,13 @@ TEST_F(ContentIdentify, HardLinksAreOneFile) {
     ASSERT_EQ(link((root_ + "/A").c_str(), (root_ + "/B").c_str()), 0);
     table_of({"A", "B"});
     identify();
-    EXPECT_TRUE(listed().empty()) << "two names of one file are no duplicates";
+    EXPECT_TRUE(listed_with_groups().empty()) << "two names of one file are no duplicates";
 
     table_reset();
     write("C", "linked");
     table_of({"A", "B", "C"});
     identify();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"A#1", "C#1"})) << "the copy goes with the first name only";
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"A#1", "C#1"})) << "the copy goes with the first name only";
 }
 
 TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {

@@ -17,6 +17,7 @@
 #include "identify/content_identify.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
+#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -136,13 +137,7 @@ TEST(ContentOracle, SignaturesChangeNothingTheListShows) {
         std::mt19937 random(seed);
         std::vector<std::string> files;
         random_tree(root, random, files);
-        HeadlessConfig config;
-        config.drives = {{'C', root}};
-        start_program_screen(config);
-        current_drive = 2;
-        ASSERT_EQ(log_to_drive(), 1);
-        walk_directory(add_dir_entry(0, "C:"), "");
-        build_index();
+        scan_drive_c(root);
         for (int gone = 0; gone < 3; ++gone) std::remove((root + "/" + files[random() % files.size()]).c_str());
         sort_by_size();
         std::vector<int32_t> sorted(FileIndex, FileIndex + file_count);

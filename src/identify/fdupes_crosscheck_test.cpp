@@ -17,6 +17,7 @@
 #include "identify/content_identify.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
+#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -103,13 +104,7 @@ TEST(FdupesCrosscheck, AliasGroupsAreTheDuplicateSetsFdupesFinds) {
         std::string root = mkdtemp(pattern);
         std::mt19937 random(seed);
         generate(root, random);
-        HeadlessConfig config;
-        config.drives = {{'C', root}};
-        start_program_screen(config);
-        current_drive = 2;
-        ASSERT_EQ(log_to_drive(), 1);
-        walk_directory(add_dir_entry(0, "C:"), "");
-        build_index();
+        scan_drive_c(root);
         sort_by_size();
         identify_by_content();
         EXPECT_EQ(koz_groups(root), fdupes_groups(root)) << "seed " << seed;

@@ -10,6 +10,7 @@
 #include "actions/tags.h"
 #include "identify/gap_sort.h"
 #include "identify/progress.h"
+#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -43,13 +44,6 @@ protected:
         std::strcpy(found.name, name);
         add_file_entry(dir ? dir : drive_c_, &found.attrib);
     }
-    std::vector<std::string> listed() {
-        std::vector<std::string> names;
-        for (int32_t k = 0; k < dup_count; ++k) {
-            names.push_back(std::string(listed_file(k)->name) + "#" + std::to_string(listed_file(k)->group));
-        }
-        return names;
-    }
     void identify() {
         build_index();
         sort_by_name();
@@ -72,7 +66,7 @@ TEST_F(NameIdentify, EqualNamesFormGroupsInNameOrder) {
     current_drive = 2;
     add("ZZ");
     identify();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"README#1", "README#1", "README#1", "ZZ#2", "ZZ#2"}));
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"README#1", "README#1", "README#1", "ZZ#2", "ZZ#2"}));
     EXPECT_EQ(group_count, 2);
     EXPECT_EQ(file_at(FileIndex[0])->group, 0u) << "A.COM is alone";
     EXPECT_EQ(headless_screen_row(5).substr(15, 6), "5     ") << "Dup Files";
@@ -90,7 +84,7 @@ TEST_F(NameIdentify, IdentificationClearsTagsAndOldGroups) {
     identify_by_name();
     for (int32_t i = 0; i < file_count; ++i) EXPECT_EQ(file_at(FileIndex[i])->flags & FLAG_TAGGED, 0);
     EXPECT_EQ(tagged_count, 0);
-    EXPECT_EQ(listed(), (std::vector<std::string>{"X#1", "X#1"}));
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"X#1", "X#1"}));
 }
 
 TEST_F(NameIdentify, NoIndexNoWork) {

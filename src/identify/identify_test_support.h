@@ -1,0 +1,31 @@
+// What the identification tests look at and start from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/drives.h"
+#include "scan/walk.h"
+#include "support/program_fixture.h"
+
+// The listed files in list order, each as "NAME#group".
+inline std::vector<std::string> listed_with_groups() {
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < dup_count; ++k) {
+        names.push_back(std::string(listed_file(k)->name) + "#" + std::to_string(listed_file(k)->group));
+    }
+    return names;
+}
+
+// Drive C: on the host directory, scanned and indexed as the driver does.
+inline void scan_drive_c(const std::string& root) {
+    HeadlessConfig config;
+    config.drives = {{'C', root}};
+    start_program_screen(config);
+    current_drive = 2;
+    ASSERT_EQ(log_to_drive(), 1);
+    walk_directory(add_dir_entry(0, "C:"), "");
+    build_index();
+}
