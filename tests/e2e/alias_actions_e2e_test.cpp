@@ -32,10 +32,8 @@ protected:
         size_t first = line.find_first_not_of(' ');
         return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1);
     }
-    // One key, then wait for its effect: the key loop drops keys typed ahead.
     void press(const std::string& key, const std::function<bool()>& done) {
-        screen_->keys({key});
-        ASSERT_TRUE(screen_->wait_until(done)) << key << "\n" << screen_->dump();
+        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
     }
     bool on_disk(const std::string& relative) { return access(tree_.path(relative).c_str(), F_OK) == 0; }
     FixtureTree tree_;
@@ -53,7 +51,9 @@ TEST_F(AliasActions, CopiesUnderOtherNamesAreGroupedBySize) {
 }
 
 TEST_F(AliasActions, MarkAndCompare) {
-    press("F6", [&] { return true; });
+    // The mark shows as the bar's other colour.
+    std::string unmarked = row_look(*screen_, 10);
+    press("F6", [&] { return row_look(*screen_, 10) != unmarked; });
     press("Down", [&] { return screen_->cells()[11][1].bg == 4; });
     press("F7", [&] { return status() == "File contents are identical"; });
     press("Down", [&] { return screen_->cells()[12][1].bg == 4; });

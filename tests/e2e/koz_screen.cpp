@@ -47,3 +47,12 @@ std::string cells_text(const std::string& line, int col, int width) {
     for (int i = 0; i < width && end < line.size(); ++i) end += utf8_length(static_cast<unsigned char>(line[end]));
     return line.substr(at, end - at);
 }
+
+std::string row_look(TmuxScreen& screen, int row) {
+    std::string look;
+    for (const ScreenCell& cell : screen.cells().at(static_cast<size_t>(row))) {
+        look += std::to_string(cell.fg) + "/" + std::to_string(cell.bg) + (cell.blink ? "b" : "") +
+                (cell.bold ? "h" : "") + (cell.reverse ? "r" : "") + " ";
+    }
+    return look;
+}

@@ -29,3 +29,7 @@ std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, cons
 
 // Text that `width` cells of the screen show, from a line of UTF-8.
 std::string cells_text(const std::string& line, int col, int width);
+
+// The colours and styles of one screen row, to notice a key whose only effect
+// is a bar that moves or changes colour.
+std::string row_look(TmuxScreen& screen, int row);

@@ -207,8 +207,7 @@ TEST_F(MainScreen, ADriveWhoseRootVanishedIsReportedAndTheProgramGoesOn) {
     ASSERT_TRUE(screen_->wait_for("Can't log to drive.")) << screen_->dump();
     screen_->keys({"Enter"});
     EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(12).find("Can't log") == std::string::npos; }));
-    screen_->keys({"C-c"});
-    EXPECT_TRUE(screen_->wait_until([&] { return field(3, 67, 1) == "C"; }));
+    EXPECT_TRUE(screen_->press("C-c", [&] { return field(3, 67, 1) == "C"; }));
     screen_->keys({"Escape"});
     EXPECT_EQ(screen_->wait_exit(), 0) << screen_->dump();
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,40 @@ std::vector<ScreenCell> parse_styled_line(const std::string& text, ScreenCell& s
     return cells;
 }
 
+// The program the pane's shell started: its first child.
+int program_pid(int shell_pid) {
+    std::ifstream children("/proc/" + std::to_string(shell_pid) + "/task/" + std::to_string(shell_pid) + "/children");
+    int child = -1;
+    return children >> child ? child : -1;
+}
+
+enum class Reading { yes, no, unknown };
+
+// The descriptor, "0x6" as /proc shows it, is a terminal.
+bool reads_terminal(int pid, const std::string& fd_hex) {
+    char target[64] = {};
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoi(fd_hex, nullptr, 16));
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    const std::string name(target, length > 0 ? static_cast<size_t>(length) : 0);
+    return name == "/dev/tty" || name.rfind("/dev/pts/", 0) == 0;
+}
+
+// Blocked reading a terminal, or in a poll or select that waits (a zero timeout is
+// the key-ready test of a busy loop, not a wait).  Numbers are x86-64's.
+// Unknown where the kernel does not show another process's system call.
+Reading blocked_on_input(int pid) {
+    errno = 0;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number, arg0, arg1, arg2;
+    if (!(file >> number)) return errno == EACCES || errno == EPERM ? Reading::unknown : Reading::no;
+    if (number == "running" || !(file >> arg0 >> arg1 >> arg2)) return Reading::no;
+    bool waiting = false;
+    if (number == "0") waiting = reads_terminal(pid, arg0);
+    else if (number == "7") waiting = arg2 != "0x0";  // poll(fds, n, timeout)
+    else waiting = number == "271" || number == "23" || number == "270";  // ppoll, select, pselect6
+    return waiting ? Reading::yes : Reading::no;
+}
+
 }  // namespace
 
 TmuxScreen::TmuxScreen(const std::vector<std::string>& argv) : TmuxScreen(argv, Options{}) {}
@@ -203,6 +238,32 @@ bool TmuxScreen::wait_for(const std::string& text, std::chrono::milliseconds tim
             return false;
         },
         timeout);
+}
+
+bool TmuxScreen::wait_reading_keys(std::chrono::milliseconds timeout) {
+    if (pane_pid_ < 0) pane_pid_ = pid();
+    // Twice in a row, so that a loop that only passes through a wait does
+    // not count.
+    int seen = 0;
+    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < give_up) {
+        const int program = program_pid(pane_pid_);
+        const Reading reading = program > 0 ? blocked_on_input(program) : Reading::no;
+        if (reading == Reading::unknown) {
+            wait_stable();  // the best guess left
+            return true;
+        }
+        seen = reading == Reading::yes ? seen + 1 : 0;
+        if (seen == 2) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool TmuxScreen::press(const std::string& key, const std::function<bool()>& done) {
+    if (!wait_reading_keys()) return false;
+    keys({key});
+    return wait_until(done);
 }
 
 void TmuxScreen::wait_stable(std::chrono::milliseconds quiet) {

@@ -45,6 +45,12 @@ public:
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool wait_until(const std::function<bool()>& done,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until the program sits blocked reading its terminal.  Programs
+    // that drop keys typed while they were busy need this before a key whose
+    // effect the previous key's screen cannot tell apart from its own.
+    bool wait_reading_keys(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // wait_reading_keys, the key, then the predicate.
+    bool press(const std::string& key, const std::function<bool()>& done);
     // Waits until the screen has not changed for the quiet period.
     void wait_stable(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
@@ -63,4 +69,5 @@ private:
     int rows_;
     int cols_;
     std::string status_file_;
+    int pane_pid_ = -1;
 };

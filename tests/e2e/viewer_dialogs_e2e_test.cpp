@@ -29,8 +29,7 @@ protected:
     }
     std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
     void press(const std::string& key, const std::function<bool()>& done) {
-        screen_->keys({key});
-        ASSERT_TRUE(screen_->wait_until(done)) << key << "\n" << screen_->dump();
+        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
     }
     bool shows(const std::string& text) {
         for (const std::string& line : screen_->lines()) {
@@ -60,7 +59,9 @@ TEST_F(WholeProgram, F2TogglesASecondDriveAndF5ScansBoth) {
     press("F2", [&] { return shows("Select disk(s) to process"); });
     EXPECT_TRUE(shows("Yes       C:")) << screen_->dump();
     EXPECT_TRUE(shows("No        D:"));
-    press("Down", [&] { return true; });
+    int second = row_of("No        D:");
+    std::string at_rest = row_look(*screen_, second);
+    press("Down", [&] { return row_look(*screen_, second) != at_rest; });
     press("Space", [&] { return shows("Yes       D:"); });
     press("Enter", [&] { return !shows("Select disk(s) to process"); });
     press("F5", [&] { return field(5, 15, 6) == "5     "; });
