@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
-#include <set>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,143 +16,227 @@ namespace {
 constexpr unsigned prefix_bytes = 4096;
 constexpr unsigned read_chunk = 65536;
 
-// Two independent 64-bit hashes: a collision costs only a byte comparison.
-struct Digest {
-    uint64_t a = 0xcbf29ce484222325ULL;
-    uint64_t b = 0x9e3779b97f4a7c15ULL;
+constexpr uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+// Two independent 64-bit lanes over 8-byte words: a collision costs only a
+// byte comparison.  Bytes are carried across calls, so the digest does not
+// depend on how the reads split the file.
+class Digest {
+public:
     void add(const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            a = (a ^ bytes[i]) * 0x100000001b3ULL;
-            b = (b + bytes[i] + 1) * 0xff51afd7ed558ccdULL;
-            b ^= b >> 29;
+        total_ += count;
+        while (count > 0 && carried_ > 0) {
+            push_byte(*bytes++);
+            --count;
+        }
+        for (; count >= 8; bytes += 8, count -= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes, 8);
+            mix(word);
+        }
+        while (count-- > 0) push_byte(*bytes++);
+    }
+    // The digest of all that was added; add nothing after it.
+    std::pair<uint64_t, uint64_t> finish() {
+        uint64_t word = 0;
+        std::memcpy(&word, carry_, carried_);
+        mix(word ^ total_);
+        return {a_ ^ (a_ >> 31), b_ ^ (b_ >> 29)};
+    }
+
+private:
+    void mix(uint64_t word) {
+        a_ = rotate((a_ ^ word) * 0x9e3779b97f4a7c15ULL, 29);
+        b_ = rotate(b_ + word, 23) * 0xff51afd7ed558ccdULL;
+    }
+    void push_byte(uint8_t byte) {
+        carry_[carried_++] = byte;
+        if (carried_ == 8) {
+            uint64_t word;
+            std::memcpy(&word, carry_, 8);
+            mix(word);
+            carried_ = 0;
         }
     }
-    bool operator==(const Digest&) const = default;
+    uint64_t a_ = 0xcbf29ce484222325ULL;
+    uint64_t b_ = 0x84222325cbf29ce4ULL;
+    uint64_t total_ = 0;
+    uint8_t carry_[8] = {};
+    size_t carried_ = 0;
 };
 
+using Key = std::pair<uint64_t, uint64_t>;
+
+// What is known of one entry of a run of equal size, found by its
+// FileEntry offset: entries move in FileIndex.
 struct Known {
+    int32_t offset = 0;
     int32_t run = 0;  // the first position of its size run
     bool opened = false;
+    bool second_name = false;
     bool prefix_read = false;
     bool needs_full = false;  // another entry of the run has the same first bytes
     bool full_read = false;
+    bool run_has_unread = false;  // some entry of the run could not be read
     FileIdentity identity{};
-    Digest prefix;
-    Digest full;
+    Key prefix{};
+    Key full{};
+    int32_t twins_first = 0;  // its entries in twin_offsets
+    int32_t twins_count = 0;
     // What tells it from the others of its run: the whole contents where
     // they were read, else the first bytes, which then no other shares.
-    const Digest& key() const { return full_read ? full : prefix; }
+    const Key& key() const { return full_read ? full : prefix; }
 };
 
-std::unordered_map<int32_t, Known> known;  // by FileEntry offset: entries move in FileIndex
-std::unordered_set<int32_t> second_names;
-// Per run: entries that could not be read (they might equal anything), and
-// how many entries share each key.
-std::unordered_map<int32_t, int32_t> unread_in_run;
-std::map<std::tuple<int32_t, uint64_t, uint64_t>, std::vector<int32_t>> key_members;
+std::vector<Known> known;           // ascending offsets
+std::vector<int32_t> twin_offsets;  // by run and key, then offset
 
-FILE* open_entry(int32_t offset) {
+Known* find_known(int32_t offset) {
+    auto found = std::lower_bound(known.begin(), known.end(), offset,
+                                  [](const Known& k, int32_t value) { return k.offset < value; });
+    return found != known.end() && found->offset == offset ? &*found : nullptr;
+}
+
+int open_entry(int32_t offset) {
     char path[81];
     const FileEntry* entry = file_at(offset);
     dir_path(path, entry->dir);
     std::strcat(path, entry->name);
-    return dos_fopen(path, "rb");
+    return dos_open_read(path);
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
 // limit is 0); false when a read failed.
-bool digest_of(int handle, uint64_t limit, Digest& out, uint8_t* buffer) {
+bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer) {
+    Digest digest;
     uint64_t done = 0;
     for (;;) {
         unsigned want = read_chunk;
         if (limit != 0) {
-            if (done >= limit) return true;
+            if (done >= limit) break;
             want = static_cast<unsigned>(std::min<uint64_t>(want, limit - done));
         }
         int got = dos_read(handle, buffer, want);
         if (got < 0) return false;
-        if (got == 0) return true;
-        out.add(buffer, static_cast<size_t>(got));
+        if (got == 0) break;
+        digest.add(buffer, static_cast<size_t>(got));
         done += static_cast<uint64_t>(got);
     }
+    out = digest.finish();
+    return true;
 }
 
 // Files are read directory by directory, whatever their order in the
-// index: each directory's names are then looked up while still cached.
-void by_directory(std::vector<int32_t>& offsets) {
-    std::sort(offsets.begin(), offsets.end(), [](int32_t a, int32_t b) {
-        int32_t dir_a = file_at(a)->dir;  // copied: the record's fields are packed
-        int32_t dir_b = file_at(b)->dir;
-        return dir_a != dir_b ? dir_a < dir_b : a < b;
+// index: each directory's names are then looked up while still at hand.
+std::vector<Known*> by_directory(const std::vector<Known*>& entries) {
+    std::vector<std::pair<int32_t, Known*>> order;
+    order.reserve(entries.size());
+    for (Known* k : entries) {
+        const int32_t dir = file_at(k->offset)->dir;  // copied: the record's fields are packed
+        order.emplace_back(dir, k);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->offset < y.second->offset;
     });
+    std::vector<Known*> sorted;
+    sorted.reserve(order.size());
+    for (const auto& item : order) sorted.push_back(item.second);
+    return sorted;
 }
 
-void read_first_bytes(std::vector<int32_t> offsets, uint8_t* buffer) {
-    by_directory(offsets);
-    for (int32_t offset : offsets) {
-        Known& k = known[offset];
-        FILE* file = open_entry(offset);
-        if (file == nullptr) continue;
-        k.opened = dos_file_identity(fileno(file), &k.identity) == 0;
-        k.prefix_read = k.opened && digest_of(fileno(file), prefix_bytes, k.prefix, buffer);
-        std::fclose(file);
+// Identity of every entry; first bytes only where the run is long enough
+// for signatures to save comparisons (a pair is compared directly, which
+// reads each file at most once).
+void read_first_bytes(const std::vector<Known*>& entries, const std::vector<int32_t>& run_length,
+                      uint8_t* buffer) {
+    for (Known* k : by_directory(entries)) {
+        const int handle = open_entry(k->offset);
+        if (handle < 0) continue;
+        k->opened = dos_file_identity(handle, &k->identity) == 0;
+        if (k->opened && run_length[static_cast<size_t>(k - known.data())] > 2)
+            k->prefix_read = digest_of(handle, prefix_bytes, k->prefix, buffer);
+        dos_close(handle);
     }
+}
+
+// The entries of one run, in index order.
+std::vector<Known*> run_members(int32_t first, int32_t end) {
+    std::vector<Known*> members;
+    for (int32_t p = first; p < end; ++p) members.push_back(find_known(FileIndex[p]));
+    return members;
 }
 
 // Of the entries of a run that are one physical file, only the first in
 // index order takes part.
-void mark_second_names(int32_t first, int32_t end) {
-    std::set<std::pair<uint64_t, uint64_t>> identities;
-    for (int32_t p = first; p < end; ++p) {
-        const Known& k = known[FileIndex[p]];
-        if (k.opened && !identities.insert({k.identity.device, k.identity.inode}).second) {
-            second_names.insert(FileIndex[p]);
-        }
+void mark_second_names(const std::vector<Known*>& members) {
+    std::vector<std::tuple<uint64_t, uint64_t, size_t>> identities;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i]->opened) identities.emplace_back(members[i]->identity.device, members[i]->identity.inode, i);
+    }
+    std::sort(identities.begin(), identities.end());
+    for (size_t i = 1; i < identities.size(); ++i) {
+        if (std::get<0>(identities[i]) == std::get<0>(identities[i - 1]) &&
+            std::get<1>(identities[i]) == std::get<1>(identities[i - 1]))
+            members[std::get<2>(identities[i])]->second_name = true;
     }
 }
+
+bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 
 // The entries of a run whose first bytes another entry of it shares.
-void collect_shared_prefixes(int32_t first, int32_t end, std::vector<int32_t>& need_full) {
-    std::map<std::pair<uint64_t, uint64_t>, int> sharing;
-    for (int32_t p = first; p < end; ++p) {
-        const Known& k = known[FileIndex[p]];
-        if (k.prefix_read && second_names.count(FileIndex[p]) == 0) ++sharing[{k.prefix.a, k.prefix.b}];
+void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Known*>& need_full) {
+    std::vector<Key> prefixes;
+    for (const Known* k : members) {
+        if (takes_part(k)) prefixes.push_back(k->prefix);
     }
-    for (int32_t p = first; p < end; ++p) {
-        Known& k = known[FileIndex[p]];
-        if (!k.prefix_read || second_names.count(FileIndex[p]) != 0) continue;
-        if (sharing[{k.prefix.a, k.prefix.b}] < 2) continue;
-        k.needs_full = true;
-        if (file_at(FileIndex[p])->size <= prefix_bytes) {  // the first bytes were all of it
-            k.full = k.prefix;
-            k.full_read = true;
+    std::sort(prefixes.begin(), prefixes.end());
+    for (Known* k : members) {
+        if (!takes_part(k)) continue;
+        auto [low, high] = std::equal_range(prefixes.begin(), prefixes.end(), k->prefix);
+        if (high - low < 2) continue;
+        k->needs_full = true;
+        if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
+            k->full = k->prefix;
+            k->full_read = true;
         } else {
-            need_full.push_back(FileIndex[p]);
+            need_full.push_back(k);
         }
     }
 }
 
-void read_whole_files(std::vector<int32_t> offsets, uint8_t* buffer) {
-    by_directory(offsets);
-    for (int32_t offset : offsets) {
-        Known& k = known[offset];
-        if (FILE* file = open_entry(offset)) {
-            k.full_read = digest_of(fileno(file), 0, k.full, buffer);
-            std::fclose(file);
-        }
+void read_whole_files(const std::vector<Known*>& entries, uint8_t* buffer) {
+    for (Known* k : by_directory(entries)) {
+        const int handle = open_entry(k->offset);
+        if (handle < 0) continue;
+        k->full_read = digest_of(handle, 0, k->full, buffer);
+        dos_close(handle);
     }
 }
 
-void count_keys(int32_t first, int32_t end) {
-    for (int32_t p = first; p < end; ++p) {
-        if (second_names.count(FileIndex[p]) != 0) continue;
-        const Known& k = known[FileIndex[p]];
-        if (!k.prefix_read || (k.needs_full && !k.full_read)) {
-            ++unread_in_run[first];
-        } else {
-            key_members[{first, k.key().a, k.key().b}].push_back(FileIndex[p]);
-        }
+// Groups the run's entries by key, for possible_twins.
+void note_twins(const std::vector<Known*>& members) {
+    bool unread = false;
+    std::vector<std::pair<Key, Known*>> keyed;
+    for (Known* k : members) {
+        if (k->second_name) continue;
+        if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
+        else keyed.emplace_back(k->key(), k);
     }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second->offset < y.second->offset;
+    });
+    for (size_t i = 0; i < keyed.size();) {
+        size_t end = i;
+        const auto first = static_cast<int32_t>(twin_offsets.size());
+        for (; end < keyed.size() && keyed[end].first == keyed[i].first; ++end)
+            twin_offsets.push_back(keyed[end].second->offset);
+        for (size_t j = i; j < end; ++j) {
+            keyed[j].second->twins_first = first;
+            keyed[j].second->twins_count = static_cast<int32_t>(end - i);
+        }
+        i = end;
+    }
+    for (Known* k : members) k->run_has_unread = unread;
 }
 
 // The runs of equal size with more than one entry, as [first, end).
@@ -171,6 +251,28 @@ std::vector<std::pair<int32_t, int32_t>> size_runs() {
     return runs;
 }
 
+// One record per entry of every run, ascending by offset, and the length of
+// each one's run alongside.
+std::vector<int32_t> note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
+    std::vector<std::pair<int32_t, int32_t>> members;  // offset, run
+    for (auto [first, end] : runs) {
+        for (int32_t p = first; p < end; ++p) members.emplace_back(FileIndex[p], first);
+    }
+    std::sort(members.begin(), members.end());
+    known.resize(members.size());
+    std::vector<int32_t> run_length(members.size());
+    auto length_of = [&](int32_t first) {
+        auto run = std::lower_bound(runs.begin(), runs.end(), std::make_pair(first, int32_t{0}));
+        return run->second - run->first;
+    };
+    for (size_t i = 0; i < members.size(); ++i) {
+        known[i].offset = members[i].first;
+        known[i].run = members[i].second;
+        run_length[i] = length_of(members[i].second);
+    }
+    return run_length;
+}
+
 }  // namespace
 
 void digest_size_runs() {
@@ -178,52 +280,50 @@ void digest_size_runs() {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[read_chunk]);
     if (!buffer) return;  // every pair then counts as possibly equal
     const auto runs = size_runs();
-    std::vector<int32_t> offsets;
+    const std::vector<int32_t> run_length = note_run_members(runs);
+    std::vector<Known*> all;
+    all.reserve(known.size());
+    for (Known& k : known) all.push_back(&k);
+    read_first_bytes(all, run_length, buffer.get());
+    std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
-        for (int32_t p = first; p < end; ++p) {
-            offsets.push_back(FileIndex[p]);
-            known[FileIndex[p]].run = first;
-        }
-    }
-    read_first_bytes(offsets, buffer.get());
-    std::vector<int32_t> need_full;
-    for (auto [first, end] : runs) {
-        mark_second_names(first, end);
-        collect_shared_prefixes(first, end, need_full);
+        const std::vector<Known*> members = run_members(first, end);
+        mark_second_names(members);
+        collect_shared_prefixes(members, need_full);
     }
     read_whole_files(need_full, buffer.get());
-    for (auto [first, end] : runs) count_keys(first, end);
+    for (auto [first, end] : runs) note_twins(run_members(first, end));
 }
 
 void forget_digests() {
-    known.clear();
-    second_names.clear();
-    unread_in_run.clear();
-    key_members.clear();
+    known = {};
+    twin_offsets = {};
 }
 
-bool is_second_name(int32_t entry_offset) { return second_names.count(entry_offset) != 0; }
+bool is_second_name(int32_t entry_offset) {
+    const Known* k = find_known(entry_offset);
+    return k != nullptr && k->second_name;
+}
 
 bool may_be_identical(int32_t entry_a, int32_t entry_b) {
-    auto a = known.find(entry_a);
-    auto b = known.find(entry_b);
-    if (a == known.end() || b == known.end()) return true;  // not read: let the comparison tell
-    if (!a->second.prefix_read || !b->second.prefix_read) return true;
-    if (!(a->second.prefix == b->second.prefix)) return false;
-    if (!a->second.full_read || !b->second.full_read) return true;
-    return a->second.full == b->second.full;
+    const Known* a = find_known(entry_a);
+    const Known* b = find_known(entry_b);
+    if (a == nullptr || b == nullptr) return true;  // not read: let the comparison tell
+    if (!a->prefix_read || !b->prefix_read) return true;
+    if (a->prefix != b->prefix) return false;
+    if (!a->full_read || !b->full_read) return true;
+    return a->full == b->full;
 }
 
 bool may_have_twin(int32_t entry_offset) {
-    const std::vector<int32_t>* twins = possible_twins(entry_offset);
-    return twins == nullptr || twins->size() > 1;
+    std::span<const int32_t> twins;
+    return !possible_twins(entry_offset, twins) || twins.size() > 1;
 }
 
-const std::vector<int32_t>* possible_twins(int32_t entry_offset) {
-    auto found = known.find(entry_offset);
-    if (found == known.end() || !found->second.prefix_read) return nullptr;
-    const Known& k = found->second;
-    if (unread_in_run.count(k.run) != 0) return nullptr;
-    auto members = key_members.find({k.run, k.key().a, k.key().b});
-    return members != key_members.end() ? &members->second : nullptr;
+bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
+    const Known* k = find_known(entry_offset);
+    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->twins_count == 0) return false;
+    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
+                                                           static_cast<size_t>(k->twins_count));
+    return true;
 }

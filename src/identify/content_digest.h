@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <vector>
+#include <span>
 
-// Reads the files of every run of equal size in FileIndex once (and again
-// in full only where first bytes agree), noting their identities.  Entries
+// Reads the first bytes of the files of every run of three or more of equal
+// size in FileIndex once (and again in full only where first bytes agree),
+// noting the identities of all in runs.  Entries
 // that are another name of a file met earlier in index order (hard links)
 // are marked as second names.
 void digest_size_runs();
@@ -22,6 +22,7 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b);
 // a base that needs no pass over its run at all.
 bool may_have_twin(int32_t entry_offset);
 // The entries of its size run (itself included) that may hold the same
-// contents, or nullptr when that is not known (some entry could not be
-// read): then any entry of the run may.
-const std::vector<int32_t>* possible_twins(int32_t entry_offset);
+// contents, ascending by offset; false when that is not known (a run too
+// short to be worth signatures, or some entry could not be read): then any
+// entry of the run may.
+bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,18 +52,33 @@ int32_t next_base(int32_t p) {
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
 // Where each entry stands in FileIndex now: the grouping moves entries.
-std::unordered_map<int32_t, int32_t> position_of;
+// Entries ascending by offset, and the position of each.
+std::vector<int32_t> offsets_in_order;
+std::vector<int32_t> position_by_order;
+
+size_t order_of(int32_t offset) {
+    return static_cast<size_t>(std::lower_bound(offsets_in_order.begin(), offsets_in_order.end(), offset) -
+                               offsets_in_order.begin());
+}
 
 void note_positions() {
-    position_of.clear();
-    position_of.reserve(static_cast<size_t>(file_count));
-    for (int32_t p = 0; p < file_count; ++p) position_of[FileIndex[p]] = p;
+    offsets_in_order.assign(FileIndex, FileIndex + file_count);
+    std::sort(offsets_in_order.begin(), offsets_in_order.end());
+    position_by_order.resize(offsets_in_order.size());
+    for (int32_t p = 0; p < file_count; ++p) position_by_order[order_of(FileIndex[p])] = p;
 }
+
+void forget_positions() {
+    offsets_in_order = {};
+    position_by_order = {};
+}
+
+int32_t position_of(int32_t offset) { return position_by_order[order_of(offset)]; }
 
 void exchange(int32_t p, int32_t q) {
     std::swap(FileIndex[p], FileIndex[q]);
-    position_of[FileIndex[p]] = p;
-    position_of[FileIndex[q]] = q;
+    position_by_order[order_of(FileIndex[p])] = p;
+    position_by_order[order_of(FileIndex[q])] = q;
 }
 
 // The candidate matched the base: both join the base's group; the candidate
@@ -92,9 +107,10 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
 // has already left, so the positions taken here stay right.
 std::vector<int32_t> candidates_of(int32_t base) {
     std::vector<int32_t> positions;
-    if (const std::vector<int32_t>* twins = possible_twins(FileIndex[base])) {
-        for (int32_t entry : *twins) {
-            int32_t p = position_of[entry];
+    std::span<const int32_t> twins;
+    if (possible_twins(FileIndex[base], twins)) {
+        for (int32_t entry : twins) {
+            int32_t p = position_of(entry);
             if (p > base) positions.push_back(p);
         }
         std::sort(positions.begin(), positions.end());
@@ -165,6 +181,6 @@ void identify_by_content() {
         base = next_base(base + 1);
     }
     forget_digests();
-    position_of.clear();
+    forget_positions();
     win_hide(progress_window);
 }

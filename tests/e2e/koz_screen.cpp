@@ -50,7 +50,8 @@ std::string cells_text(const std::string& line, int col, int width) {
 
 std::string row_look(TmuxScreen& screen, int row) {
     std::string look;
-    for (const ScreenCell& cell : screen.cells().at(static_cast<size_t>(row))) {
+    const auto cells = screen.cells();
+    for (const ScreenCell& cell : cells.at(static_cast<size_t>(row))) {
         look += std::to_string(cell.fg) + "/" + std::to_string(cell.bg) + (cell.blink ? "b" : "") +
                 (cell.bold ? "h" : "") + (cell.reverse ? "r" : "") + " ";
     }

@@ -21,6 +21,7 @@ void dos_reset() {
     reset_error_state();
     reset_searches();
     clear_listing_cache();
+    forget_kept_directories();
     reset_fixed_clock();
     use_openat_fallback(false);
     reset_stream_faults();
@@ -56,11 +57,11 @@ int dos_chdir(const char* path) {
     const std::string dir = join_dos_dir(located.parts);
     if (!why && dir.size() + 2 > kMaxDosDirLength) why = fault(DOSERR_PATH_NOT_FOUND);
 
-    UniqueFd opened;
+    DirHandle opened;
     if (!why) why = open_directory(*located.drive, located.parts, opened);
     if (!why) {
         // A directory that cannot be listed would show as empty: refuse it.
-        UniqueFd listable(openat(opened.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd listable(openat(opened->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!listable.valid()) why = errno_failure(errno, Missing::path, Intent::read);
     }
     if (why) {

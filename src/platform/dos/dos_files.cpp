@@ -41,7 +41,7 @@ Failure open_file_for_reading(const char* path, UniqueFd& out) {
     // be the inode the listing shows, and a name it lacks is looked for again.
     const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file,
                         Intent::read};
-    return open_entry(*target.drive, target.dir.get(), target.name, how, out);
+    return open_entry(*target.drive, target.dir->get(), target.name, how, out);
 }
 
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
@@ -49,7 +49,7 @@ Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
     const Drive& drive = *target.drive;
-    const int dir = target.dir.get();
+    const int dir = target.dir->get();
     const int flags = O_WRONLY | O_NONBLOCK | (mode == WriteMode::append ? O_APPEND : 0);
 
     Failure why;

@@ -131,16 +131,16 @@ Failure open_search(const char* path, Search& search) {
     Located located;
     if (Failure why = locate(path, LastPart::pattern, located)) return why;
     if (located.pattern.empty()) return fault(DOSERR_FILE_NOT_FOUND);
-    UniqueFd dir, parent;
+    DirHandle dir, parent;
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
     Failure why;
-    search.listing = list_directory(dir.get(), located.drive->volume, Freshness::fresh, why);
+    search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why);
     if (why) return why.critical ? why : fault(DOSERR_PATH_NOT_FOUND);
 
     search.dots.clear();
     if (!located.parts.empty()) {
         struct stat above {};
-        if (fstat(parent.get(), &above) != 0) return errno_failure(errno, Missing::path, Intent::read);
+        if (fstat(parent->get(), &above) != 0) return errno_failure(errno, Missing::path, Intent::read);
         search.dots.push_back(dot_entry(".", search.listing->stamp));
         search.dots.push_back(dot_entry("..", pack_mtime(above.st_mtim.tv_sec)));
     }

@@ -27,7 +27,7 @@ Failure find_target(const char* path, FileTarget& target, const HostEntry*& entr
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return {};
     Failure why;
-    listing = list_directory(target.dir.get(), target.drive->volume, Freshness::settled, why);
+    listing = list_directory(target.dir->get(), target.drive->volume, Freshness::settled, why);
     if (why) return why;
     entry = listing->find(target.name);
     if (entry == nullptr) return fault(DOSERR_FILE_NOT_FOUND);
@@ -89,7 +89,7 @@ int dos_access(const char* path, int mode) {
     if (Failure why = find_target(path, target, entry, listing)) return report(why);
     if ((mode & 2) == 0 || entry == nullptr) return 0;
     struct stat st {};
-    if (fstatat(target.dir.get(), entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(target.dir->get(), entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return report(handle_failure(errno, Intent::read));
     return owner_may_write(st.st_mode) ? 0 : report(fault(DOSERR_ACCESS_DENIED));
 }
@@ -104,7 +104,7 @@ int dos_unlink(const char* path) {
 
     // The name must still be the regular file that was listed.
     struct stat st {};
-    const int dir = target.dir.get();
+    const int dir = target.dir->get();
     if (fstatat(dir, entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return report(handle_failure(errno, Intent::write));
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)

@@ -96,7 +96,7 @@ Failure check_root(const Drive& drive) {
 }
 
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry) {
+                   UniqueFd& out, HostEntry* entry, ListingPtr* used_listing) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Freshness freshness = attempt == 0 ? how.freshness : Freshness::fresh;
         Failure failure;
@@ -126,26 +126,33 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
             return missing_name(how.missing);
         }
         if (entry) *entry = *found;
+        if (used_listing) *used_listing = listing;
         return {};
     }
     return missing_name(how.missing);
 }
 
-Failure open_directory(const Drive& drive, std::span<const std::string> parts, UniqueFd& out,
-                       UniqueFd* parent) {
+Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
+                       DirHandle* parent) {
     if (Failure why = check_root(drive)) return why;
-    UniqueFd current(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
-    if (!current.valid()) return errno_failure(errno, Missing::path, Intent::read);
-    UniqueFd above;
+    // The deepest directory on the way that is kept and still stands.
+    size_t depth = parts.size();
+    KeptDirPtr current;
+    while (depth > 0 && !(current = kept_directory(drive, parts.first(depth)))) --depth;
+    if (!current && !(current = kept_root(drive))) return errno_failure(errno, Missing::path, Intent::read);
+
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
-    for (const std::string& part : parts) {
+    for (; depth < parts.size(); ++depth) {
         UniqueFd next;
-        if (Failure why = open_entry(drive, current.get(), part, how, next)) return why;
-        above = std::move(current);
-        current = std::move(next);
+        HostEntry entry;
+        ListingPtr listing;
+        if (Failure why = open_entry(drive, current->dir->get(), parts[depth], how, next, &entry, &listing))
+            return why;
+        current = keep_directory(drive, parts.first(depth + 1), std::make_shared<const UniqueFd>(std::move(next)),
+                                 current, *listing, entry);
     }
-    out = std::move(current);
-    if (parent) *parent = std::move(above);
+    out = current->dir;
+    if (parent) *parent = current->parent ? current->parent->dir : nullptr;
     return {};
 }
 

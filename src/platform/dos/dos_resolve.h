@@ -14,6 +14,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/kept_dirs.h"
 #include "platform/dos/unique_fd.h"
 
 namespace plat {
@@ -41,14 +42,15 @@ struct EntryOpen {
 // Opens the entry with that DOS name, checking that it is still the entry
 // the listing showed; a name that is missing from a racy listing or that has
 // changed since it was listed is looked up once more in a fresh listing.
+// `listing` (optional) gets the listing the name was found in.
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry = nullptr);
+                   UniqueFd& out, HostEntry* entry = nullptr, ListingPtr* listing = nullptr);
 
 // Opens the directory of the DOS names parts (canonical, from the root) as
 // an O_PATH descriptor; parent (optional) gets the directory above it,
-// invalid for the root.
-Failure open_directory(const Drive& drive, std::span<const std::string> parts, UniqueFd& out,
-                       UniqueFd* parent = nullptr);
+// nullptr for the root.
+Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
+                       DirHandle* parent = nullptr);
 
 // A path's drive and its canonical directory names from the root.
 struct Located {
@@ -65,7 +67,7 @@ Failure locate(const char* path, LastPart last, Located& out);
 // The directory holding a file path's last part, opened, and that part.
 struct FileTarget {
     Drive* drive = nullptr;
-    UniqueFd dir;
+    DirHandle dir;
     std::string name;  // "" when the path is the root directory itself
 };
 Failure open_parent(const char* path, FileTarget& out);

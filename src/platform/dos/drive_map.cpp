@@ -209,6 +209,7 @@ std::string process_cwd() {
 std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd_arg) {
     for (Drive& drive : drive_table()) drive = Drive{};
     clear_listing_cache();
+    forget_kept_directories();
     reset_searches();
     current_drive() = kDriveC;
 
