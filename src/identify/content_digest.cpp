@@ -144,17 +144,12 @@ std::vector<Known*> by_directory(const std::vector<Known*>& entries) {
     return sorted;
 }
 
-// Identity of every entry; first bytes only where the run is long enough
-// for signatures to save comparisons (a pair is compared directly, which
-// reads each file at most once).
-void read_first_bytes(const std::vector<Known*>& entries, const std::vector<int32_t>& run_length,
-                      uint8_t* buffer) {
+void read_first_bytes(const std::vector<Known*>& entries, uint8_t* buffer) {
     for (Known* k : by_directory(entries)) {
         const int handle = open_entry(k->offset);
         if (handle < 0) continue;
         k->opened = dos_file_identity(handle, &k->identity) == 0;
-        if (k->opened && run_length[static_cast<size_t>(k - known.data())] > 2)
-            k->prefix_read = digest_of(handle, prefix_bytes, k->prefix, buffer);
+        k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer);
         dos_close(handle);
     }
 }
@@ -239,38 +234,31 @@ void note_twins(const std::vector<Known*>& members) {
     for (Known* k : members) k->run_has_unread = unread;
 }
 
-// The runs of equal size with more than one entry, as [first, end).
+// The runs of equal size worth signatures, as [first, end).  A pair is
+// better compared at once: that reads each file at most once.
 std::vector<std::pair<int32_t, int32_t>> size_runs() {
     std::vector<std::pair<int32_t, int32_t>> runs;
     for (int32_t run = 0; run < file_count;) {
         int32_t end = run + 1;
         while (end < file_count && file_at(FileIndex[end])->size == file_at(FileIndex[run])->size) ++end;
-        if (end - run > 1) runs.emplace_back(run, end);
+        if (end - run > 2) runs.emplace_back(run, end);
         run = end;
     }
     return runs;
 }
 
-// One record per entry of every run, ascending by offset, and the length of
-// each one's run alongside.
-std::vector<int32_t> note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
+// One record per entry of those runs, ascending by offset.
+void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
     std::vector<std::pair<int32_t, int32_t>> members;  // offset, run
     for (auto [first, end] : runs) {
         for (int32_t p = first; p < end; ++p) members.emplace_back(FileIndex[p], first);
     }
     std::sort(members.begin(), members.end());
     known.resize(members.size());
-    std::vector<int32_t> run_length(members.size());
-    auto length_of = [&](int32_t first) {
-        auto run = std::lower_bound(runs.begin(), runs.end(), std::make_pair(first, int32_t{0}));
-        return run->second - run->first;
-    };
     for (size_t i = 0; i < members.size(); ++i) {
         known[i].offset = members[i].first;
         known[i].run = members[i].second;
-        run_length[i] = length_of(members[i].second);
     }
-    return run_length;
 }
 
 }  // namespace
@@ -280,11 +268,11 @@ void digest_size_runs() {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[read_chunk]);
     if (!buffer) return;  // every pair then counts as possibly equal
     const auto runs = size_runs();
-    const std::vector<int32_t> run_length = note_run_members(runs);
+    note_run_members(runs);
     std::vector<Known*> all;
     all.reserve(known.size());
     for (Known& k : known) all.push_back(&k);
-    read_first_bytes(all, run_length, buffer.get());
+    read_first_bytes(all, buffer.get());
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);

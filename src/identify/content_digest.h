@@ -10,9 +10,9 @@
 
 // Reads the first bytes of the files of every run of three or more of equal
 // size in FileIndex once (and again in full only where first bytes agree),
-// noting the identities of all in runs.  Entries
-// that are another name of a file met earlier in index order (hard links)
-// are marked as second names.
+// noting their identities.  Entries of those runs that are another name of
+// a file met earlier in index order (hard links) are marked as second
+// names; the two of a pair are told apart when they are compared.
 void digest_size_runs();
 void forget_digests();
 bool is_second_name(int32_t entry_offset);

@@ -49,6 +49,15 @@ int32_t next_base(int32_t p) {
     return p;
 }
 
+// Two names of one file (a hard link) are not duplicates.  Runs long
+// enough for signatures have had their second names put aside; a pair is
+// told here.
+bool same_file(FILE* a, FILE* b) {
+    FileIdentity id_a{}, id_b{};
+    return dos_file_identity(fileno(a), &id_a) == 0 && dos_file_identity(fileno(b), &id_b) == 0 &&
+           id_a.device == id_b.device && id_a.inode == id_b.inode;
+}
+
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
 // Where each entry stands in FileIndex now: the grouping moves entries.
@@ -132,7 +141,8 @@ void compare_run(int32_t base) {
         if (base_file == nullptr && (base_file = open_listed(base)) == nullptr) break;  // groups nothing
         FILE* candidate_file = open_listed(candidate);
         if (candidate_file == nullptr) continue;
-        if (compare_files(base_file, candidate_file) == 1) join_group(base, candidate, k);
+        if (!same_file(base_file, candidate_file) && compare_files(base_file, candidate_file) == 1)
+            join_group(base, candidate, k);
         std::fclose(candidate_file);
         std::rewind(base_file);             // the stream's state, end of file included
         dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through

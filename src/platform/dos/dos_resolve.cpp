@@ -134,12 +134,15 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
 
 Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
                        DirHandle* parent) {
-    if (Failure why = check_root(drive)) return why;
-    // The deepest directory on the way that is kept and still stands.
+    // The deepest directory on the way that is kept and still stands: the
+    // root, which it is beneath, cannot have been removed since.
     size_t depth = parts.size();
     KeptDirPtr current;
     while (depth > 0 && !(current = kept_directory(drive, parts.first(depth)))) --depth;
-    if (!current && !(current = kept_root(drive))) return errno_failure(errno, Missing::path, Intent::read);
+    if (!current) {
+        if (Failure why = check_root(drive)) return why;
+        if (!(current = kept_root(drive))) return errno_failure(errno, Missing::path, Intent::read);
+    }
 
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
     for (; depth < parts.size(); ++depth) {

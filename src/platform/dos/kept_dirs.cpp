@@ -1,19 +1,30 @@
 #include "platform/dos/kept_dirs.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 
+#include "platform/dos/dir_watch.h"
 #include "platform/runtime/clock.h"
 
 namespace plat {
 
 namespace {
 
-// Each kept directory holds a descriptor; the program needs a few more.
-constexpr size_t kMaxKept = 256;
+// Each kept directory holds a descriptor: a quarter of what the process
+// may open, within bounds.
+size_t max_kept() {
+    static const size_t limit = [] {
+        rlimit files{};
+        const rlim_t open_max = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
+        return static_cast<size_t>(std::clamp<rlim_t>(open_max / 4, 64, 4096));
+    }();
+    return limit;
+}
 
 struct Cache {
     struct Slot {
@@ -56,37 +67,49 @@ void remember(const std::string& key, KeptDirPtr kept) {
     forget(key);
     c.order.push_front(key);
     c.slots.emplace(key, Cache::Slot{std::move(kept), c.order.begin()});
-    while (c.slots.size() > kMaxKept) forget(c.order.back());
+    while (c.slots.size() > max_kept()) forget(c.order.back());
 }
 
 int64_t ns_of(const struct timespec& time) { return int64_t{time.tv_sec} * ns_per_second + time.tv_nsec; }
 
-// Every directory on the way still has the times its child was found with,
-// and where those times cannot be trusted, still has the child under its name.
+// Where the parent is not watched: it still has the times its child was
+// found with, and where those times cannot be trusted, still has the child
+// under its name.
+bool times_unchanged(const KeptDir& level) {
+    const int parent = level.parent->dir->get();
+    struct stat st {};
+    if (fstat(parent, &st) != 0) return false;
+    if (ns_of(st.st_mtim) != level.parent_modified_ns || ns_of(st.st_ctim) != level.parent_changed_ns)
+        return false;
+    if (!level.parent_racy) return true;
+    if (fstatat(parent, level.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return S_ISDIR(st.st_mode) && static_cast<uint64_t>(st.st_ino) == level.inode;
+}
+
+// No directory on the way has changed since its child was found.
 bool still_stands(const KeptDir& kept) {
+    take_watch_events();
     for (const KeptDir* level = &kept; level->parent; level = level->parent.get()) {
-        const int parent = level->parent->dir->get();
-        struct stat st {};
-        if (fstat(parent, &st) != 0) return false;
-        if (ns_of(st.st_mtim) != level->parent_modified_ns || ns_of(st.st_ctim) != level->parent_changed_ns)
-            return false;
-        if (!level->parent_racy) continue;
-        if (fstatat(parent, level->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (!S_ISDIR(st.st_mode) || static_cast<uint64_t>(st.st_ino) != level->inode) return false;
+        const int watch = level->parent->watch;
+        if (watch >= 0 ? watch_changes(watch) != level->parent_changes : !times_unchanged(*level)) return false;
     }
     return true;
 }
 
 }  // namespace
 
+KeptDir::~KeptDir() {
+    if (watch >= 0) unwatch_directory(watch);
+}
+
 KeptDirPtr kept_root(const Drive& drive) {
     const std::string key = key_of(drive, {});
     if (KeptDirPtr root = find(key)) return root;
     auto dir = std::make_shared<const UniqueFd>(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
     if (!dir->valid()) return nullptr;
-    KeptDir kept{};
-    kept.dir = std::move(dir);
-    auto root = std::make_shared<const KeptDir>(std::move(kept));
+    auto root = std::make_shared<KeptDir>();
+    root->dir = std::move(dir);
+    root->watch = watch_directory(root->dir->get());
     remember(key, root);
     return root;
 }
@@ -101,9 +124,17 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry) {
-    auto kept = std::make_shared<const KeptDir>(KeptDir{std::move(dir), parent, listing.modified_ns,
-                                                        listing.changed_ns, listing.racy, entry.host_name,
-                                                        entry.inode});
+    auto kept = std::make_shared<KeptDir>();
+    // Before the next read of events, which watching the new one makes.
+    if (parent->watch >= 0) kept->parent_changes = watch_changes(parent->watch);
+    kept->dir = std::move(dir);
+    kept->watch = watch_directory(kept->dir->get());
+    kept->parent = parent;
+    kept->parent_modified_ns = listing.modified_ns;
+    kept->parent_changed_ns = listing.changed_ns;
+    kept->parent_racy = listing.racy;
+    kept->host_name = entry.host_name;
+    kept->inode = entry.inode;
     // Only a chain of kept directories is checked on the way up.
     if (!parent->parent || find(key_of(drive, parts.first(parts.size() - 1))) == parent)
         remember(key_of(drive, parts), kept);
@@ -113,6 +144,7 @@ KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts
 void forget_kept_directories() {
     cache().slots.clear();
     cache().order.clear();
+    forget_watches();
 }
 
 }  // namespace plat

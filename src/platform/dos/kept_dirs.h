@@ -1,8 +1,9 @@
 // Directories kept open for the DOS paths resolved lately, so that the next
-// path through them costs one status call per level instead of an open, a
-// status call and a close.  A kept directory stands for its path only while
-// every directory above it still has the times it had when its name was
-// looked up: renaming, moving or replacing anything on the way changes them.
+// path through them costs no open, status call and close per level.  A kept
+// directory stands for its path only while no directory above it has
+// changed its entries since its name was looked up: renaming, moving or
+// replacing anything on the way would.  Watches tell that in one read;
+// where a directory cannot be watched, its times tell.
 #pragma once
 
 #include <memory>
@@ -22,8 +23,15 @@ struct KeptDir;
 using KeptDirPtr = std::shared_ptr<const KeptDir>;
 
 struct KeptDir {
+    KeptDir() = default;
+    KeptDir(const KeptDir&) = delete;
+    KeptDir& operator=(const KeptDir&) = delete;
+    ~KeptDir();
+
     DirHandle dir;
+    int watch = -1;     // on dir, or -1
     KeptDirPtr parent;  // nullptr for the root
+    uint64_t parent_changes = 0;  // the parent's watch count when the name was looked up
     // The parent's listing the name was found in: its times, and whether
     // they came so soon after a change that a later one may not show.
     int64_t parent_modified_ns = 0;
@@ -39,7 +47,8 @@ KeptDirPtr kept_root(const Drive& drive);
 // it still stands for it; nullptr otherwise.
 KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts);
 // Keeps dir for the path, child of parent, found as `entry` in `listing`
-// (the parent's).  Returns it, kept or not.
+// (the parent's).  Returns it, kept or not.  Call it right after the name
+// was looked up: changes to the parent from then on make it stand no more.
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
 void forget_kept_directories();
