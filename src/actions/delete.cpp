@@ -83,6 +83,11 @@ int16_t delete_at_cursor() {
         show_status("Delete request cancelled");
         return 0;
     }
+    // The other copies may have changed while the question was up.
+    if (last_copy_of_content(current_index)) {
+        show_status("No other copy is left.  Not deleted");
+        return 0;
+    }
     if (!unchanged_since_scan(path, listed_file(current_index))) {
         show_status("File has changed since the scan.  Not deleted");
         return 0;

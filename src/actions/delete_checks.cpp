@@ -1,5 +1,7 @@
 #include "actions/delete_checks.h"
 
+#include <cstdio>
+
 #include "actions/listed_entry.h"
 #include "app/driver.h"
 #include "identify/content_identify.h"
@@ -21,15 +23,35 @@ int32_t first_of_group(int32_t k) {
     return k;
 }
 
-// Another member that still holds the contents it was grouped by: one only
-// present on disk, but changed since, is no copy.
+// Both files open and read to the end with the same bytes.  A file that
+// cannot be opened or read holds no copy.
+bool same_bytes(const char* path_a, const char* path_b) {
+    critical_error = 0;
+    FILE* a = dos_fopen(path_a, "rb");
+    FILE* b = a != nullptr ? dos_fopen(path_b, "rb") : nullptr;
+    const bool same = b != nullptr && !critical_error && compare_files(a, b) == 1 && !critical_error;
+    if (b != nullptr) std::fclose(b);
+    if (a != nullptr) std::fclose(a);
+    return same;
+}
+
+// Another member that still holds the bytes k holds now.  One changed since
+// the scan is no copy; nor is one whose bytes differ though its size and
+// stamp do not (rewritten within the stamp's two seconds, or its time set
+// back), which is why the bytes are compared again.  When k's own size or
+// stamp changed, the deletion is refused for that, so its bytes need no
+// comparing.
 int16_t other_copy_on_disk(int32_t k) {
     const uint32_t group = group_at(k);
+    char own_path[FULL_PATH_BYTES];
+    listed_path(own_path, k);
+    const bool compare_bytes = unchanged_since_scan(own_path, listed_file(k)) != 0;
     char path[FULL_PATH_BYTES];
     for (int32_t j = first_of_group(k); j < dup_count && group_at(j) == group; ++j) {
         if (j == k) continue;
         listed_path(path, j);
-        if (unchanged_since_scan(path, listed_file(j))) return 1;
+        if (!unchanged_since_scan(path, listed_file(j))) continue;
+        if (!compare_bytes || same_bytes(own_path, path)) return 1;
     }
     return 0;
 }

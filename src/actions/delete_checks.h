@@ -19,6 +19,7 @@ int16_t unchanged_since_scan(const char* path, const FileEntry* entry);
 
 // 1 when deleting list position k would remove the last copy of its
 // contents: in a list made by contents, when no other member of its group
-// is still on disk as it was scanned.  Equal names say nothing about
-// contents, so a list made by names never keeps a file back.
+// is still on disk as it was scanned with the bytes k's file holds now.
+// Equal names say nothing about contents, so a list made by names never
+// keeps a file back.
 int16_t last_copy_of_content(int32_t k);

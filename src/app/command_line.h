@@ -2,6 +2,11 @@
 // of an unattended run.  Every error ends the program with exit code 1.
 #pragma once
 
+#include <cstdint>
+
+// 1 when /l= made this an unattended run.
+extern int16_t unattended_run;
+
 // Turns DOS break checking off, installs the break and critical-error hooks
 // and probes the drives; then reads the options.  Returns only when every
 // argument was accepted.

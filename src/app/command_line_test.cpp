@@ -163,6 +163,19 @@ TEST_F(CommandLine, AnOutputFileQueuesTheUnattendedRun) {
         << "an empty name keeps the dialog's own";
 }
 
+// The key queue holds the longest name with every key around it; a longer
+// one is refused rather than losing its Enter and Esc keys.
+TEST_F(CommandLine, AnOutputNameMustLeaveRoomForTheKeysAfterIt) {
+    const std::string longest(KEY_QUEUE_SIZE - 8, 'N');
+    Outcome fits = run({"/m=alias", "/l=" + longest});
+    EXPECT_FALSE(fits.exit_code.has_value());
+    EXPECT_EQ(fits.queued, keys_of({KEY_F4, KEY_F5, KEY_F9}, longest, {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+    again();
+    Outcome too_long = run({"/l=" + longest + "N"});
+    EXPECT_EQ(too_long.exit_code, 1);
+    EXPECT_EQ(too_long.console, std::string(banner) + "Bad output filename.");
+}
+
 TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
     struct Case {
         std::vector<uint16_t> typed;

@@ -10,6 +10,7 @@
 #include "identify/content_identify.h"
 #include "identify/name_identify.h"
 #include "identify/progress.h"
+#include "output/output_dialog.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
@@ -59,6 +60,8 @@ void show_banner_screen() {
     dos_exit(2);
 }
 
+// An unattended run whose list could not be written says so, and ends
+// with its own code, so that whoever started it does not take it for done.
 [[noreturn]] void normal_end() {
     current_drive = static_cast<uint8_t>(start_drive);
     log_to_drive();
@@ -66,6 +69,10 @@ void show_banner_screen() {
     show_banner_screen();
     con_textattr(0x07);
     con_gotoxy(1, 3);
+    if (unattended_run && list_not_written) {
+        con_cprintf("Unable to write the list file %s.\n", list_file_path);
+        dos_exit(EXIT_LIST_NOT_WRITTEN);
+    }
     dos_exit(0);
 }
 

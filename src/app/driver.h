@@ -19,6 +19,10 @@ extern int16_t critical_error;   // a DOS critical error since it was last clear
 extern const char* const banner_text;
 extern char root_name[3];  // "C:", its letter set before each drive is walked
 
+// Exit codes: 0 normal end, 1 command line, 2 start drive, 3 no memory for
+// the popups, and this one: the list of an unattended run was not written.
+constexpr int EXIT_LIST_NOT_WRITTEN = 4;
+
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/driver.h"
 #include "app/keyboard.h"
@@ -17,6 +19,7 @@
 #include "ui/popups.h"
 
 char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
+int16_t list_not_written = 0;
 LineEditKeys output_key_reader = read_key;
 
 namespace {
@@ -97,11 +100,53 @@ uint16_t ask_existing_file() {
     return answer;
 }
 
+// Larger files are written over as they are, without a way back, rather
+// than held in memory.
+constexpr size_t largest_kept_file = size_t{16} << 20;
+
+// Every byte of the file, or nothing when it cannot be read or is too large.
+std::optional<std::string> file_bytes(const char* path) {
+    FILE* in = dos_fopen(path, "rb");
+    if (in == nullptr) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    for (size_t got; bytes.size() <= largest_kept_file && (got = std::fread(block, 1, sizeof block, in)) > 0;) {
+        bytes.append(block, got);
+    }
+    const bool whole = !std::ferror(in) && bytes.size() <= largest_kept_file;
+    std::fclose(in);
+    if (!whole) return std::nullopt;
+    return bytes;
+}
+
+// What stood on disk before the list was written, so that a write that
+// fails (a full disk) can put it back: neither appending nor writing over
+// may cost the old file for a list that was never written.
+struct OldFile {
+    bool existed = false;
+    std::optional<std::string> contents;  // when they can be put back
+};
+
+// After a failed write: the old contents back (only when they changed, as
+// a disk that takes nothing would not take them either), a new file gone.
+void undo_failed_write(const char* path, const OldFile& old) {
+    if (!old.existed) {
+        dos_unlink(path);
+        return;
+    }
+    if (!old.contents || file_bytes(path) == old.contents) return;
+    FILE* out = dos_fopen(path, "wb");
+    if (out == nullptr) return;
+    std::fwrite(old.contents->data(), 1, old.contents->size(), out);
+    std::fclose(out);
+}
+
 // The stream the list goes to, or nullptr when the entry has to be typed
 // again (the user has been told why).  append says whether the list goes
-// after the file's old contents.
-FILE* open_list_stream(const char* path, bool& append) {
+// after the file's old contents; old is what the file held.
+FILE* open_list_stream(const char* path, bool& append, OldFile& old) {
     append = false;
+    old = OldFile{};
     critical_error = 0;
     FindRecord found{};
     FILE* stream = nullptr;
@@ -114,6 +159,7 @@ FILE* open_list_stream(const char* path, bool& append) {
         const uint16_t answer = ask_existing_file();
         if (answer == 'R') return nullptr;
         append = answer == 'A';
+        old = OldFile{true, file_bytes(path)};
         stream = dos_fopen(path, append ? "at" : "wt");
     }
     if (stream == nullptr || critical_error) {
@@ -160,9 +206,15 @@ void list_output_dialog() {
         if (star) continue;
 
         bool append = false;
-        FILE* stream = open_list_stream(entry, append);
+        OldFile old;
+        FILE* stream = open_list_stream(entry, append, old);
+        list_not_written = 1;
         if (stream == nullptr) continue;
-        if (write_list(stream, append)) break;
+        if (write_list(stream, append)) {
+            list_not_written = 0;
+            break;
+        }
+        undo_failed_write(entry, old);
         clear_message();
         tell_and_wait("Unable to write the file. Hit a key...");
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ std::string headless_start(const HeadlessConfig& config);
 void headless_push_key(uint16_t key_word);
 void headless_push_keys(std::initializer_list<uint16_t> key_words);
 int headless_keys_left();
+// Test code run at the keyboard, so that a test can change the disk while
+// the program runs: with is_poll true at every bios_key_ready (long
+// operations poll as they go), false just before each bios_read_key (what
+// the hook pushes is read at once).  The hook keeps its state from call to
+// call and may replace or remove itself; keyboard calls it makes do not run
+// it again.  An empty function removes it, and so does headless_start.
+void headless_before_key(std::function<void(bool is_poll)> hook);
 
 // ---- Screen ---------------------------------------------------------------------
 // The screen of the adapter in use (colour or monochrome video memory).
@@ -56,6 +64,10 @@ struct ToneRecord {
 std::vector<ToneRecord> headless_tones();
 // Calls the handler of vector 0x1C count times, in this thread.
 void headless_fire_ticks(int count);
+// While on, pc_delay_ms returns at once (tones are still recorded), so that a
+// test may press a great many keys without a command.  headless_start turns
+// it off.
+void headless_instant_delays(bool on);
 // Fixes the date and time that dos_get_date/dos_get_time report; 0 restores
 // the real clock.
 void headless_set_clock(std::time_t when);

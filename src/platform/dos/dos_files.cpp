@@ -63,10 +63,13 @@ Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
         if (why.code != DOSERR_FILE_NOT_FOUND) return why;
     }
 
-    // A new file, named as DOS names it.  O_EXCL: a host entry of that name
-    // that the drive does not show by it (a link, a FIFO, a case twin) is
-    // never opened.
+    // A new file, named as DOS names it, only in a directory its owner may
+    // write: the same answer as for a file, also to root.  O_EXCL: a host
+    // entry of that name that the drive does not show by it (a link, a
+    // FIFO, a case twin) is never opened.
     struct stat st {};
+    if (fstat(dir, &st) != 0) return errno_failure(errno, Missing::path, Intent::write);
+    if (!owner_may_write(st.st_mode)) return fault(DOSERR_ACCESS_DENIED);
     const int fd =
         open_beneath(dir, target.name, flags | O_CREAT | O_EXCL, 0666, drive.volume, false, st);
     const int err = errno;

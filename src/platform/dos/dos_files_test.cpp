@@ -264,6 +264,27 @@ TEST_F(FilesTest, ReadOnlyIsJudgedWhenTheCallIsMade) {
     EXPECT_EQ(dos_unlink("FLOP.TXT"), 0);
 }
 
+// As a file whose owner may not write it, a directory so marked takes no
+// new file, even from root; a writable file in it may still be written.
+TEST_F(FilesTest, AReadOnlyDirectoryTakesNoNewFile) {
+    tree.file("drive/sub/kept.txt", "kept");
+    tree.mode("drive/sub", 0555);
+    for (const char* mode : {"wt", "at", "wb"}) {
+        EXPECT_EQ(dos_fopen("SUB\\NEW.TXT", mode), nullptr) << mode;
+        EXPECT_EQ(dos_last_error(), DOSERR_ACCESS_DENIED) << mode;
+    }
+    EXPECT_FALSE(tree.exists("drive/sub/NEW.TXT"));
+    FILE* out = dos_fopen("SUB\\KEPT.TXT", "at");
+    ASSERT_NE(out, nullptr);
+    EXPECT_GT(std::fputs("+more", out), 0);
+    EXPECT_EQ(std::fclose(out), 0);
+    EXPECT_EQ(host("sub/kept.txt"), "kept+more");
+    tree.mode("drive/sub", 0755);
+    out = dos_fopen("SUB\\NEW.TXT", "wt");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fclose(out), 0);
+}
+
 TEST_F(FilesTest, DeleteRemovesTheHostFileOfTheDosName) {
     tree.file("drive/README.TXT", "upper");
     tree.file("drive/readme.txt", "lower");

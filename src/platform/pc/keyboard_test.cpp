@@ -1,5 +1,6 @@
 #include <chrono>
 #include <clocale>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,35 @@ TEST_F(HeadlessKeyboard, ResetEmptiesTheScript) {
     plat::keyboard_reset();
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_EQ(bios_key_ready(), 0);
+}
+
+TEST_F(HeadlessKeyboard, TheKeyHookRunsAtEveryPollAndBeforeEveryReadUntilReset) {
+    std::string calls;
+    headless_before_key([&calls, reads = 0](bool is_poll) mutable {
+        calls += is_poll ? 'p' : 'r';
+        // A key pushed before a read is the one read; the hook's own state
+        // lasts from call to call, and its keyboard calls do not run it again.
+        if (!is_poll && ++reads == 1) {
+            headless_push_key(0x1E61);
+            EXPECT_EQ(bios_key_ready(), 1);
+        }
+    });
+    EXPECT_EQ(bios_key_ready(), 0);
+    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
+    EXPECT_EQ(calls, "prr");
+    // The hook may take itself away while it runs.
+    headless_before_key([&](bool) {
+        calls += 'x';
+        headless_before_key(nullptr);
+    });
+    bios_key_ready();
+    bios_key_ready();
+    EXPECT_EQ(calls, "prrx");
+    headless_before_key([&](bool) { calls += 'y'; });
+    plat::keyboard_reset();
+    bios_read_key();
+    EXPECT_EQ(calls, "prrx");
 }
 
 class TerminalKeyboard : public ::testing::Test {

@@ -36,6 +36,7 @@ struct Speaker {
     bool console_tone_failed = false;  // not a virtual console: use the bell
     bool console_tone_on = false;
     double last_bell = -1.0;
+    bool instant_delays = false;  // headless_instant_delays
 };
 
 Speaker& speaker() {
@@ -110,7 +111,12 @@ void outp(uint16_t port, uint8_t value) {
 
 uint8_t inp(uint16_t port) { return port == speaker_gate_port ? speaker().gate : 0; }
 
-void pc_delay_ms(unsigned milliseconds) { plat::sleep_until(plat::monotonic_ns() + milliseconds * plat::ns_per_ms); }
+void pc_delay_ms(unsigned milliseconds) {
+    if (speaker().instant_delays) return;
+    plat::sleep_until(plat::monotonic_ns() + milliseconds * plat::ns_per_ms);
+}
+
+void headless_instant_delays(bool on) { speaker().instant_delays = on; }
 
 std::vector<ToneRecord> headless_tones() { return speaker().tones; }
 

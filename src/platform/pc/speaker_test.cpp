@@ -46,6 +46,20 @@ TEST_F(Speaker, RecordsTheFrequencyAskedForAndWhen) {
     EXPECT_LT(tones[1].seconds, 1.0);
 }
 
+// Tests that press a great many keys may skip the tone's wait; the tone is
+// still recorded, and a reset brings the wait back.
+TEST_F(Speaker, InstantDelaysSkipTheWaitUntilTheNextReset) {
+    headless_instant_delays(true);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) play(2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200)) << "200 tones, no 5 ms waits";
+    EXPECT_EQ(headless_tones().size(), 200u);
+    plat::speaker_reset();
+    const auto again = std::chrono::steady_clock::now();
+    pc_delay_ms(20);
+    EXPECT_GE(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(20));
+}
+
 TEST_F(Speaker, GateAlreadyOnStartsNoTone) {
     play(2000);
     outp(0x61, 0x03);

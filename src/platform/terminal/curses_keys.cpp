@@ -1,6 +1,7 @@
 #include "platform/terminal/curses_keys.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,26 @@ uint16_t after_escape(const RuntimeKeyCodes& runtime_codes) {
     return 0x011B;
 }
 
+// A key that the terminal's description gives as one control byte (the
+// Linux console's Suspend key is Ctrl-Z) would hide that Ctrl key: curses
+// forgets such keys, so the byte comes through as itself.  Backspace, sent
+// as ^H by some terminals, keeps its code.
+void keep_control_bytes_as_keys() {
+    for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+        if (code == KEY_BACKSPACE) continue;
+        for (int count = 0;; ++count) {
+            char* bound = keybound(code, count);
+            if (bound == nullptr) break;
+            const bool control_byte = bound[0] != '\0' && bound[1] == '\0' && static_cast<unsigned char>(bound[0]) < 0x20;
+            std::free(bound);
+            if (control_byte) {
+                keyok(code, FALSE);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 RuntimeKeyCodes prepare_curses_input() {
@@ -121,6 +142,7 @@ RuntimeKeyCodes prepare_curses_input() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
+    keep_control_bytes_as_keys();
     // No meta(): xterm's 8-bit meta mode would send Alt-x as a character of
     // its own instead of ESC x.
     set_escdelay(25);

@@ -96,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::Values("xterm", "xte
                              return name;
                          });
 
+// Ctrl-A to Ctrl-Z are keys of their own whatever the terminal's
+// description binds to one control byte (the Linux console's Suspend key
+// is Ctrl-Z, vt100's Backspace is Ctrl-H).
+TEST(KeyDecodingEdges, EveryCtrlLetterIsItselfOnEveryTerminal) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    for (const char* term : {"xterm", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"}) {
+        if (!terminfo_has(term)) continue;
+        for (char letter = 1; letter <= 26; ++letter) {
+            const Words words = plat::decode_terminal_bytes(std::string(1, letter), term);
+            ASSERT_EQ(words.size(), 1u) << term << ": Ctrl-" << static_cast<char>('@' + letter);
+            EXPECT_EQ(words[0] & 0xFF, letter) << term << ": Ctrl-" << static_cast<char>('@' + letter);
+        }
+    }
+}
+
 TEST(KeyDecodingEdges, UnknownTerminalTypeDecodesNothing) {
     EXPECT_TRUE(plat::decode_terminal_bytes("abc", "no-such-terminal-type").empty());
 }

@@ -1,0 +1,174 @@
+// A million seeded random keys through read_key, on every screen: the
+// main screen with a list, the viewer, the dialogs, help and the message
+// boxes.  The program must neither crash nor get stuck: after each batch of
+// keys Esc brings it back to the main key loop, and at the end Esc there
+// ends it normally.  It runs on a scratch tree; a file beside the drives
+// shows that nothing outside them is touched.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/keyboard.h"
+#include "dialogs/popup_images.h"
+#include "scan/file_table.h"
+#include "support/program_run.h"
+#include "ui/popups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// About 15 s in a debug build, 20 s under the sanitizers.
+constexpr int TOTAL_KEYS = 1'000'000;
+constexpr int BATCH_KEYS = 1000;
+constexpr int ESC_TO_RETURN = 50;  // Esc keys that must bring it back
+
+// Key words as the BIOS gives them: commands, cursor keys (also the
+// viewer's Ctrl moves), Ctrl letters, and characters the dialogs take.
+const std::vector<uint16_t> KNOWN_KEYS = {
+    0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400,  // F1..F10
+    0x4700, 0x4800, 0x4900, 0x4B00, 0x4D00, 0x4F00, 0x5000, 0x5100,                  // cursor keys
+    0x7300, 0x7400, 0x7600, 0x7700, 0x8400, 0x5300, 0x5200,                          // Ctrl moves, Del, Ins
+    0x1C0D, 0x0E08, 0x0F09, 0x3920, 0x0E7F,                                          // Enter, BS, Tab, Space, DEL
+    0x1474, 0x1454, 0x1675, 0x1655, 0x1579, 0x1559, 0x316E, 0x314E,                  // t T u U y Y n N
+    0x1E61, 0x1E41, 0x1177, 0x1157, 0x1372, 0x1352,                                  // a A w W r R
+    0x2E03, 0x2004, 0x2106, 0x1F13, 0x2C1A, 0x0231, 0x0B30,                          // ^C ^D ^F ^S ^Z 1 0
+    0x2B5C, 0x342E, 0x273A, 0x092A, 0x353F, 0x2D78, 0x1265, 0x1769,                  // \ . : * ? x e i
+};
+constexpr uint16_t ESC_WORD = 0x011B;
+
+class RandomKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-keys-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "outside");
+        std::ofstream(root_ / "outside" / "KEEP.TXT") << "outside every drive";
+        std::string text;
+        for (int line = 0; line < 8000; ++line) text += "line " + std::to_string(line) + " of a long text\r\n";
+        std::string binary;
+        for (int i = 0; i < 20000; ++i) binary += static_cast<char>(i * 7);
+        fixture_ = {
+            {"c/DOCS/README.TXT", "read me\nsecond line\n"}, {"c/OLD/README.TXT", "read me\nsecond line\n"},
+            {"c/DATA/A.BIN", binary},  {"c/DATA/SUB/A.BIN", binary}, {"c/BIG.TXT", text},
+            {"c/COPY/BIG.TXT", text},  {"c/Long Name.txt", "x"},      {"c/DATA/long name.txt", "x"},
+            {"d/README.TXT", "read me\nsecond line\n"}, {"d/A.BIN", binary},
+        };
+        replenish();
+        config_.drives = {{'C', (root_ / "c").string()}, {'D', (root_ / "d").string()}};
+        config_.cwd = (root_ / "c").string();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // The fixture's files that the keys deleted come back between batches.
+    void replenish() {
+        for (const auto& [relative, bytes] : fixture_) {
+            const fs::path path = root_ / relative;
+            if (fs::exists(path)) continue;
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
+    }
+
+    fs::path root_;
+    HeadlessConfig config_;
+    std::map<std::string, std::string> fixture_;
+};
+
+// Which screens the keys reached: the popups that wait for keys (viewer,
+// its help, the mask field and its help, the drives, the list output, the
+// message box) and help.
+struct Reached {
+    std::map<int16_t, bool> popups;
+    bool help = false;
+    bool main_with_list = false;
+    void note(bool main_loop) {
+        main_with_list = main_with_list || (main_loop && dup_count > 0);
+        for (int16_t handle : {viewer_screen_popup, viewer_help_popup, mask_entry_popup, mask_help_popup, drive_popup,
+                               output_path_popup, message_popup}) {
+            if (popup_table[handle].shown) popups[handle] = true;
+        }
+        for (int row = 0; row < 25 && !help; ++row) help = headless_screen_row(row).find("INTRODUCTION") != std::string::npos;
+    }
+};
+
+TEST_F(RandomKeys, EveryScreenTakesThemAndTheProgramComesBack) {
+    std::mt19937 random(20261220);
+    std::uniform_int_distribution<size_t> known(0, KNOWN_KEYS.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> any_word(0, 0xFFFF);
+    auto random_key = [&](bool escape_allowed) -> uint16_t {
+        const int p = percent(random);
+        if (escape_allowed && p < 12) return ESC_WORD;
+        if (p < 20) {
+            // Any word, but one that reads as Esc only where Esc may come.
+            const auto word = static_cast<uint16_t>(any_word(random));
+            return escape_allowed || (word & 0xFF) != 27 ? word : ESC_WORD + 1;
+        }
+        return KNOWN_KEYS[known(random)];
+    };
+
+    Reached reached;
+    int keys_sent = 0, batch_keys = 0, escapes = 0, batches = 0;
+    bool draining = false, last_was_poll = false;
+    const int code = run_program(config_, {}, [&] {
+        headless_instant_delays(true);
+        headless_before_key([&](bool is_poll) {
+            if (is_poll) {
+                // Now and then a key typed while the program is busy (Esc aborts).
+                if (headless_keys_left() == 0 && percent(random) == 0) headless_push_key(random_key(true));
+                last_was_poll = true;
+                return;
+            }
+            // The main key loop asks for a key right after it polled for
+            // keys typed ahead; nothing else reads just after a poll but the
+            // odd message box, which takes any key.
+            const bool main_loop = last_was_poll;
+            last_was_poll = false;
+            if (headless_keys_left() != 0) return;
+            reached.note(main_loop);
+            if (main_loop && (draining || batch_keys == BATCH_KEYS)) {
+                ++batches;
+                replenish();
+                draining = false;
+                batch_keys = escapes = 0;
+                if (keys_sent >= TOTAL_KEYS) return;  // Esc: the end
+            }
+            if (draining || batch_keys == BATCH_KEYS) {
+                draining = true;
+                if (++escapes > ESC_TO_RETURN) {
+                    ADD_FAILURE() << "stuck after " << keys_sent << " keys: " << headless_screen_row(8);
+                    throw HeadlessExit{-2};
+                }
+                headless_push_key(ESC_WORD);
+                return;
+            }
+            headless_push_key(random_key(!main_loop));
+            ++keys_sent;
+            ++batch_keys;
+        });
+    });
+
+    EXPECT_EQ(code, 0) << "the program ended with Esc in its key loop";
+    EXPECT_EQ(keys_sent, TOTAL_KEYS);
+    EXPECT_EQ(batches, TOTAL_KEYS / BATCH_KEYS) << "each batch ended in the main key loop";
+    EXPECT_EQ(reached.popups.size(), 7u) << "every popup that waits for keys was on screen at some key";
+    EXPECT_TRUE(reached.help);
+    EXPECT_TRUE(reached.main_with_list);
+    std::ifstream in(root_ / "outside" / "KEEP.TXT");
+    std::ostringstream outside;
+    outside << in.rdbuf();
+    EXPECT_EQ(outside.str(), "outside every drive");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "outside"), fs::directory_iterator{}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The list file when the disk will not take it: a write that fails part of
+// the way (a file size limit stands in for a full disk), every write failing,
+// and a directory that may not be written.  The user is told, the dialog
+// carries on, and a file that was there before is left as it was.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/keyboard.h"
+#include "output/list_fixture.h"
+#include "output/output_dialog.h"
+
+namespace {
+
+using namespace listtest;
+
+constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
+constexpr const char* OPEN_FAILED_TEXT = "Unable to open the file. Hit a key...";
+constexpr const char* EXISTS_TEXT = "File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.";
+
+// The popup's message line (row 4 of output_path_popup, at row 8).
+constexpr int MESSAGE_SCREEN_ROW = 12;
+
+std::vector<std::string> messages_seen;
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Each key the dialog waits for, with what its message line said then.
+uint16_t note_message_and_read_key(int) {
+    messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
+    if (messages_seen.size() > 200) {
+        ADD_FAILURE() << "the dialog keeps reading keys";
+        return KEY_ESC;
+    }
+    return read_key(0);
+}
+
+bool saw(const char* message) {
+    for (const std::string& seen : messages_seen) {
+        if (seen == message) return true;
+    }
+    return false;
+}
+
+// Files larger than this cannot be written by the process (SIGXFSZ ignored,
+// the write fails with EFBIG), as on a disk that fills up part of the way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// A list of 60 files (about 7.5 KB written), and C:\WORK the start directory.
+class ListWriteFaults : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        dos_set_critical_error_hook(critical_error_handler);
+        std::filesystem::create_directory(host("WORK"));
+        start_drive = 2;
+        std::strcpy(start_directory, "C:\\WORK");
+        std::vector<Listed> lines;
+        for (int i = 0; i < 60; ++i) lines.push_back({.name = "F" + std::to_string(i) + ".TXT", .group = 1});
+        make_list(lines);
+        messages_seen.clear();
+        output_key_reader = note_message_and_read_key;
+    }
+    void TearDown() override {
+        output_key_reader = read_key;
+        headless_fail_writes(false);
+        ListTest::TearDown();
+    }
+
+    static void type(const std::string& text) {
+        for (char c : text) headless_push_key(static_cast<uint8_t>(c));
+    }
+    static void run_dialog() {
+        list_output_dialog();
+        EXPECT_EQ(headless_keys_left(), 0) << "every key was read: the dialog did not stop early";
+    }
+    // The 60 entries under the header, as the list file has them.
+    static std::string whole_list() {
+        std::string text = expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence);
+        for (int i = 0; i < 60; ++i) {
+            text += entry_line("F" + std::to_string(i) + ".TXT", "C:\\DOCS\\", " 6-15-1995", "09:30:00",
+                               "      1234", "    1");
+        }
+        return text;
+    }
+};
+
+TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
+    const std::string old_text = "the old list\r\n";
+    struct Case {
+        const char* what;
+        bool existing;
+        uint16_t answer;  // to the file-exists question
+    };
+    const Case cases[] = {
+        {"a new file is not left behind half written", false, 0},
+        {"an existing file written over keeps its old contents", true, 'W'},
+        {"an existing file appended to keeps its old contents", true, 'A'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host("WORK/KOZLIST.LOG"));
+        if (c.existing) write_host(host("WORK/KOZLIST.LOG"), old_text);
+        messages_seen.clear();
+        headless_push_key(KEY_ENTER);
+        if (c.answer != 0) headless_push_key(c.answer);
+        headless_push_keys({'x', KEY_ESC});
+        {
+            const FileSizeLimit disk_full_at(2048);
+            run_dialog();
+        }
+        EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
+        EXPECT_EQ(messages_seen.back(), "") << "the entry starts again, the message cleared";
+        EXPECT_EQ(list_not_written, 1);
+        EXPECT_EQ(std::filesystem::exists(host("WORK/KOZLIST.LOG")), c.existing);
+        if (c.existing) {
+            EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+        }
+    }
+
+    // With room on the disk again the same F9 writes the whole list.
+    headless_push_keys({KEY_ENTER, 'W'});
+    run_dialog();
+    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), whole_list());
+    EXPECT_EQ(list_not_written, 0);
+}
+
+TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
+    const std::string old_text = "old list, no line end";
+    write_host(host("WORK/KOZLIST.LOG"), old_text);
+    headless_fail_writes(true);
+    headless_push_keys({KEY_ENTER, 'A', 'x', KEY_ESC});
+    run_dialog();
+    headless_fail_writes(false);
+    EXPECT_TRUE(saw(EXISTS_TEXT));
+    EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
+    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+    EXPECT_EQ(list_not_written, 1);
+}
+
+TEST_F(ListWriteFaults, ADirectoryThatMayNotBeWrittenGetsNoListFile) {
+    std::filesystem::create_directory(host("WORK/LOCKED"));
+    write_host(host("WORK/LOCKED/OLD.LST"), "old");
+    chmod(host("WORK/LOCKED/OLD.LST").c_str(), 0644);
+    chmod(host("WORK/LOCKED").c_str(), 0555);  // read-only as DOS shows it, even to root
+    type("LOCKED\\NEW.LST");
+    headless_push_keys({KEY_ENTER, 'x', KEY_ESC});
+    run_dialog();
+    chmod(host("WORK/LOCKED").c_str(), 0755);
+
+    EXPECT_TRUE(saw(OPEN_FAILED_TEXT));
+    EXPECT_FALSE(std::filesystem::exists(host("WORK/LOCKED/NEW.LST")));
+    EXPECT_EQ(read_host(host("WORK/LOCKED/OLD.LST")), "old");
+    EXPECT_EQ(list_not_written, 1);
+    EXPECT_STREQ(list_file_path, "LOCKED\\NEW.LST") << "offered again at the next F9";
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The terminal under faults: resized to 40 x 10 and back while a scan runs,
+// and SIGTERM or SIGHUP at several moments.  Afterwards the shell in the
+// pane has its normal screen back, the terminal is in cooked mode with echo,
+// and the shell saw the status a signal gives (128 + its number).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "koz_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 60,000 files in 200 directories, the same names in each (so the scan
+// takes a second or two and finds duplicates), made once for all tests.
+class BigTree {
+public:
+    static const std::string& root() {
+        static BigTree tree;
+        return tree.fixture_.root();
+    }
+
+private:
+    BigTree() {
+        for (int dir = 0; dir < 200; ++dir) {
+            const std::string name = "D" + std::to_string(dir);
+            fixture_.dir(name);
+            for (int file = 0; file < 300; ++file) fixture_.file(name + "/F" + std::to_string(file) + ".TXT", "");
+        }
+        fixture_.dir("WORK");
+        fixture_.dir("WORK/COPY");
+        fixture_.file("WORK/READ.ME", "a text to view\n");
+        fixture_.file("WORK/COPY/READ.ME", "a text to view\n");
+    }
+    FixtureTree fixture_;
+};
+
+// The parent pid in /proc/<pid>/stat.
+int parent_of(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    int parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+std::string command_name(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The koz process below the pane's shell, or -1.
+int koz_pid_under(int ancestor) {
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0 || command_name(pid) != "koz") continue;
+        for (int up = parent_of(pid); up > 1; up = parent_of(up)) {
+            if (up == ancestor) found = pid;
+            if (up == ancestor) break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// koz blocked reading its terminal, or in a poll that waits (a zero
+// timeout is the busy loop's key test, not a wait); x86-64 numbers.
+bool blocked_on_input(int pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number, fd, second, timeout;
+    if (!(syscall >> number >> fd >> second >> timeout)) return false;
+    if (number == "0") {
+        char target[64] = {};
+        const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoi(fd, nullptr, 16));
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        const std::string name = length > 0 ? target : "";
+        return name == "/dev/tty" || name.rfind("/dev/pts/", 0) == 0;
+    }
+    if (number == "7") return timeout != "0x0";
+    return number == "271" || number == "23" || number == "270";
+}
+
+// Twice in a row, so that a loop passing through a wait does not count.
+bool wait_reading_keys(int pid, std::chrono::milliseconds timeout = 20s) {
+    int seen = 0;
+    for (auto give_up = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < give_up;) {
+        seen = blocked_on_input(pid) ? seen + 1 : 0;
+        if (seen == 2) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// The modes the shell printed after koz: each one on, none off.
+void expect_cooked_with_echo(const std::string& screen) {
+    const size_t from = screen.find("modes:");
+    ASSERT_NE(from, std::string::npos) << screen;
+    const std::string modes = " " + screen.substr(from + 6, screen.find('\n', from) - from - 6);
+    for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+        EXPECT_NE(modes.find(std::string(" ") + mode + " "), std::string::npos) << mode << " in" << modes;
+        EXPECT_EQ(modes.find(std::string(" -") + mode + " "), std::string::npos) << mode << " in" << modes;
+    }
+}
+
+// koz in the pane under a shell that, once koz has ended, prints the
+// terminal's modes and koz's exit status and then waits.
+class TerminalFaults : public ::testing::Test {
+protected:
+    void start(const std::vector<std::string>& koz_args) {
+        std::vector<std::string> argv = {
+            "sh", "-c",
+            "\"$0\" \"$@\"; status=$?; printf 'modes:'; "
+            "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig|icrnl|opost)$' | tr '\\n' ' '; "
+            "echo; echo \"koz-exit=$status\"; exec sleep 600",
+            KOZ_BINARY, "--drive", "C=" + BigTree::root()};
+        argv.insert(argv.end(), koz_args.begin(), koz_args.end());
+        TmuxScreen::Options options;
+        options.cwd = BigTree::root() + "/WORK";
+        screen_ = std::make_unique<TmuxScreen>(argv, options);
+        ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
+        koz_ = koz_pid_under(screen_->pid());
+        ASSERT_GT(koz_, 0);
+    }
+
+    bool scanning() { return screen_->wait_for("Hit Esc to abort", 10s); }
+
+    // The signal, then the shell's report: the screen is the shell's again,
+    // cooked with echo, and the status is the signal's.
+    void end_with(int signal_number) {
+        ASSERT_EQ(kill(koz_, signal_number), 0);
+        ASSERT_TRUE(screen_->wait_for("koz-exit=", 10s)) << screen_->dump();
+        const std::string text = screen_->dump();
+        EXPECT_NE(text.find("koz-exit=" + std::to_string(128 + signal_number)), std::string::npos) << text;
+        expect_cooked_with_echo(text);
+        EXPECT_EQ(text.find("F1-Help"), std::string::npos) << "the normal screen, not koz's: " << text;
+        // Typed text echoes, as it does in a cooked terminal.
+        screen_->type("typed-after-koz");
+        EXPECT_TRUE(screen_->wait_for("typed-after-koz", 5s)) << screen_->dump();
+    }
+
+    std::unique_ptr<TmuxScreen> screen_;
+    int koz_ = -1;
+};
+
+TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
+    start({});
+    screen_->keys({"F5"});
+    ASSERT_TRUE(scanning()) << screen_->dump();
+    screen_->resize(40, 10);
+    EXPECT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25", 5s)) << screen_->dump();
+    screen_->resize(80, 25);
+    // The scan goes on to the list: the duplicates of F0.TXT stand first.
+    EXPECT_TRUE(screen_->wait_until(
+        [&] { return screen_->line(10).find("F0.TXT") != std::string::npos; }, 60s))
+        << screen_->dump();
+    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
+    EXPECT_NE(screen_->dump().find("Files     : 60002"), std::string::npos) << screen_->dump();
+    ASSERT_TRUE(wait_reading_keys(koz_));
+    screen_->keys({"Escape"});
+    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << screen_->dump();
+    expect_cooked_with_echo(screen_->dump());
+}
+
+TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
+    struct Case {
+        const char* when;
+        int signal_number;
+        std::vector<std::string> keys;  // to get there from the main screen; "=text" is typed
+        const char* shown;              // what is on screen then
+    };
+    const Case cases[] = {
+        {"on the main screen", SIGTERM, {}, "Select mode and drives to begin"},
+        {"on the main screen", SIGHUP, {}, "Select mode and drives to begin"},
+        {"during a scan", SIGTERM, {"F5"}, "Hit Esc to abort"},
+        {"during a scan", SIGHUP, {"F5"}, "Hit Esc to abort"},
+        {"in the drive dialog", SIGHUP, {"F2"}, "Select disk(s) to process"},
+        {"in the list output dialog", SIGTERM, {"F5", "F9"}, "KOZLIST.LOG"},
+        {"in the viewer", SIGTERM, {"F3", "=READ.ME", "Enter", "F5", "F10"}, "a text to view"},
+        {"in help", SIGHUP, {"F1"}, "INTRODUCTION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.when) + (c.signal_number == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+        start({});
+        for (const std::string& key : c.keys) {
+            ASSERT_TRUE(wait_reading_keys(koz_)) << screen_->dump();
+            if (key[0] == '=') {
+                screen_->type(key.substr(1));
+            } else {
+                screen_->keys({key});
+            }
+        }
+        ASSERT_TRUE(screen_->wait_for(c.shown, 30s)) << screen_->dump();
+        end_with(c.signal_number);
+        screen_.reset();
+    }
+}
+
+}  // namespace
