@@ -70,7 +70,8 @@ void remember(const std::string& key, KeptDirPtr kept) {
     while (c.slots.size() > max_kept()) forget(c.order.back());
 }
 
-int64_t ns_of(const struct timespec& time) { return int64_t{time.tv_sec} * ns_per_second + time.tv_nsec; }
+int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
+int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
 
 // Where the parent is not watched: it still has the times its child was
 // found with, and where those times cannot be trusted, still has the child
@@ -79,7 +80,7 @@ bool times_unchanged(const KeptDir& level) {
     const int parent = level.parent->dir->get();
     struct stat st {};
     if (fstat(parent, &st) != 0) return false;
-    if (ns_of(st.st_mtim) != level.parent_modified_ns || ns_of(st.st_ctim) != level.parent_changed_ns)
+    if (modified_ns(st) != level.parent_modified_ns || changed_ns(st) != level.parent_changed_ns)
         return false;
     if (!level.parent_racy) return true;
     if (fstatat(parent, level.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
