@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds koz for speed and times it against other duplicate finders.
-#   bench/run.sh [--files 10000 100000] [--runs 3]
-# Run as root, it installs fdupes and jdupes from Debian when they are missing.
+#   bench/run.sh [--files 50000 200000] [--runs 3] [--same-size 10000] [--scale 1000000]
+# Run as root, it installs fdupes, jdupes and rdfind from Debian when they
+# are missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/check-deps.sh"
 command -v python3 >/dev/null || { echo "bench needs python3 (Debian package python3)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "bench needs GNU time (Debian package time)" >&2; exit 1; }
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    for tool in fdupes jdupes; do
+    for tool in fdupes jdupes rdfind; do
         command -v "$tool" >/dev/null || apt-get install -y -qq "$tool" >/dev/null 2>&1 || true
     done
 fi

@@ -169,6 +169,7 @@ ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir
     if (failure) return nullptr;
     ++reads;
     give_dos_names(listing->entries);
+    listing->entries.shrink_to_fit();  // kept in the cache: no room to grow
     listing->stamp = pack_mtime(dir.st_mtim.tv_sec);
     listing->modified_ns = modified_ns(dir);
     listing->changed_ns = changed_ns(dir);

@@ -1,0 +1,176 @@
+// The viewer over any file contents and any keys: after every key the
+// block and its line table are well-formed, and the top line is the display
+// line its number says, as the whole file cut into display lines shows it.
+// Home, End and the line and page moves land where they promise.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "viewer/text_model.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint16_t WORD_ESC = 0x011B;
+constexpr uint16_t WORD_DOWN = 0x5000, WORD_UP = 0x4800, WORD_PGDN = 0x5100, WORD_PGUP = 0x4900;
+constexpr uint16_t WORD_HOME = 0x4700, WORD_END = 0x4F00, WORD_LEFT = 0x4B00, WORD_RIGHT = 0x4D00;
+constexpr uint16_t WORD_CTRL_HOME = 0x7700, WORD_CTRL_PGDN = 0x7600, WORD_CTRL_PGUP = 0x8400;
+constexpr uint16_t WORD_CTRL_LEFT = 0x7300, WORD_CTRL_RIGHT = 0x7400;
+constexpr uint16_t WORD_T = 0x1474, WORD_W = 0x1177, WORD_X = 0x2D78;
+
+// Down and Up come more often: they are what walks across block edges.
+constexpr uint16_t keys[] = {WORD_DOWN,      WORD_DOWN,      WORD_DOWN,      WORD_UP,        WORD_UP,
+                             WORD_UP,        WORD_PGDN,      WORD_PGUP,      WORD_HOME,      WORD_END,
+                             WORD_LEFT,      WORD_RIGHT,     WORD_CTRL_HOME, WORD_CTRL_PGDN, WORD_CTRL_PGUP,
+                             WORD_CTRL_LEFT, WORD_CTRL_RIGHT, WORD_T,        WORD_W,         WORD_X};
+constexpr size_t most_keys = 64;
+constexpr int most_repeats = 32;
+
+struct Line {
+    int64_t start, length;
+};
+
+// The display lines of the whole file by file offsets: a line end is CR,
+// LF or CR LF; a line reaching 256 bytes is cut at the multiple of 256 it
+// reached; after the last line end comes one more line, even an empty one.
+std::vector<Line> display_lines(const std::string& file) {
+    std::vector<Line> lines;
+    int64_t start = 0;
+    const auto size = static_cast<int64_t>(file.size());
+    for (int64_t p = 0; p < size;) {
+        const char byte = file[static_cast<size_t>(p)];
+        p += 1;
+        if (byte == '\r' || byte == '\n') {
+            lines.push_back({start, p - 1 - start});
+            if (byte == '\r' && p < size && file[static_cast<size_t>(p)] == '\n') p += 1;
+            start = p;
+        } else if (p - start >= LINE_PIECE_BYTES) {
+            const int64_t cut = p / LINE_PIECE_BYTES * LINE_PIECE_BYTES;
+            lines.push_back({start, cut - start});
+            start = cut;
+        }
+    }
+    lines.push_back({start, size - start});
+    return lines;
+}
+
+struct Fixture {
+    std::string drive, file;
+};
+
+const Fixture& fixture() {
+    static const Fixture made = [] {
+        Fixture f;
+        f.drive = fuzz::scratch_directory("viewer");
+        f.file = f.drive + "/VIEW.TXT";
+        return f;
+    }();
+    return made;
+}
+
+std::string state_note(const std::string& what) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: buffer_pos %lld buffer_len %u at_eof %d line_count %d top_line %d line_number %u",
+                  what.c_str(), static_cast<long long>(buffer_pos), buffer_len, at_eof, line_count, top_line, line_number);
+    return text;
+}
+
+void check_table(const std::string& file, const std::string& note) {
+    const auto size = static_cast<int64_t>(file.size());
+    FUZZ_CHECK(buffer_len <= VIEW_BLOCK_BYTES, note);
+    FUZZ_CHECK(buffer_pos >= 0 && buffer_pos % LINE_PIECE_BYTES == 0 && buffer_pos + buffer_len <= size, note);
+    FUZZ_CHECK(line_count >= 0 && line_count <= LINE_TABLE_SIZE, note);
+    int64_t end_of_previous = 0, previous_start = -1;
+    for (int i = 0; i < line_count; ++i) {
+        const LineEntry entry = LineTable[i];
+        FUZZ_CHECK(entry.start + entry.length <= buffer_len, note + ", entry " + std::to_string(i) + " leaves the block");
+        FUZZ_CHECK(entry.length <= LINE_PIECE_BYTES, note + ", entry " + std::to_string(i) + " longer than 256");
+        FUZZ_CHECK(entry.start >= end_of_previous && entry.start > previous_start,
+                   note + ", entry " + std::to_string(i) + " does not start after the one before");
+        const std::string text = file.substr(static_cast<size_t>(buffer_pos + entry.start), entry.length);
+        FUZZ_CHECK(text.find_first_of("\r\n") == std::string::npos, note + ", a line end inside entry " + std::to_string(i));
+        end_of_previous = entry.start + entry.length;
+        previous_start = entry.start;
+    }
+    FUZZ_CHECK(top_line >= 0 && top_line < std::max<int>(line_count, 1), note);
+    FUZZ_CHECK(left_col >= 0 && left_col <= LEFT_COL_LIMIT, note);
+}
+
+// The top line and every entry below it are the display lines of the file
+// with the numbers the viewer gives them.
+void check_numbering(const std::vector<Line>& lines, const std::string& note) {
+    const auto total = static_cast<uint32_t>(lines.size());
+    FUZZ_CHECK(line_number >= 1 && line_number <= total, note + ", of " + std::to_string(total));
+    FUZZ_CHECK(line_count > 0, note);
+    for (int i = top_line; i < line_count; ++i) {
+        const size_t k = line_number - 1 + static_cast<size_t>(i - top_line);
+        FUZZ_CHECK(k < lines.size(), note + ", entry " + std::to_string(i) + " beyond the last line");
+        const Line shown{buffer_pos + LineTable[i].start, LineTable[i].length};
+        FUZZ_CHECK(shown.start == lines[k].start && shown.length == lines[k].length,
+                   note + ", entry " + std::to_string(i) + " at " + std::to_string(shown.start) + "+" +
+                       std::to_string(shown.length) + " is line " + std::to_string(k + 1) + " at " +
+                       std::to_string(lines[k].start) + "+" + std::to_string(lines[k].length));
+    }
+}
+
+// Where the moves with a promised landing put the top line.
+void check_landing(uint16_t key, uint32_t before, uint32_t total, const std::string& note) {
+    auto down = [&](uint32_t n) { return std::min(before + n, total); };
+    auto up = [&](uint32_t n) { return before > n ? before - n : 1; };
+    uint32_t expected = line_number;
+    switch (key) {
+    case WORD_DOWN: expected = down(1); break;
+    case WORD_UP: expected = up(1); break;
+    case WORD_PGDN: expected = down(23); break;
+    case WORD_PGUP: expected = up(23); break;
+    case WORD_CTRL_PGDN: expected = down(22); break;
+    case WORD_CTRL_PGUP: expected = up(22); break;
+    case WORD_HOME: expected = 1; break;
+    case WORD_END: expected = total > 23 ? total - 22 : 1; break;
+    default: expected = before; break;
+    }
+    FUZZ_CHECK(line_number == expected, note + ", expected line " + std::to_string(expected) + " from " +
+                                            std::to_string(before) + " of " + std::to_string(total));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Fixture& f = fixture();
+    fuzz::Input input(data, size);
+    const int repeats = 1 + input.byte() % most_repeats;
+    std::vector<uint16_t> pressed(std::min<size_t>(input.byte(), most_keys));
+    for (uint16_t& key : pressed) key = keys[input.byte() % std::size(keys)];
+    const std::string_view piece = input.all();
+    std::string file;
+    for (int i = 0; i < repeats; ++i) file += piece;
+
+    fuzz::write_host_file(f.file, file);
+    fuzz::start_program({{{'C', f.drive}}, f.drive, false});
+    const int16_t opened = open_viewer("C:\\VIEW.TXT");
+    if (file.empty()) {
+        FUZZ_CHECK(opened == VIEW_EMPTY_FILE, "an empty file opened with " + std::to_string(opened));
+        return 0;
+    }
+    FUZZ_CHECK(opened == VIEW_DONE, "open gave " + std::to_string(opened));
+    const std::vector<Line> lines = display_lines(file);
+    const auto total = static_cast<uint32_t>(lines.size());
+    check_table(file, state_note("opened"));
+    check_numbering(lines, state_note("opened"));
+    FUZZ_CHECK(line_number == 1 && top_line == 0, state_note("opened"));
+
+    for (size_t i = 0; i < pressed.size(); ++i) {
+        const uint32_t before = line_number;
+        headless_push_keys({pressed[i], WORD_ESC});
+        viewer_key_loop();
+        const std::string note = state_note("key " + std::to_string(i) + " (" + std::to_string(pressed[i]) + ")");
+        check_table(file, note);
+        check_numbering(lines, note);
+        check_landing(pressed[i], before, total, note);
+    }
+    close_viewer();
+    FUZZ_CHECK(view_buffer == nullptr && view_handle == -1, "the viewer left its buffer or file");
+    return 0;
+}
