@@ -131,13 +131,16 @@ def koz_groups(list_file, tree):
             name, path, _, _, size, group = fields
             if int(size) == 0:
                 continue
-            relative = (path[3:] + name).replace("\\", "/").lower()
-            groups.setdefault(int(group), set()).add(os.path.join(tree, relative))
-    return {frozenset(g) for g in groups.values() if len(g) > 1}
+            # The path column may have cut the path: such groups cannot be compared.
+            relative = (path[3:] + name).replace("\\", "/").lower() if len(path) < PATH_COLUMN else None
+            groups.setdefault(int(group), set()).add(os.path.join(tree, relative) if relative else None)
+    return {frozenset(g) for g in groups.values() if len(g) > 1 and None not in g}
 
 
 # DOS keeps paths of up to 67 characters: deeper directories are not walked.
 LONGEST_DOS_DIR = 67
+# The list file's path column, which cuts longer paths.
+PATH_COLUMN = 66
 
 
 def walked(path, tree):
@@ -145,13 +148,19 @@ def walked(path, tree):
     return directory == "." or len("C:\\" + directory) <= LONGEST_DOS_DIR
 
 
+def dos_dir_length(path, tree):
+    directory = os.path.relpath(os.path.dirname(path), tree)
+    return 3 if directory == "." else len("C:\\" + directory + "\\")
+
+
 def jdupes_groups(tree):
-    """jdupes's duplicate sets, cut to the files a DOS walk reaches."""
+    """jdupes's duplicate sets, cut to the files a DOS walk reaches, less
+    those with a path the list's column cannot show whole."""
     out = subprocess.run(["jdupes", "-r", "-q", tree], capture_output=True, text=True, check=True).stdout
     groups = set()
     for block in out.strip().split("\n\n"):
         reached = frozenset(p for p in block.split("\n") if p and walked(p, tree))
-        if len(reached) > 1:
+        if len(reached) > 1 and all(dos_dir_length(p, tree) < PATH_COLUMN for p in reached):
             groups.add(reached)
     return groups
 
