@@ -23,6 +23,24 @@ constexpr double ticks_per_second = 18.2;
 
 void show_time(const char* text) { win_puts_at(progress_window, 2, 29, 63, text); }
 
+// The time field as last drawn, as seconds or -1 for "--:--:--": the
+// field is drawn again only when it would show something else, since
+// progress_update runs for every file.
+int64_t shown_seconds = -2;
+
+void show_seconds(int64_t seconds) {
+    if (seconds == shown_seconds) return;
+    shown_seconds = seconds;
+    if (seconds < 0) {
+        show_time("--:--:--");
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    show_time(text);
+}
+
 // A key typed during processing never becomes a command: Esc aborts (and
 // drops the scripted keys), anything else beeps.
 void poll_keyboard() {
@@ -51,13 +69,10 @@ void show_time_remaining() {
     // A part below 0 means the projection fell behind the time spent.
     auto out_of_range = [](int64_t part) { return part < 0 || part > 59; };
     if (out_of_range(hours) || out_of_range(minutes) || out_of_range(seconds)) {
-        show_time("--:--:--");
+        show_seconds(-1);
         return;
     }
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
-                  static_cast<int>(seconds));
-    show_time(text);
+    show_seconds((hours * 60 + minutes) * 60 + seconds);
 }
 
 // Cells that a shorter bar no longer covers keep what was drawn before.
@@ -75,6 +90,7 @@ void draw_bar() {
 void progress_open() {
     for (int col = 0; col < bar_cells; ++col) win_putc_at(progress_window, 0, col, 12, 0xFA);
     show_time("--:--:--");
+    shown_seconds = -1;
     win_printf_at(progress_window, 1, 12, 12, "%25s", "");
     win_show(progress_window, 1, 0);
     work_done = 0;
