@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "actions/tags.h"
@@ -18,22 +17,40 @@ namespace {
 
 const char* name_at(int32_t position) { return file_at(FileIndex[position])->name; }
 
-// Names compared as unsigned bytes, a prefix first.
-bool name_less(const char* a, const char* b) {
-    return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+// A name of up to 12 characters as two integers that order as strcmp
+// orders the names (unsigned bytes, a prefix first: the padding is zero).
+struct NameKey {
+    uint64_t first8 = 0;
+    uint32_t last4 = 0;
+    int32_t position = 0;
+    bool same_name(const NameKey& other) const { return first8 == other.first8 && last4 == other.last4; }
+    bool operator<(const NameKey& other) const {
+        return first8 != other.first8 ? first8 < other.first8 : last4 < other.last4;
+    }
+};
+
+NameKey key_of(int32_t position) {
+    unsigned char bytes[12] = {};
+    const char* name = name_at(position);
+    for (size_t i = 0; i < sizeof bytes && name[i] != '\0'; ++i) bytes[i] = static_cast<unsigned char>(name[i]);
+    NameKey key;
+    for (int i = 0; i < 8; ++i) key.first8 = key.first8 << 8 | bytes[i];
+    for (int i = 8; i < 12; ++i) key.last4 = key.last4 << 8 | bytes[i];
+    key.position = position;
+    return key;
 }
 
 // Each position's name as its rank among the distinct names, so that the
 // sort compares integers and makes exactly the exchanges names would.
 std::vector<int64_t> name_ranks() {
-    std::vector<int32_t> order(static_cast<size_t>(file_count));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [](int32_t a, int32_t b) { return name_less(name_at(a), name_at(b)); });
-    std::vector<int64_t> ranks(order.size());
+    std::vector<NameKey> keys(static_cast<size_t>(file_count));
+    for (int32_t p = 0; p < file_count; ++p) keys[static_cast<size_t>(p)] = key_of(p);
+    std::sort(keys.begin(), keys.end());
+    std::vector<int64_t> ranks(keys.size());
     int64_t rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && std::strcmp(name_at(order[i - 1]), name_at(order[i])) != 0) ++rank;
-        ranks[static_cast<size_t>(order[i])] = rank;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && !keys[i - 1].same_name(keys[i])) ++rank;
+        ranks[static_cast<size_t>(keys[i].position)] = rank;
     }
     return ranks;
 }
