@@ -75,7 +75,7 @@ struct Known {
     bool opened = false;
     bool second_name = false;
     bool prefix_read = false;
-    bool needs_full = false;  // another entry of the run has the same first bytes
+    bool needs_full = false;  // two or more others of the run have the same first bytes
     bool full_read = false;
     bool run_has_unread = false;  // some entry of the run could not be read
     FileIdentity identity{};
@@ -178,7 +178,9 @@ void mark_second_names(const std::vector<Known*>& members) {
 
 bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 
-// The entries of a run whose first bytes another entry of it shares.
+// The entries of a run whose first bytes two or more others share.  Two
+// alone that share them are compared at once instead: digests of both
+// would read each file once more than the comparison does.
 void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Known*>& need_full) {
     std::vector<Key> prefixes;
     for (const Known* k : members) {
@@ -188,7 +190,7 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Kno
     for (Known* k : members) {
         if (!takes_part(k)) continue;
         auto [low, high] = std::equal_range(prefixes.begin(), prefixes.end(), k->prefix);
-        if (high - low < 2) continue;
+        if (high - low < 3) continue;
         k->needs_full = true;
         if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
             k->full = k->prefix;

@@ -9,7 +9,8 @@
 #include <span>
 
 // Reads the first bytes of the files of every run of three or more of equal
-// size in FileIndex once (and again in full only where first bytes agree),
+// size in FileIndex once (and again in full only where three or more share
+// their first bytes),
 // noting their identities.  Entries of those runs that are another name of
 // a file met earlier in index order (hard links) are marked as second
 // names; the two of a pair are told apart when they are compared.
