@@ -52,10 +52,10 @@ int32_t next_base(int32_t p) {
 // Two names of one file (a hard link) are not duplicates.  Runs long
 // enough for signatures have had their second names put aside; a pair is
 // told here.
-bool same_file(FILE* a, FILE* b) {
-    FileIdentity id_a{}, id_b{};
-    return dos_file_identity(fileno(a), &id_a) == 0 && dos_file_identity(fileno(b), &id_b) == 0 &&
-           id_a.device == id_b.device && id_a.inode == id_b.inode;
+bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
+    FileIdentity id{};
+    return base_known && dos_file_identity(fileno(candidate), &id) == 0 && id.device == base.device &&
+           id.inode == base.inode;
 }
 
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
@@ -134,14 +134,19 @@ std::vector<int32_t> candidates_of(int32_t base) {
 // the first pair that may be equal.
 void compare_run(int32_t base) {
     FILE* base_file = nullptr;
+    FileIdentity base_identity{};
+    bool base_known = false;
     int32_t k = base + 1;
     for (int32_t candidate : candidates_of(base)) {
         if (takes_no_part(candidate)) continue;  // grouped once is enough
         if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
-        if (base_file == nullptr && (base_file = open_listed(base)) == nullptr) break;  // groups nothing
+        if (base_file == nullptr) {
+            if ((base_file = open_listed(base)) == nullptr) break;  // groups nothing
+            base_known = dos_file_identity(fileno(base_file), &base_identity) == 0;
+        }
         FILE* candidate_file = open_listed(candidate);
         if (candidate_file == nullptr) continue;
-        if (!same_file(base_file, candidate_file) && compare_files(base_file, candidate_file) == 1)
+        if (!same_file(base_identity, base_known, candidate_file) && compare_files(base_file, candidate_file) == 1)
             join_group(base, candidate, k);
         std::fclose(candidate_file);
         std::rewind(base_file);             // the stream's state, end of file included
