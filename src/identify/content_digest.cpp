@@ -71,14 +71,12 @@ using Key = std::pair<uint64_t, uint64_t>;
 // FileEntry offset: entries move in FileIndex.
 struct Known {
     int32_t offset = 0;
-    int32_t run = 0;  // the first position of its size run
-    bool opened = false;
-    bool second_name = false;
-    bool prefix_read = false;
-    bool needs_full = false;  // two or more others of the run have the same first bytes
-    bool full_read = false;
-    bool run_has_unread = false;  // some entry of the run could not be read
-    FileIdentity identity{};
+    bool opened : 1 = false;
+    bool second_name : 1 = false;
+    bool prefix_read : 1 = false;
+    bool needs_full : 1 = false;  // two or more others of the run have the same first bytes
+    bool full_read : 1 = false;
+    bool run_has_unread : 1 = false;  // some entry of the run could not be read
     Key prefix{};
     Key full{};
     int32_t twins_first = 0;  // its entries in twin_offsets
@@ -89,7 +87,10 @@ struct Known {
 };
 
 std::vector<Known> known;           // ascending offsets
+std::vector<FileIdentity> identity_of;  // alongside known, while second names are told
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
+
+FileIdentity& identity(const Known* k) { return identity_of[static_cast<size_t>(k - known.data())]; }
 
 Known* find_known(int32_t offset) {
     auto found = std::lower_bound(known.begin(), known.end(), offset,
@@ -148,7 +149,7 @@ void read_first_bytes(const std::vector<Known*>& entries, uint8_t* buffer) {
     for (Known* k : by_directory(entries)) {
         const int handle = open_entry(k->offset);
         if (handle < 0) continue;
-        k->opened = dos_file_identity(handle, &k->identity) == 0;
+        k->opened = dos_file_identity(handle, &identity(k)) == 0;
         k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer);
         dos_close(handle);
     }
@@ -166,7 +167,7 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
 void mark_second_names(const std::vector<Known*>& members) {
     std::vector<std::tuple<uint64_t, uint64_t, size_t>> identities;
     for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i]->opened) identities.emplace_back(members[i]->identity.device, members[i]->identity.inode, i);
+        if (members[i]->opened) identities.emplace_back(identity(members[i]).device, identity(members[i]).inode, i);
     }
     std::sort(identities.begin(), identities.end());
     for (size_t i = 1; i < identities.size(); ++i) {
@@ -251,16 +252,11 @@ std::vector<std::pair<int32_t, int32_t>> size_runs() {
 
 // One record per entry of those runs, ascending by offset.
 void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
-    std::vector<std::pair<int32_t, int32_t>> members;  // offset, run
-    for (auto [first, end] : runs) {
-        for (int32_t p = first; p < end; ++p) members.emplace_back(FileIndex[p], first);
-    }
-    std::sort(members.begin(), members.end());
-    known.resize(members.size());
-    for (size_t i = 0; i < members.size(); ++i) {
-        known[i].offset = members[i].first;
-        known[i].run = members[i].second;
-    }
+    std::vector<int32_t> offsets;
+    for (auto [first, end] : runs) offsets.insert(offsets.end(), FileIndex + first, FileIndex + end);
+    std::sort(offsets.begin(), offsets.end());
+    known.resize(offsets.size());
+    for (size_t i = 0; i < offsets.size(); ++i) known[i].offset = offsets[i];
 }
 
 }  // namespace
@@ -271,6 +267,7 @@ void digest_size_runs() {
     if (!buffer) return;  // every pair then counts as possibly equal
     const auto runs = size_runs();
     note_run_members(runs);
+    identity_of.assign(known.size(), FileIdentity{});
     std::vector<Known*> all;
     all.reserve(known.size());
     for (Known& k : known) all.push_back(&k);
@@ -281,12 +278,14 @@ void digest_size_runs() {
         mark_second_names(members);
         collect_shared_prefixes(members, need_full);
     }
+    identity_of = {};
     read_whole_files(need_full, buffer.get());
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }
 
 void forget_digests() {
     known = {};
+    identity_of = {};
     twin_offsets = {};
 }
 

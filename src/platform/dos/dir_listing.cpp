@@ -156,10 +156,12 @@ void give_dos_names(std::vector<HostEntry>& entries) {
     host_names.reserve(entries.size());
     for (const HostEntry& entry : entries) host_names.push_back(entry.host_name);
     std::vector<std::string> dos_names = short_names(host_names);
-    for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = std::move(dos_names[i]);
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = dos_names[i];
     std::erase_if(entries, [](const HostEntry& entry) { return entry.dos_name.empty(); });
     std::sort(entries.begin(), entries.end(),
-              [](const HostEntry& a, const HostEntry& b) { return a.dos_name < b.dos_name; });
+              [](const HostEntry& a, const HostEntry& b) {
+                  return std::string_view(a.dos_name) < std::string_view(b.dos_name);
+              });
 }
 
 ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
@@ -189,8 +191,8 @@ bool HostEntry::is_directory() const { return (attrib & FA_DIREC) != 0; }
 const HostEntry* Listing::find(std::string_view dos_name) const {
     auto found = std::lower_bound(
         entries.begin(), entries.end(), dos_name,
-        [](const HostEntry& entry, std::string_view name) { return entry.dos_name < name; });
-    return found != entries.end() && found->dos_name == dos_name ? &*found : nullptr;
+        [](const HostEntry& entry, std::string_view name) { return std::string_view(entry.dos_name) < name; });
+    return found != entries.end() && std::string_view(found->dos_name) == dos_name ? &*found : nullptr;
 }
 
 bool is_visible(const struct statx& entry, const Volume& volume) {

@@ -16,13 +16,30 @@
 
 namespace plat {
 
+// An 8.3 name held in place: listings hold one for every entry they keep.
+class DosName {
+public:
+    DosName() = default;
+    DosName& operator=(std::string_view name) {
+        length_ = static_cast<uint8_t>(name.size() < sizeof text_ ? name.size() : sizeof text_);
+        for (uint8_t i = 0; i < length_; ++i) text_[i] = name[i];
+        return *this;
+    }
+    operator std::string_view() const { return {text_, length_}; }
+    bool empty() const { return length_ == 0; }
+
+private:
+    char text_[12] = {};
+    uint8_t length_ = 0;
+};
+
 struct HostEntry {
     std::string host_name;
-    std::string dos_name;
-    uint8_t attrib = 0;
+    uint64_t inode = 0;
     int64_t size = 0;
     PackedStamp stamp{};
-    uint64_t inode = 0;
+    DosName dos_name;
+    uint8_t attrib = 0;
     bool is_directory() const;
 };
 

@@ -98,8 +98,8 @@ void fill(FindRecord* record, const HostEntry& entry) {
     record->date = entry.stamp.date;
     record->size = entry.size;
     std::memset(record->name, 0, sizeof record->name);
-    std::memcpy(record->name, entry.dos_name.data(),
-                std::min(entry.dos_name.size(), sizeof record->name - 1));
+    const std::string_view name = entry.dos_name;
+    std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name - 1));
 }
 
 int advance(FindRecord* record, Search& search, RecordState state) {

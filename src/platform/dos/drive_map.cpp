@@ -172,7 +172,7 @@ std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
         struct stat st {};
         current.reset(open_beneath(current.get(), found->host_name, O_PATH | O_DIRECTORY, 0,
                                    drive.volume, true, st));
-        parts.push_back(found->dos_name);
+        parts.emplace_back(std::string_view(found->dos_name));
     }
     if (!current.valid()) return std::nullopt;
     return parts;
