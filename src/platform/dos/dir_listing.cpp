@@ -19,8 +19,11 @@ namespace plat {
 
 namespace {
 
-constexpr size_t kMaxCachedDirectories = 8192;
-constexpr size_t kMaxCachedEntries = 300'000;
+// A scan opens its files in size order, all over the tree: a cache that
+// cannot hold the tree's listings reads directories again and again.  A
+// million entries take about 70 MB.
+constexpr size_t kMaxCachedDirectories = 65536;
+constexpr size_t kMaxCachedEntries = 1'000'000;
 constexpr int64_t kRacyWindowNs = 2'000'000'000;
 constexpr unsigned kEntryFields =
     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_MNT_ID;
