@@ -7,12 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "app/keyboard.h"
 #include "scan/file_table.h"
+#include "support/file_faults.h"
 #include "support/program_run.h"
 #include "ui/list_window.h"
 
@@ -63,17 +62,6 @@ protected:
     void write(const std::string& relative, const std::string& bytes) {
         std::ofstream(root_ / relative, std::ios::binary) << bytes;
     }
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            found[fs::relative(entry.path(), root_).string()] = text.str();
-        }
-        return found;
-    }
     // The host directory of listed file k ("C:\ONE\" -> "ONE").
     static std::string host_dir(int32_t k) {
         char path[81];
@@ -99,7 +87,7 @@ protected:
 TEST_P(CompareFaults, TheCompareSaysWhatItFound) {
     const Case& c = GetParam();
     std::vector<std::vector<std::string>> screens;
-    std::map<std::string, std::string> left;
+    file_faults::Snapshot left;
     // F5, F6 on the first row, Down, then the change just before F7.
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
@@ -107,14 +95,14 @@ TEST_P(CompareFaults, TheCompareSaysWhatItFound) {
             if (read != 3) return;
             ASSERT_EQ(dup_count, 2);
             apply(host_dir(c.marked ? marked_index : current_index), c.change);
-            left = files();
+            left = file_faults::snapshot(root_);
         });
     });
     EXPECT_EQ(code, 0);
     ASSERT_EQ(screens.size(), 5u);
     const std::string& status_row = screens[4][8];
     EXPECT_NE(status_row.find(c.status), std::string::npos) << status_row;
-    EXPECT_EQ(files(), left);
+    EXPECT_EQ(file_faults::snapshot(root_), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, CompareFaults, ::testing::ValuesIn(cases));

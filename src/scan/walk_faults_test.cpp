@@ -7,13 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "app/keyboard.h"
 #include "scan/file_table.h"
+#include "support/file_faults.h"
 #include "support/program_run.h"
 
 namespace {
@@ -69,18 +68,6 @@ protected:
         std::ofstream(root_ / relative, std::ios::binary) << bytes;
     }
 
-    // Every file of the tree with its contents.
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            found[fs::relative(entry.path(), root_).string()] = text.str();
-        }
-        return found;
-    }
 
     void apply(const Case& c) {
         const fs::path dir = root_ / c.dir;
@@ -99,7 +86,7 @@ protected:
 TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
     const Case& c = GetParam();
     int polls = 0;
-    std::map<std::string, std::string> left;  // the tree just after the change
+    file_faults::Snapshot left;  // the tree just after the change
     std::vector<std::vector<std::string>> screens;
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
@@ -107,7 +94,7 @@ TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
             if (status_text() != "Building file list.  Please wait...") return;
             if (++polls != c.at_poll) return;
             apply(c);
-            left = files();
+            left = file_faults::snapshot(root_);
         });
     });
     EXPECT_EQ(code, 0);
@@ -122,7 +109,7 @@ TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
     }
     for (const std::string& dir : c.listed) EXPECT_TRUE(listed.count(dir)) << dir;
     for (const std::string& dir : c.not_listed) EXPECT_FALSE(listed.count(dir)) << dir;
-    EXPECT_EQ(files(), left) << "nothing changed on disk but what the test did";
+    EXPECT_EQ(file_faults::snapshot(root_), left) << "nothing changed on disk but what the test did";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WalkFaults, ::testing::ValuesIn(cases));
