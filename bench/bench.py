@@ -199,13 +199,16 @@ def run_tree(args, koz, peers, files, work):
         same = koz_groups(alias_list, tree) == jdupes_groups(tree)
         print("%-9d koz ALIAS and jdupes found the same duplicate sets: %s" % (files, "yes" if same else "NO"))
     if shutil.which("tmux"):
-        quiet = []
-        for _ in range(args.runs):
+        # Runs with and without a terminal take turns, so that a drift in
+        # the machine's speed weighs on both alike.
+        quiet, shown = [], []
+        for _ in range(max(args.runs, 5)):
             remove_list()
-            quiet.append(measure_in_tmux(runs["koz ALIAS"], work))
-        shown = min(quiet)
-        print("%-9d koz ALIAS in tmux %8.3f s: the screen costs %+.1f%% of the run" %
-              (files, shown, 100.0 * (shown / figures["koz ALIAS"][0] - 1.0)))
+            quiet.append(measure(runs["koz ALIAS"], work)[0])
+            remove_list()
+            shown.append(measure_in_tmux(runs["koz ALIAS"], work))
+        print("%-9d koz ALIAS in tmux %8.3f s, without a terminal %8.3f s: the screen costs %+.1f%% of the run" %
+              (files, min(shown), min(quiet), 100.0 * (min(shown) / min(quiet) - 1.0)))
 
 
 def run_same_size(args, koz, work):
