@@ -127,26 +127,26 @@ bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer) {
     return true;
 }
 
-// Files are read directory by directory, whatever their order in the
-// index: each directory's names are then looked up while still at hand.
-std::vector<Known*> by_directory(const std::vector<Known*>& entries) {
-    std::vector<std::pair<int32_t, Known*>> order;
-    order.reserve(entries.size());
-    for (Known* k : entries) {
-        const int32_t dir = file_at(k->offset)->dir;  // copied: the record's fields are packed
-        order.emplace_back(dir, k);
+// The order to read entries in: directory by directory, whatever their
+// order in the index, so that each directory's names are looked up while
+// still at hand.  Each item holds the directory and the entry's position
+// among the `count` that entry_at gives.
+template <typename EntryAt>
+std::vector<uint64_t> directory_order(size_t count, EntryAt entry_at) {
+    std::vector<uint64_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto dir = static_cast<uint32_t>(file_at(entry_at(i)->offset)->dir);
+        order[i] = uint64_t{dir} << 32 | i;
     }
-    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : x.second->offset < y.second->offset;
-    });
-    std::vector<Known*> sorted;
-    sorted.reserve(order.size());
-    for (const auto& item : order) sorted.push_back(item.second);
-    return sorted;
+    std::sort(order.begin(), order.end());
+    return order;
 }
 
-void read_first_bytes(const std::vector<Known*>& entries, uint8_t* buffer) {
-    for (Known* k : by_directory(entries)) {
+size_t position_in(uint64_t item) { return static_cast<size_t>(item & 0xFFFFFFFFu); }
+
+void read_first_bytes(uint8_t* buffer) {
+    for (uint64_t item : directory_order(known.size(), [](size_t i) { return &known[i]; })) {
+        Known* k = &known[position_in(item)];
         const int handle = open_entry(k->offset);
         if (handle < 0) continue;
         k->opened = dos_file_identity(handle, &identity(k)) == 0;
@@ -165,15 +165,22 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
 // Of the entries of a run that are one physical file, only the first in
 // index order takes part.
 void mark_second_names(const std::vector<Known*>& members) {
-    std::vector<std::tuple<uint64_t, uint64_t, size_t>> identities;
+    std::vector<uint32_t> opened;  // positions in members
     for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i]->opened) identities.emplace_back(identity(members[i]).device, identity(members[i]).inode, i);
+        if (members[i]->opened) opened.push_back(static_cast<uint32_t>(i));
     }
-    std::sort(identities.begin(), identities.end());
-    for (size_t i = 1; i < identities.size(); ++i) {
-        if (std::get<0>(identities[i]) == std::get<0>(identities[i - 1]) &&
-            std::get<1>(identities[i]) == std::get<1>(identities[i - 1]))
-            members[std::get<2>(identities[i])]->second_name = true;
+    auto same_file = [&](uint32_t a, uint32_t b) {
+        const FileIdentity& x = identity(members[a]);
+        const FileIdentity& y = identity(members[b]);
+        return x.device == y.device && x.inode == y.inode;
+    };
+    std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
+        const FileIdentity& x = identity(members[a]);
+        const FileIdentity& y = identity(members[b]);
+        return std::tie(x.device, x.inode, a) < std::tie(y.device, y.inode, b);
+    });
+    for (size_t i = 1; i < opened.size(); ++i) {
+        if (same_file(opened[i], opened[i - 1])) members[opened[i]]->second_name = true;
     }
 }
 
@@ -203,7 +210,8 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Kno
 }
 
 void read_whole_files(const std::vector<Known*>& entries, uint8_t* buffer) {
-    for (Known* k : by_directory(entries)) {
+    for (uint64_t item : directory_order(entries.size(), [&](size_t i) { return entries[i]; })) {
+        Known* k = entries[position_in(item)];
         const int handle = open_entry(k->offset);
         if (handle < 0) continue;
         k->full_read = digest_of(handle, 0, k->full, buffer);
@@ -268,10 +276,7 @@ void digest_size_runs() {
     const auto runs = size_runs();
     note_run_members(runs);
     identity_of.assign(known.size(), FileIdentity{});
-    std::vector<Known*> all;
-    all.reserve(known.size());
-    for (Known& k : known) all.push_back(&k);
-    read_first_bytes(all, buffer.get());
+    read_first_bytes(buffer.get());
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
