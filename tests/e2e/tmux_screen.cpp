@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -123,20 +124,38 @@ bool reads_terminal(int pid, const std::string& fd_hex) {
     return name == "/dev/tty" || name.rfind("/dev/pts/", 0) == 0;
 }
 
-// Blocked reading a terminal, or in a poll or select that waits (a zero timeout is
-// the key-ready test of a busy loop, not a wait).  Numbers are x86-64's.
-// Unknown where the kernel does not show another process's system call.
+// System call numbers as /proc shows them: read, poll (with its timeout as
+// the third argument), and the waits whose timeout is a pointer.
+#if defined(__x86_64__)
+constexpr const char* kRead = "0";
+constexpr const char* kPoll = "7";
+constexpr const char* kOtherWaits[] = {"271", "23", "270"};  // ppoll, select, pselect6
+#elif defined(__aarch64__)
+constexpr const char* kRead = "63";
+constexpr const char* kPoll = "";
+constexpr const char* kOtherWaits[] = {"73", "72"};  // ppoll, pselect6
+#endif
+
+// Blocked reading a terminal, or in a poll or select that waits (a zero
+// timeout is the key-ready test of a busy loop, not a wait).  Unknown where
+// the kernel does not show another process's system call, or its numbers
+// are not known here.
 Reading blocked_on_input(int pid) {
+#if defined(__x86_64__) || defined(__aarch64__)
     errno = 0;
     std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     std::string number, arg0, arg1, arg2;
     if (!(file >> number)) return errno == EACCES || errno == EPERM ? Reading::unknown : Reading::no;
     if (number == "running" || !(file >> arg0 >> arg1 >> arg2)) return Reading::no;
     bool waiting = false;
-    if (number == "0") waiting = reads_terminal(pid, arg0);
-    else if (number == "7") waiting = arg2 != "0x0";  // poll(fds, n, timeout)
-    else waiting = number == "271" || number == "23" || number == "270";  // ppoll, select, pselect6
+    if (number == kRead) waiting = reads_terminal(pid, arg0);
+    else if (number == kPoll) waiting = arg2 != "0x0";
+    else waiting = std::find(std::begin(kOtherWaits), std::end(kOtherWaits), number) != std::end(kOtherWaits);
     return waiting ? Reading::yes : Reading::no;
+#else
+    (void)pid;
+    return Reading::unknown;
+#endif
 }
 
 }  // namespace
