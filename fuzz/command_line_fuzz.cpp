@@ -22,22 +22,10 @@
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "scan/drives.h"
+#include "support/usage_text.h"
 
 namespace {
 
-constexpr char banner[] = " KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors";
-constexpr char usage_tail[] =
-    "\n\n\nUsage: KOZ [options]\nOptions are:\n\n"
-    "  /d=  - Drive letter list. Defaults to current.\n"
-    "         Example : KOZ /d=cd\n\n"
-    "  /m=  - Scan mode. Defaults to Name.\n"
-    "         Exapmle : KOZ /d=cd /m=alias\n\n"
-    "  /f=  - Filename mask. Defaults to *.*\n"
-    "         Example : KOZ /d=cd /m=alias /f=read*.*\n\n"
-    "  /l=  - Output filename. If none, remain in program.\n"
-    "         Example : KOZ /d=cd /m=alias /f=read*.* /l=dupes.dup\n\n"
-    "         If this option is used, KOZ will scan the disk(s), write the list\n"
-    "         and return to DOS.\n\n";
 const char* const usage_messages[] = {
     "",
     "Syntax error in '/d=' option.",
@@ -207,10 +195,10 @@ void check_exit(const Outcome& outcome, const Reading& reading, const std::strin
         FUZZ_CHECK(!reading.error && is_forbidden_kind_report(outcome, reading), "ended without the usage screen" + note);
         return;
     }
-    FUZZ_CHECK(outcome.console.rfind(banner, 0) == 0, "no banner on the console" + note);
-    const std::string message = outcome.console.substr(sizeof banner - 1);
+    FUZZ_CHECK(outcome.console.rfind(expected_banner, 0) == 0, "no banner on the console" + note);
+    const std::string message = outcome.console.substr(sizeof expected_banner - 1);
     FUZZ_CHECK(is_usage_message(message), "unknown message '" + message + "'" + note);
-    FUZZ_CHECK(ends_with(outcome.out, usage_tail), "no usage text on standard output" + note);
+    FUZZ_CHECK(ends_with(outcome.out, expected_usage_text), "no usage text on standard output" + note);
     if (reading.error) FUZZ_CHECK(message == *reading.error, "message '" + message + "' for '" + *reading.error + "'" + note);
     else FUZZ_CHECK(reading.first.count('L') != 0, "ended over the output file without /l=" + note);
 }

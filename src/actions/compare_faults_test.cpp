@@ -14,6 +14,7 @@
 #include "support/file_faults.h"
 #include "support/program_run.h"
 #include "ui/list_window.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ const std::string BYTES(40000, 's');  // more than one read of the comparison
 class CompareFaults : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-compare-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-compare");
         for (const char* dir : {"ONE", "TWO"}) {
             fs::create_directory(root_ / dir);
             write(std::string(dir) + "/SAME.TXT", BYTES);

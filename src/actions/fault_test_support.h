@@ -11,6 +11,7 @@
 #include "actions/actions_test_support.h"
 #include "identify/content_identify.h"
 #include "support/file_faults.h"
+#include "support/scratch_dir.h"
 
 namespace actions_test {
 
@@ -18,9 +19,7 @@ class FaultTest : public ActionTest {
 protected:
     void SetUp() override {
         ActionTest::SetUp();
-        char pattern[] = "/tmp/koz-outside-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        outside_ = pattern;
+        outside_ = make_scratch_dir("koz-outside");
     }
     void TearDown() override {
         headless_before_key(nullptr);

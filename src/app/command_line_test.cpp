@@ -13,22 +13,10 @@
 #include "dialogs/scan_mask.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "support/usage_text.h"
 
 namespace {
 
-const char usage_text[] =
-    "\n\n\nUsage: KOZ [options]\nOptions are:\n\n"
-    "  /d=  - Drive letter list. Defaults to current.\n"
-    "         Example : KOZ /d=cd\n\n"
-    "  /m=  - Scan mode. Defaults to Name.\n"
-    "         Exapmle : KOZ /d=cd /m=alias\n\n"
-    "  /f=  - Filename mask. Defaults to *.*\n"
-    "         Example : KOZ /d=cd /m=alias /f=read*.*\n\n"
-    "  /l=  - Output filename. If none, remain in program.\n"
-    "         Example : KOZ /d=cd /m=alias /f=read*.* /l=dupes.dup\n\n"
-    "         If this option is used, KOZ will scan the disk(s), write the list\n"
-    "         and return to DOS.\n\n";
-const char banner[] = " KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors";
 
 struct Outcome {
     std::optional<int> exit_code;  // none: parse_command_line returned
@@ -113,8 +101,8 @@ TEST_F(CommandLine, ErrorsShowTheUsageScreenWithTheirMessage) {
         Outcome outcome = run(c.args);
         SCOPED_TRACE(c.args.back());
         EXPECT_EQ(outcome.exit_code, 1);
-        EXPECT_EQ(outcome.out, usage_text) << "the usage text on standard output";
-        EXPECT_EQ(outcome.console, std::string(banner) + c.message) << "banner and message on the console";
+        EXPECT_EQ(outcome.out, expected_usage_text) << "the usage text on standard output";
+        EXPECT_EQ(outcome.console, std::string(expected_banner) + c.message) << "banner and message on the console";
     }
 }
 
@@ -173,7 +161,7 @@ TEST_F(CommandLine, AnOutputNameMustLeaveRoomForTheKeysAfterIt) {
     again();
     Outcome too_long = run({"/l=" + longest + "N"});
     EXPECT_EQ(too_long.exit_code, 1);
-    EXPECT_EQ(too_long.console, std::string(banner) + "Bad output filename.");
+    EXPECT_EQ(too_long.console, std::string(expected_banner) + "Bad output filename.");
 }
 
 TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
@@ -200,7 +188,7 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
             EXPECT_EQ(outcome.queued, keys_of({KEY_F5, KEY_F9}, "OLD.LOG", {KEY_ENTER, *c.answer, KEY_ESC, KEY_ESC, KEY_ESC}));
         } else {
             EXPECT_EQ(outcome.exit_code, 1);
-            EXPECT_EQ(outcome.console, std::string(banner) + "User aborted.");
+            EXPECT_EQ(outcome.console, std::string(expected_banner) + "User aborted.");
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include "app/keyboard.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ std::string status_line(const std::vector<std::string>& screen) {
 class LargeFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-large-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-large");
         for (const char* dir : {"A", "B", "C"}) fs::create_directory(root_ / dir);
         config_.drives = {{'C', root_.string()}};
         config_.cwd = root_.string();

@@ -21,6 +21,7 @@
 #include "scan/file_table.h"
 #include "support/program_run.h"
 #include "ui/popups.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ constexpr uint16_t ESC_WORD = 0x011B;
 class RandomKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-keys-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-keys");
         fs::create_directories(root_ / "outside");
         std::ofstream(root_ / "outside" / "KEEP.TXT") << "outside every drive";
         std::string text;

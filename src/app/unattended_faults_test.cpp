@@ -14,6 +14,7 @@
 
 #include "app/driver.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ std::string read_file(const fs::path& path) {
 class UnattendedFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-unattended-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-unattended");
         for (const char* dir : {"A", "B"}) {
             fs::create_directories(root_ / dir);
             for (int i = 0; i < 20; ++i) std::ofstream(root_ / dir / ("F" + std::to_string(i) + ".TXT")) << dir;

@@ -13,6 +13,7 @@
 #include "app/keyboard.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ std::string contents(int run, char fill) { return std::string(static_cast<size_t
 class IdentifyFaults : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-identify-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-identify");
         fs::create_directories(root_ / "KEEP");
         fill_gone('x');
         for (int run = 0; run < RUNS; ++run) {

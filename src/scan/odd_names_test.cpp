@@ -15,6 +15,7 @@
 
 #include "app/keyboard.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ std::string level_name(int level) { return "LEVEL" + std::to_string(100 + level)
 class OddNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-names-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-names");
         fs::create_directory(root_ / "out");
         // The same names in two directories, so that NAME mode lists them all.
         for (const char* dir : {"ONE", "TWO"}) {

@@ -14,6 +14,7 @@
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ const Case cases[] = {
 class WalkFaults : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-walk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-walk");
         for (const char* dir : {"A", "A/SUB", "M", "Z"}) {
             fs::create_directories(root_ / dir);
             for (int i = 10; i < 22; ++i) write(std::string(dir) + "/F" + std::to_string(i) + ".TXT", dir);

@@ -14,6 +14,7 @@
 #include "ui/list_window.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
+#include "support/scratch_dir.h"
 
 namespace viewer_test {
 namespace {
@@ -46,9 +47,7 @@ protected:
         static const Cell stand_in[1] = {make_cell(' ', 0x4F)};
         message_popup = popup_register(9, 9, 1, 1, 0, 0x08, stand_in);
         ASSERT_GE(message_popup, 0);
-        char pattern[] = "/tmp/koz-outside-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        outside_ = pattern;
+        outside_ = make_scratch_dir("koz-outside");
     }
     void TearDown() override {
         headless_before_key(nullptr);
