@@ -38,17 +38,67 @@ Stamp unpack_stamp(uint16_t date, uint16_t time) {
                  time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
 }
 
+// Lines are put together by hand: a list of many thousand entries spent
+// most of its time in fprintf.  The fields are those of
+// "%-12s  %-66.66s  %2d-%02d-%4d  %02d:%02d:%02d  % 10lld   % 5d\n".
+char* put_text(char* out, const char* text, size_t width, size_t most) {
+    size_t length = 0;
+    while (length < most && text[length] != '\0') ++length;
+    std::memcpy(out, text, length);
+    out += length;
+    for (; length < width; ++length) *out++ = ' ';
+    return out;
+}
+
+// Right-aligned in `width`, padded with `pad`; with sign_blank a blank
+// stands where a minus would (the printf ' ' flag).
+char* put_number(char* out, long long value, int width, char pad, bool sign_blank = false) {
+    char digits[24];
+    int count = 0;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const char sign = value < 0 ? '-' : sign_blank ? ' ' : '\0';
+    const int length = count + (sign != '\0' ? 1 : 0);
+    if (pad == '0' && sign != '\0') *out++ = sign;
+    for (int i = length; i < width; ++i) *out++ = pad;
+    if (pad != '0' && sign != '\0') *out++ = sign;
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
 // A size or group too wide for its column widens the line; nothing is cut
 // but the path.
 bool write_entry(FILE* stream, const FileEntry* entry) {
     char path[dir_path_bytes];
     dir_path(path, entry->dir);
     const Stamp stamp = unpack_stamp(entry->date, entry->time);
-    const long long size = entry->size;
-    const int group = static_cast<int>(entry->group);
-    return std::fprintf(stream, "%-12s  %-66.66s  %2d-%02d-%4d  %02d:%02d:%02d  % 10lld", entry->name, path,
-                        stamp.month, stamp.day, stamp.year, stamp.hours, stamp.minutes, stamp.seconds, size) >= 0 &&
-           std::fprintf(stream, "   % 5d\n", group) >= 0;
+    char line[160];
+    char* out = put_text(line, entry->name, 12, sizeof entry->name);
+    out = put_text(out, "  ", 2, 2);
+    out = put_text(out, path, 66, 66);
+    out = put_text(out, "  ", 2, 2);
+    out = put_number(out, stamp.month, 2, ' ');
+    *out++ = '-';
+    out = put_number(out, stamp.day, 2, '0');
+    *out++ = '-';
+    out = put_number(out, stamp.year, 4, ' ');
+    out = put_text(out, "  ", 2, 2);
+    out = put_number(out, stamp.hours, 2, '0');
+    *out++ = ':';
+    out = put_number(out, stamp.minutes, 2, '0');
+    *out++ = ':';
+    out = put_number(out, stamp.seconds, 2, '0');
+    out = put_text(out, "  ", 2, 2);
+    out = put_number(out, entry->size, 10, ' ', true);
+    out = put_text(out, "   ", 3, 3);
+    out = put_number(out, static_cast<int>(entry->group), 5, ' ', true);
+    *out++ = '\n';
+    const auto length = static_cast<size_t>(out - line);
+    return std::fwrite(line, 1, length, stream) == length;
 }
 
 }  // namespace

@@ -129,12 +129,15 @@ void build_index() {
 }
 
 void dir_path(char* buffer, int32_t dir) {
-    if (dir == 0) {
-        buffer[0] = '\0';
-        return;
+    // Filled from its end: strcat would scan the path again at every level.
+    size_t length = 0;
+    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) length += std::strlen(dir_at(d)->name) + 1;
+    buffer[length] = '\0';
+    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) {
+        const DirEntry* entry = dir_at(d);
+        const size_t name_length = std::strlen(entry->name);
+        length -= name_length + 1;
+        std::memcpy(buffer + length, entry->name, name_length);
+        buffer[length + name_length] = '\\';
     }
-    const DirEntry* entry = dir_at(dir);
-    dir_path(buffer, entry->parent);
-    std::strcat(buffer, entry->name);
-    std::strcat(buffer, "\\");
 }

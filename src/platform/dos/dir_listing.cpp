@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <list>
@@ -12,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/listing_prefetch.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/runtime/clock.h"
 
@@ -28,23 +30,13 @@ constexpr int64_t kRacyWindowNs = 2'000'000'000;
 constexpr unsigned kEntryFields =
     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_MNT_ID;
 
-uint64_t reads = 0;
+std::atomic<uint64_t> reads{0};  // worker threads read too
 
 int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
 int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
 
-struct CacheKey {
-    uint64_t dev;
-    uint64_t inode;
-    uint64_t mount_id;
-    bool operator==(const CacheKey&) const = default;
-};
-struct CacheKeyHash {
-    size_t operator()(const CacheKey& key) const {
-        return std::hash<uint64_t>()(key.inode) ^ (std::hash<uint64_t>()(key.dev) << 1) ^
-               (std::hash<uint64_t>()(key.mount_id) << 2);
-    }
-};
+using CacheKey = ListingKey;
+using CacheKeyHash = ListingKeyHash;
 
 // Least recently used listings, bounded in directories and in entries.
 class ListingCache {
@@ -92,13 +84,11 @@ private:
     size_t entries_ = 0;
 };
 
+// Never destroyed: freeing a million entries one by one would only hold
+// up the exit.
 ListingCache& cache() {
-    static ListingCache instance;
-    return instance;
-}
-
-CacheKey key_of(const struct stat& dir, const Volume& volume) {
-    return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
+    static auto* instance = new ListingCache;
+    return *instance;
 }
 
 bool skip_by_type(unsigned char d_type) {
@@ -167,7 +157,22 @@ void give_dos_names(std::vector<HostEntry>& entries) {
               });
 }
 
-ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
+bool still_valid(const Listing& listing, const struct stat& dir) {
+    return listing.modified_ns == modified_ns(dir) && listing.changed_ns == changed_ns(dir);
+}
+
+}  // namespace
+
+size_t ListingKeyHash::operator()(const ListingKey& key) const {
+    return std::hash<uint64_t>()(key.inode) ^ (std::hash<uint64_t>()(key.dev) << 1) ^
+           (std::hash<uint64_t>()(key.mount_id) << 2);
+}
+
+ListingKey listing_key(const struct stat& dir, const Volume& volume) {
+    return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
+}
+
+ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
     const int64_t listed_at = realtime_ns();
     auto listing = std::make_shared<Listing>();
     listing->entries = read_entries(dir_fd, volume, failure);
@@ -182,12 +187,6 @@ ListingPtr read_listing(int dir_fd, const Volume& volume, const struct stat& dir
     listing->racy = newest + kRacyWindowNs > listed_at;
     return listing;
 }
-
-bool still_valid(const Listing& listing, const struct stat& dir) {
-    return listing.modified_ns == modified_ns(dir) && listing.changed_ns == changed_ns(dir);
-}
-
-}  // namespace
 
 bool HostEntry::is_directory() const { return (attrib & FA_DIREC) != 0; }
 
@@ -211,24 +210,31 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
         failure = errno_failure(errno, Missing::path, Intent::read);
         return nullptr;
     }
-    const CacheKey key = key_of(dir, volume);
+    const CacheKey key = listing_key(dir, volume);
     if (freshness != Freshness::fresh) {
         ListingPtr cached = cache().get(key);
         if (cached && still_valid(*cached, dir) &&
             !(freshness == Freshness::settled && cached->racy))
             return cached;
     }
-    ListingPtr listing = read_listing(dir_fd, volume, dir, failure);
+    ListingPtr listing = freshness == Freshness::fresh ? take_prefetched(key) : nullptr;
+    if (listing && !still_valid(*listing, dir)) listing = nullptr;
+    if (!listing) listing = read_host_listing(dir_fd, volume, dir, failure);
     if (listing) cache().put(key, listing);
     return listing;
 }
 
 void forget_listing(int dir_fd, const Volume& volume) {
     struct stat dir {};
-    if (fstat(dir_fd, &dir) == 0) cache().erase(key_of(dir, volume));
+    if (fstat(dir_fd, &dir) != 0) return;
+    cache().erase(listing_key(dir, volume));
+    drop_prefetched(listing_key(dir, volume));
 }
 
-void clear_listing_cache() { cache().clear(); }
+void clear_listing_cache() {
+    stop_prefetching();
+    cache().clear();
+}
 
 uint64_t listing_reads() { return reads; }
 

@@ -68,6 +68,23 @@ enum class Freshness {
     fresh,    // never (find-first reports sizes and dates, which change unseen)
 };
 
+// Which directory a listing is of.
+struct ListingKey {
+    uint64_t dev = 0;
+    uint64_t inode = 0;
+    uint64_t mount_id = 0;
+    bool operator==(const ListingKey&) const = default;
+};
+struct ListingKeyHash {
+    size_t operator()(const ListingKey& key) const;
+};
+ListingKey listing_key(const struct stat& dir, const Volume& volume);
+
+// Reads the directory open as dir_fd from the host, whose status `dir` was
+// taken just before; safe on any thread.  On failure returns nullptr and
+// sets failure.
+ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure);
+
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
 // enough).  On failure returns nullptr and sets failure.
 ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure);

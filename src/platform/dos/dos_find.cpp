@@ -16,6 +16,7 @@
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/dos_wildcard.h"
+#include "platform/dos/listing_prefetch.h"
 
 namespace plat {
 
@@ -126,7 +127,8 @@ HostEntry dot_entry(const char* name, PackedStamp stamp) {
     return entry;
 }
 
-// The listing to search and, in a subdirectory, its "." and "..".
+// The listing to search and, in a subdirectory, its "." and "..".  A search
+// that wants directories is most likely a walk: theirs are read ahead.
 Failure open_search(const char* path, Search& search) {
     Located located;
     if (Failure why = locate(path, LastPart::pattern, located)) return why;
@@ -136,6 +138,8 @@ Failure open_search(const char* path, Search& search) {
     Failure why;
     search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why);
     if (why) return why.critical ? why : fault(DOSERR_PATH_NOT_FOUND);
+    if (search.mask & FA_DIREC)
+        prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);
 
     search.dots.clear();
     if (!located.parts.empty()) {

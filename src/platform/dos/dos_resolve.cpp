@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/dos.h"
@@ -14,7 +15,7 @@ namespace plat {
 namespace {
 
 enum class Openat2 { unknown, works, missing };
-Openat2 openat2_state = Openat2::unknown;
+std::atomic<Openat2> openat2_state{Openat2::unknown};  // the workers reading ahead open too
 
 int call_openat2(int dir_fd, const char* name, int flags, mode_t mode) {
     open_how how{};

@@ -35,9 +35,10 @@ struct Cache {
     std::unordered_map<std::string, Slot> slots;
 };
 
+// Never destroyed, as the listings are: the exit need not close each one.
 Cache& cache() {
-    static Cache instance;
-    return instance;
+    static auto* instance = new Cache;
+    return *instance;
 }
 
 std::string key_of(const Drive& drive, std::span<const std::string> parts) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/dos/listing_prefetch.h"
 #include "platform/headless.h"
 #include "platform/runtime/exit_state.h"
 #include "platform/runtime/runtime.h"
@@ -32,6 +33,7 @@ void clear_exit_routines() { exit_routine_count = 0; }
 
 void platform_shutdown() {
     run_exit_routines();
+    stop_prefetching();
     timer_stop();
     terminal_close();
 }

@@ -1,0 +1,247 @@
+#include "platform/dos/listing_prefetch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/runtime/clock.h"
+
+namespace plat {
+
+namespace {
+
+// Enough to keep the workers ahead of a walk, few enough descriptors and
+// entries to hold while the walk catches up.
+constexpr size_t kMaxOutstanding = 256;
+constexpr size_t kMaxWaitingEntries = 500'000;
+// A listing the walk has not taken by then is read again when asked for.
+constexpr int64_t kMaxAgeNs = 1'000'000'000;
+
+// Where a directory comes in the walk: its DOS path with the separators
+// below every name character, so that the walk's order (each directory's
+// entries by name, depth first) is the keys' order.
+using WalkKey = std::string;
+constexpr char kKeySeparator = '\x01';
+
+struct Job {
+    WalkKey walk_key;
+    DirHandle parent;
+    std::string host_name;
+    uint64_t inode = 0;
+    ListingKey key;
+    Volume volume;
+    size_t dos_dir_length = 0;
+};
+
+enum class State { queued, reading, done };
+
+struct Slot {
+    WalkKey walk_key;
+    State state = State::queued;
+    ListingPtr listing;  // once done; nullptr when reading failed
+    int64_t read_at = 0;
+};
+
+class Prefetcher {
+public:
+    void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
+             size_t dos_dir_length) {
+        std::lock_guard lock(mutex_);
+        if (wanted_workers_ == 0) return;
+        while (workers_.size() < wanted_workers_) workers_.emplace_back([this] { work(); });
+        queue_children(walk_key, dir, listing, volume, dos_dir_length);
+    }
+
+    ListingPtr take(const ListingKey& key) {
+        std::unique_lock lock(mutex_);
+        auto found = slots_.find(key);
+        if (found == slots_.end()) return nullptr;
+        if (found->second.state == State::reading) {
+            changed_.wait(lock, [&] { return !being_read(key); });
+            found = slots_.find(key);
+            if (found == slots_.end()) return nullptr;
+        }
+        Slot slot = std::move(found->second);
+        if (slot.state == State::queued) queue_.erase(slot.walk_key);
+        forget(found);
+        // Still queued: the caller reads it now, and the worker will pass it by.
+        if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
+        return slot.listing;
+    }
+
+    void drop(const ListingKey& key) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !being_read(key); });
+        auto found = slots_.find(key);
+        if (found == slots_.end()) return;
+        if (found->second.state == State::queued) queue_.erase(found->second.walk_key);
+        forget(found);
+    }
+
+    void stop() {
+        std::unique_lock lock(mutex_);
+        queue_.clear();
+        changed_.wait(lock, [&] { return reading_ == 0; });
+        slots_.clear();
+        waiting_entries_ = 0;
+    }
+
+    void wait_idle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return queue_.empty() && reading_ == 0; });
+    }
+
+    // Workers once started stay; 0 stops reading ahead.
+    void set_workers(unsigned count) {
+        stop();
+        std::lock_guard lock(mutex_);
+        wanted_workers_ = count;
+    }
+
+private:
+    bool being_read(const ListingKey& key) const {
+        auto found = slots_.find(key);
+        return found != slots_.end() && found->second.state == State::reading;
+    }
+
+    // Called with the lock held.  When too much is outstanding, a directory
+    // the walk meets sooner takes the place of the last one queued.
+    void queue_children(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
+                        const Volume& volume, size_t dos_dir_length) {
+        bool queued = false;
+        for (const HostEntry& entry : listing.entries) {
+            if (!entry.is_directory()) continue;
+            const std::string_view name = entry.dos_name;
+            const size_t length = dos_dir_length + (dos_dir_length > 3 ? 1 : 0) + name.size();
+            if (length > kMaxDosDirLength) continue;
+            const ListingKey key{volume.dev, entry.inode, volume.mount_id};
+            if (slots_.contains(key)) continue;
+            WalkKey child_key = walk_key + kKeySeparator + std::string(name);
+            if (!make_room(child_key)) break;  // the later names come later still
+            slots_.emplace(key, Slot{child_key, State::queued, nullptr, 0});
+            queue_.emplace(child_key, Job{child_key, dir, entry.host_name, entry.inode, key, volume, length});
+            queued = true;
+        }
+        if (queued) work_.notify_all();
+    }
+
+    bool make_room(const WalkKey& walk_key) {
+        if (slots_.size() < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries) return true;
+        if (queue_.empty() || std::prev(queue_.end())->first < walk_key) return false;
+        auto last = std::prev(queue_.end());
+        slots_.erase(last->second.key);
+        queue_.erase(last);
+        return true;
+    }
+
+    void forget(std::unordered_map<ListingKey, Slot, ListingKeyHash>::iterator slot) {
+        if (slot->second.listing) waiting_entries_ -= slot->second.listing->entries.size();
+        slots_.erase(slot);
+    }
+
+    [[noreturn]] void work() {
+        // Signals are the main thread's to take.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return !queue_.empty(); });
+            Job job = std::move(queue_.begin()->second);
+            queue_.erase(queue_.begin());
+            auto slot = slots_.find(job.key);
+            slot->second.state = State::reading;
+            ++reading_;
+            lock.unlock();
+            UniqueFd dir;
+            ListingPtr listing = read_ahead(job, dir);
+            const int64_t read_at = monotonic_ns();
+            lock.lock();
+            --reading_;
+            finish(job, std::move(listing), read_at, dir);
+            changed_.notify_all();
+        }
+    }
+
+    // The listing of the job's directory, if it is still the one its parent
+    // listed; `dir` keeps it open for its own subdirectories.
+    static ListingPtr read_ahead(const Job& job, UniqueFd& dir) {
+        try {
+            struct stat st {};
+            const int fd = open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume,
+                                        true, st);
+            if (fd < 0) return nullptr;
+            dir.reset(fd);
+            if (static_cast<uint64_t>(st.st_ino) != job.inode) return nullptr;
+            Failure failure;
+            return read_host_listing(fd, job.volume, st, failure);
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // the search reads it and reports what it meets
+        }
+    }
+
+    // Called with the lock held.
+    void finish(const Job& job, ListingPtr listing, int64_t read_at, UniqueFd& dir) {
+        auto slot = slots_.find(job.key);
+        if (slot == slots_.end()) return;  // dropped while being read
+        slot->second.state = State::done;
+        slot->second.read_at = read_at;
+        if (!listing) return;
+        waiting_entries_ += listing->entries.size();
+        slot->second.listing = listing;
+        if (dir.valid()) {
+            const DirHandle handle = std::make_shared<const UniqueFd>(std::move(dir));
+            queue_children(job.walk_key, handle, *listing, job.volume, job.dos_dir_length);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;     // a job was queued
+    std::condition_variable changed_;  // a read ended
+    std::map<WalkKey, Job> queue_;  // the walk's order
+    std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
+    size_t waiting_entries_ = 0;
+    unsigned reading_ = 0;
+    unsigned wanted_workers_ = std::clamp(std::thread::hardware_concurrency(), 1u, 5u) - 1;
+    std::vector<std::thread> workers_;
+};
+
+// Never destroyed: workers may still wait on it while the process exits.
+Prefetcher& prefetcher() {
+    static auto* instance = new Prefetcher;
+    return *instance;
+}
+
+}  // namespace
+
+void prefetch_subdirectories(int drive, std::span<const std::string> parts, const DirHandle& dir,
+                             const Listing& listing, const Volume& volume) {
+    WalkKey walk_key(1, static_cast<char>('A' + drive));
+    size_t dos_dir_length = 3 + (parts.empty() ? 0 : parts.size() - 1);
+    for (const std::string& part : parts) {
+        walk_key += kKeySeparator + part;
+        dos_dir_length += part.size();
+    }
+    prefetcher().add(walk_key, dir, listing, volume, dos_dir_length);
+}
+
+ListingPtr take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
+
+void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
+
+void stop_prefetching() { prefetcher().stop(); }
+
+void wait_for_prefetch_idle() { prefetcher().wait_idle(); }
+
+void set_prefetch_workers(unsigned count) { prefetcher().set_workers(count); }
+
+}  // namespace plat

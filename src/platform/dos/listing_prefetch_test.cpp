@@ -1,0 +1,118 @@
+// Listings read ahead of a walk: each serves one search, and only while its
+// directory is as it was read.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_test_support.h"
+#include "platform/dos/listing_prefetch.h"
+
+namespace {
+
+using dostest::drive_option;
+using Names = std::vector<std::string>;
+
+constexpr int kWalkMask = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
+
+class PrefetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::set_prefetch_workers(2);
+        tree.dir("sub");
+        tree.file("sub/a.c", "a");
+        tree.dir("sub/deep");
+        tree.dir("other");
+        ASSERT_EQ(dostest::map_drives({drive_option('C', tree.root())}, tree.root()), "");
+    }
+    void TearDown() override { plat::dos_reset(); }
+
+    // The root searched as a walk does, and all read ahead that it queued.
+    void search_root_and_wait() {
+        FindRecord record{};
+        ASSERT_EQ(dos_find_first("C:\\*.*", kWalkMask, &record), 0);
+        plat::wait_for_prefetch_idle();
+    }
+
+    Names names_in(const char* pattern) {
+        Names names;
+        FindRecord record{};
+        for (int r = dos_find_first(pattern, kWalkMask, &record); r == 0; r = dos_find_next(&record))
+            names.push_back(record.name);
+        return names;
+    }
+
+    dostest::TempTree tree;
+};
+
+TEST_F(PrefetchTest, AListingReadAheadServesOneSearchOfItsDirectory) {
+    const uint64_t before = plat::listing_reads();
+    search_root_and_wait();
+    // The root, and below it SUB, SUB\DEEP and OTHER.
+    EXPECT_EQ(plat::listing_reads() - before, 4u);
+
+    EXPECT_EQ(names_in("C:\\SUB\\*.*"), (Names{".", "..", "A.C", "DEEP"}));
+    EXPECT_EQ(names_in("C:\\SUB\\DEEP\\*.*"), (Names{".", ".."}));
+    EXPECT_EQ(plat::listing_reads() - before, 4u);
+    // Taken once: the next search reads the directory as it is now, and
+    // what is below it ahead once more.
+    EXPECT_EQ(names_in("C:\\SUB\\*.*"), (Names{".", "..", "A.C", "DEEP"}));
+    plat::wait_for_prefetch_idle();
+    EXPECT_EQ(plat::listing_reads() - before, 6u);
+}
+
+TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
+    const struct {
+        const char* change;
+        void (*make)(const dostest::TempTree&);
+        Names expected;
+    } cases[] = {  // one after the other
+        {"a file added", [](const dostest::TempTree& t) { t.file("sub/b.c"); },
+         {".", "..", "A.C", "B.C", "DEEP"}},
+        {"a file removed", [](const dostest::TempTree& t) { std::remove(t.path("sub/a.c").c_str()); },
+         {".", "..", "B.C", "DEEP"}},
+        {"the directory replaced",
+         [](const dostest::TempTree& t) {
+             std::rename(t.path("sub").c_str(), t.path("gone").c_str());
+             t.dir("sub");
+             t.file("sub/new.txt");
+         },
+         {".", "..", "NEW.TXT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        search_root_and_wait();
+        c.make(tree);
+        EXPECT_EQ(names_in("C:\\SUB\\*.*"), c.expected);
+    }
+}
+
+// A walk as the program's: depth first, into paths DOS can keep.
+int walk(const std::string& dos) {
+    int visited = 1;
+    FindRecord record{};
+    for (int r = dos_find_first((dos + "\\*.*").c_str(), kWalkMask, &record); r == 0; r = dos_find_next(&record)) {
+        const std::string name = record.name;
+        const std::string below = dos + "\\" + name;
+        if ((record.attrib & FA_DIREC) && name != "." && name != ".." && below.size() <= 67) visited += walk(below);
+    }
+    return visited;
+}
+
+TEST_F(PrefetchTest, AWalkReadsEachDirectoryOnceAndNoneItCannotEnter) {
+    // C:\SUB\DEEP and 7 levels of "\DDDDDDD" make 67 characters, all DOS
+    // keeps: the 8th and 9th are not walked.
+    std::string path = "sub/deep";
+    for (int level = 0; level < 9; ++level) {
+        path += "/ddddddd";
+        tree.dir(path);
+    }
+    const uint64_t before = plat::listing_reads();
+    EXPECT_EQ(walk("C:"), 11);
+    plat::wait_for_prefetch_idle();
+    EXPECT_EQ(plat::listing_reads() - before, 11u);
+}
+
+}  // namespace
