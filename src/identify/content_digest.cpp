@@ -1,13 +1,14 @@
 #include "identify/content_digest.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "app/driver.h"
+#include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
 
@@ -18,8 +19,8 @@ constexpr unsigned read_chunk = 65536;
 
 constexpr uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
 
-// Two independent 64-bit lanes over 8-byte words: a collision costs only a
-// byte comparison.  Bytes are carried across calls, so the digest does not
+// Two 64-bit lanes over 8-byte words, folded into one at the end: a
+// collision costs only a byte comparison.  Bytes are carried across calls, so the digest does not
 // depend on how the reads split the file.
 class Digest {
 public:
@@ -37,11 +38,11 @@ public:
         while (count-- > 0) push_byte(*bytes++);
     }
     // The digest of all that was added; add nothing after it.
-    std::pair<uint64_t, uint64_t> finish() {
+    uint64_t finish() {
         uint64_t word = 0;
         std::memcpy(&word, carry_, carried_);
         mix(word ^ total_);
-        return {a_ ^ (a_ >> 31), b_ ^ (b_ >> 29)};
+        return (a_ ^ (a_ >> 31)) ^ rotate(b_ ^ (b_ >> 29), 32);
     }
 
 private:
@@ -65,7 +66,7 @@ private:
     size_t carried_ = 0;
 };
 
-using Key = std::pair<uint64_t, uint64_t>;
+using Key = uint64_t;  // a collision costs a byte comparison, nothing more
 
 // What is known of one entry of a run of equal size, found by its
 // FileEntry offset: entries move in FileIndex.
@@ -78,32 +79,31 @@ struct Known {
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
     Key prefix{};
-    Key full{};
-    int32_t twins_first = 0;  // its entries in twin_offsets
-    int32_t twins_count = 0;
+    // The file's identity is needed only until its run's second names are
+    // told; what is found out after takes its place.
+    struct Later {
+        Key full;
+        int32_t twins_first;  // its entries in twin_offsets
+        int32_t twins_count;
+    };
+    union {
+        FileIdentity identity;
+        Later later;
+    } tail{.identity = {}};
     // What tells it from the others of its run: the whole contents where
     // they were read, else the first bytes, which then no other shares.
-    const Key& key() const { return full_read ? full : prefix; }
+    Key key() const { return full_read ? tail.later.full : prefix; }
 };
 
-std::vector<Known> known;           // ascending offsets
-std::vector<FileIdentity> identity_of;  // alongside known, while second names are told
-std::vector<int32_t> twin_offsets;  // by run and key, then offset
+static_assert(sizeof(Known) == 32, "one for each file of a size run");
 
-FileIdentity& identity(const Known* k) { return identity_of[static_cast<size_t>(k - known.data())]; }
+std::vector<Known> known;           // ascending offsets
+std::vector<int32_t> twin_offsets;  // by run and key, then offset
 
 Known* find_known(int32_t offset) {
     auto found = std::lower_bound(known.begin(), known.end(), offset,
                                   [](const Known& k, int32_t value) { return k.offset < value; });
     return found != known.end() && found->offset == offset ? &*found : nullptr;
-}
-
-int open_entry(int32_t offset) {
-    char path[81];
-    const FileEntry* entry = file_at(offset);
-    dir_path(path, entry->dir);
-    std::strcat(path, entry->name);
-    return dos_open_read(path);
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
@@ -127,32 +127,50 @@ bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer) {
     return true;
 }
 
-// The order to read entries in: directory by directory, whatever their
-// order in the index, so that each directory's names are looked up while
-// still at hand.  Each item holds the directory and the entry's position
-// among the `count` that entry_at gives.
-template <typename EntryAt>
-std::vector<uint64_t> directory_order(size_t count, EntryAt entry_at) {
-    std::vector<uint64_t> order(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto dir = static_cast<uint32_t>(file_at(entry_at(i)->offset)->dir);
-        order[i] = uint64_t{dir} << 32 | i;
-    }
-    std::sort(order.begin(), order.end());
-    return order;
+// Reads files in the order the items give, several at once: each call of
+// `read` touches only its own entry.
+struct ReadBatch {
+    std::vector<Known*> entries;  // by directory
+    void (*read)(Known* k, int handle);
+};
+
+// Esc stops the reading too: the grouping then stops at once.
+void read_batch(ReadBatch& work) {
+    DosFileBatch batch{};
+    batch.count = work.entries.size();
+    batch.files = 1;
+    batch.context = &work;
+    batch.path_of = [](void* context, size_t item, int, char* path) {
+        progress_update();
+        file_path(path, file_at(static_cast<ReadBatch*>(context)->entries[item]->offset));
+        return abort_requested == 0;
+    };
+    batch.use = [](void* context, size_t item, const int* handles) {
+        auto* w = static_cast<ReadBatch*>(context);
+        if (handles[0] >= 0) w->read(w->entries[item], handles[0]);
+    };
+    dos_read_files(batch);
 }
 
-size_t position_in(uint64_t item) { return static_cast<size_t>(item & 0xFFFFFFFFu); }
+// The order to read entries in: directory by directory, whatever their
+// order in the index, so that each directory's names are looked up while
+// still at hand; in the order given within a directory.
+std::vector<Known*> by_directory(std::vector<Known*> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Known* a, const Known* b) { return file_at(a->offset)->dir < file_at(b->offset)->dir; });
+    return entries;
+}
 
-void read_first_bytes(uint8_t* buffer) {
-    for (uint64_t item : directory_order(known.size(), [](size_t i) { return &known[i]; })) {
-        Known* k = &known[position_in(item)];
-        const int handle = open_entry(k->offset);
-        if (handle < 0) continue;
-        k->opened = dos_file_identity(handle, &identity(k)) == 0;
-        k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer);
-        dos_close(handle);
-    }
+void read_first_bytes() {
+    std::vector<Known*> all;
+    all.reserve(known.size());
+    for (Known& k : known) all.push_back(&k);
+    ReadBatch work{by_directory(std::move(all)), [](Known* k, int handle) {
+                       uint8_t buffer[prefix_bytes];
+                       k->opened = dos_file_identity(handle, &k->tail.identity) == 0;
+                       k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer);
+                   }};
+    read_batch(work);
 }
 
 // The entries of one run, in index order.
@@ -170,13 +188,13 @@ void mark_second_names(const std::vector<Known*>& members) {
         if (members[i]->opened) opened.push_back(static_cast<uint32_t>(i));
     }
     auto same_file = [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = identity(members[a]);
-        const FileIdentity& y = identity(members[b]);
+        const FileIdentity& x = members[a]->tail.identity;
+        const FileIdentity& y = members[b]->tail.identity;
         return x.device == y.device && x.inode == y.inode;
     };
     std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = identity(members[a]);
-        const FileIdentity& y = identity(members[b]);
+        const FileIdentity& x = members[a]->tail.identity;
+        const FileIdentity& y = members[b]->tail.identity;
         return std::tie(x.device, x.inode, a) < std::tie(y.device, y.inode, b);
     });
     for (size_t i = 1; i < opened.size(); ++i) {
@@ -201,7 +219,7 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Kno
         if (high - low < 3) continue;
         k->needs_full = true;
         if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
-            k->full = k->prefix;
+            k->tail.later.full = k->prefix;
             k->full_read = true;
         } else {
             need_full.push_back(k);
@@ -209,20 +227,19 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Kno
     }
 }
 
-void read_whole_files(const std::vector<Known*>& entries, uint8_t* buffer) {
-    for (uint64_t item : directory_order(entries.size(), [&](size_t i) { return entries[i]; })) {
-        Known* k = entries[position_in(item)];
-        const int handle = open_entry(k->offset);
-        if (handle < 0) continue;
-        k->full_read = digest_of(handle, 0, k->full, buffer);
-        dos_close(handle);
-    }
+void read_whole_files(const std::vector<Known*>& entries) {
+    ReadBatch work{by_directory(entries), [](Known* k, int handle) {
+                       std::array<uint8_t, read_chunk> buffer;
+                       k->full_read = digest_of(handle, 0, k->tail.later.full, buffer.data());
+                   }};
+    read_batch(work);
 }
 
 // Groups the run's entries by key, for possible_twins.
 void note_twins(const std::vector<Known*>& members) {
     bool unread = false;
     std::vector<std::pair<Key, Known*>> keyed;
+    keyed.reserve(members.size());
     for (Known* k : members) {
         if (k->second_name) continue;
         if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
@@ -237,8 +254,8 @@ void note_twins(const std::vector<Known*>& members) {
         for (; end < keyed.size() && keyed[end].first == keyed[i].first; ++end)
             twin_offsets.push_back(keyed[end].second->offset);
         for (size_t j = i; j < end; ++j) {
-            keyed[j].second->twins_first = first;
-            keyed[j].second->twins_count = static_cast<int32_t>(end - i);
+            keyed[j].second->tail.later.twins_first = first;
+            keyed[j].second->tail.later.twins_count = static_cast<int32_t>(end - i);
         }
         i = end;
     }
@@ -271,27 +288,23 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 
 void digest_size_runs() {
     forget_digests();
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[read_chunk]);
-    if (!buffer) return;  // every pair then counts as possibly equal
     const auto runs = size_runs();
     note_run_members(runs);
-    identity_of.assign(known.size(), FileIdentity{});
-    read_first_bytes(buffer.get());
+    read_first_bytes();
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
         mark_second_names(members);
+        for (Known* k : members) k->tail.later = Known::Later{};
         collect_shared_prefixes(members, need_full);
     }
-    identity_of = {};
-    read_whole_files(need_full, buffer.get());
+    read_whole_files(need_full);
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }
 
 void forget_digests() {
-    known = {};
-    identity_of = {};
-    twin_offsets = {};
+    known = std::vector<Known>();  // `= {}` would keep the capacity
+    twin_offsets = std::vector<int32_t>();
 }
 
 bool is_second_name(int32_t entry_offset) {
@@ -306,7 +319,7 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b) {
     if (!a->prefix_read || !b->prefix_read) return true;
     if (a->prefix != b->prefix) return false;
     if (!a->full_read || !b->full_read) return true;
-    return a->full == b->full;
+    return a->tail.later.full == b->tail.later.full;
 }
 
 bool may_have_twin(int32_t entry_offset) {
@@ -316,8 +329,8 @@ bool may_have_twin(int32_t entry_offset) {
 
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
     const Known* k = find_known(entry_offset);
-    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->twins_count == 0) return false;
-    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
-                                                           static_cast<size_t>(k->twins_count));
+    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->tail.later.twins_count == 0) return false;
+    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->tail.later.twins_first),
+                                                           static_cast<size_t>(k->tail.later.twins_count));
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "actions/tags.h"
 #include "app/driver.h"
+#include "identify/compare_ahead.h"
 #include "identify/content_digest.h"
 #include "identify/gap_sort.h"
 #include "identify/progress.h"
@@ -31,9 +32,7 @@ int64_t clusters_of(int64_t size) {
 
 FILE* open_listed(int32_t position) {
     char path[81];
-    const FileEntry* entry = entry_at(position);
-    dir_path(path, entry->dir);
-    std::strcat(path, entry->name);
+    file_path(path, entry_at(position));
     return dos_fopen(path, "rb");
 }
 
@@ -78,8 +77,8 @@ void note_positions() {
 }
 
 void forget_positions() {
-    offsets_in_order = {};
-    position_by_order = {};
+    offsets_in_order = std::vector<int32_t>();  // `= {}` would keep the capacity
+    position_by_order = std::vector<int32_t>();
 }
 
 int32_t position_of(int32_t offset) { return position_by_order[order_of(offset)]; }
@@ -140,6 +139,10 @@ void compare_run(int32_t base) {
     for (int32_t candidate : candidates_of(base)) {
         if (takes_no_part(candidate)) continue;  // grouped once is enough
         if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
+        if (const int ahead = compared_ahead(FileIndex[base], FileIndex[candidate]); ahead >= 0) {
+            if (ahead == 1) join_group(base, candidate, k);
+            continue;
+        }
         if (base_file == nullptr) {
             if ((base_file = open_listed(base)) == nullptr) break;  // groups nothing
             base_known = dos_file_identity(fileno(base_file), &base_identity) == 0;
@@ -153,6 +156,30 @@ void compare_run(int32_t base) {
         dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through
     }
     if (base_file != nullptr) std::fclose(base_file);
+}
+
+// The comparisons the grouping is expected to make: the two of every run
+// of two, and each set of possible twins' first with the others.  Which
+// entry of a set comes first can change as the grouping moves entries;
+// a pair it then meets that was not foreseen is compared when met.
+std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<bool> seen(offsets_in_order.size());  // by order_of
+    for (int32_t run = 0; run < file_count;) {
+        int32_t end = run + 1;
+        while (end < file_count && size_at(end) == size_at(run)) ++end;
+        if (end - run == 2) pairs.emplace_back(FileIndex[run], FileIndex[run + 1]);
+        for (int32_t p = run; end - run > 2 && p < end; ++p) {
+            std::span<const int32_t> twins;
+            if (seen[order_of(FileIndex[p])] || !possible_twins(FileIndex[p], twins) || twins.size() < 2) continue;
+            for (int32_t twin : twins) {
+                seen[order_of(twin)] = true;
+                if (twin != FileIndex[p]) pairs.emplace_back(FileIndex[p], twin);
+            }
+        }
+        run = end;
+    }
+    return pairs;
 }
 
 void clear_groups_and_tags() {
@@ -184,6 +211,7 @@ void identify_by_content() {
     group_count = 0;
     digest_size_runs();
     note_positions();
+    compare_ahead(expected_pairs());
     int64_t work_through_base = 0;  // clusters of positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0); base + 1 < file_count;) {
@@ -196,6 +224,7 @@ void identify_by_content() {
         base = next_base(base + 1);
     }
     forget_digests();
+    forget_compared();
     forget_positions();
     win_hide(progress_window);
 }

@@ -21,6 +21,9 @@ constexpr int16_t COMPARE_NO_MEMORY = 2;
 // first, then 16000 at a time); a read that fails is never taken for
 // equality.  The files stay open wherever the reading stopped.
 int compare_files(FILE* a, FILE* b);
+// The same comparison of two handles at their start, touching nothing
+// shared: 1 equal, 0 different, -1 when the buffers could not be had.
+int compare_handles(int a, int b);
 
 void sort_by_size();
 void identify_by_content();

@@ -17,6 +17,7 @@
 // the hook installed with dos_set_critical_error_hook; there is never a prompt.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -125,6 +126,29 @@ struct FileIdentity {
     uint64_t inode;
 };
 int dos_file_identity(int handle, FileIdentity* out);
+
+// ---- Many files read at once --------------------------------------------------
+
+// Opens the files of `count` items for reading, one or two files an item,
+// as dos_open_read does, and hands their handles to `use`; they are closed
+// when `use` returns, and a file that cannot be opened is handed over as -1.
+// Items are worked on several at a time on threads of the platform's own:
+// `use` may run for different items at once, so it may only read its
+// handles (dos_read, dos_seek, dos_file_length, dos_file_identity) and
+// change what belongs to its item.  dos_last_error is per thread.  Critical
+// errors met on those threads run the critical-error hook once, on the
+// caller's thread, at the end.
+struct DosFileBatch {
+    size_t count;
+    int files;  // an item's: 1 or 2
+    void* context;
+    // The DOS path of one file of an item into `path` (room for 81); on the
+    // caller's thread.  False for an item's first file stops the batch:
+    // that item and the later ones are not used.
+    bool (*path_of)(void* context, size_t item, int file, char* path);
+    void (*use)(void* context, size_t item, const int* handles);
+};
+void dos_read_files(const DosFileBatch& batch);
 
 // ---- Streams ---------------------------------------------------------------
 

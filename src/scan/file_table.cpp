@@ -141,3 +141,8 @@ void dir_path(char* buffer, int32_t dir) {
         buffer[length + name_length] = '\\';
     }
 }
+
+void file_path(char* buffer, const FileEntry* entry) {
+    dir_path(buffer, entry->dir);
+    std::strcat(buffer, entry->name);
+}

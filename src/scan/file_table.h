@@ -67,3 +67,5 @@ void add_file_entry(int32_t dir, const void* find_data);
 void build_index();
 // The full path of a DirEntry: "C:\DOS\UTIL\" (at most 68 characters).
 void dir_path(char* buffer, int32_t dir);
+// Its directory's path and its name: at most 80 characters.
+void file_path(char* buffer, const FileEntry* entry);

@@ -96,19 +96,22 @@ bool skip_by_type(unsigned char d_type) {
            d_type == DT_BLK;
 }
 
-HostEntry entry_from(std::string name, const struct statx& st) {
+HostEntry entry_from(std::string_view name, const struct statx& st, std::string& names) {
     HostEntry entry;
     entry.attrib = dos_attributes(S_ISDIR(st.stx_mode), st.stx_mode, name);
     entry.size = S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size);
     entry.stamp = pack_mtime(st.stx_mtime.tv_sec);
     entry.inode = st.stx_ino;
-    entry.host_name = std::move(name);
+    entry.name_at = static_cast<uint32_t>(names.size());
+    entry.name_length = static_cast<uint16_t>(name.size());
+    names.append(name);
+    names.push_back('\0');
     return entry;
 }
 
 // Reads the visible entries; failure is set only for errors that matter
 // (an entry that vanished while being read is simply not there).
-std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, Failure& failure) {
+std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::string& names, Failure& failure) {
     std::vector<HostEntry> entries;
     UniqueFd fd(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
@@ -138,16 +141,19 @@ std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, Failure& f
             }
             continue;
         }
-        if (is_visible(st, volume)) entries.push_back(entry_from(std::string(name), st));
+        // A listing of more names than its offsets reach is cut short.
+        if (names.size() + name.size() >= UINT32_MAX) break;
+        if (is_visible(st, volume)) entries.push_back(entry_from(name, st, names));
     }
     if (errno != 0) failure = errno_failure(errno, Missing::path, Intent::read);
     return entries;
 }
 
-void give_dos_names(std::vector<HostEntry>& entries) {
+void give_dos_names(Listing& listing) {
+    std::vector<HostEntry>& entries = listing.entries;
     std::vector<std::string> host_names;
     host_names.reserve(entries.size());
-    for (const HostEntry& entry : entries) host_names.push_back(entry.host_name);
+    for (const HostEntry& entry : entries) host_names.emplace_back(listing.host_name(entry));
     std::vector<std::string> dos_names = short_names(host_names);
     for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = dos_names[i];
     std::erase_if(entries, [](const HostEntry& entry) { return entry.dos_name.empty(); });
@@ -175,11 +181,12 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
 ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
     const int64_t listed_at = realtime_ns();
     auto listing = std::make_shared<Listing>();
-    listing->entries = read_entries(dir_fd, volume, failure);
+    listing->entries = read_entries(dir_fd, volume, listing->names, failure);
     if (failure) return nullptr;
     ++reads;
-    give_dos_names(listing->entries);
+    give_dos_names(*listing);
     listing->entries.shrink_to_fit();  // kept in the cache: no room to grow
+    listing->names.shrink_to_fit();
     listing->stamp = pack_mtime(dir.st_mtim.tv_sec);
     listing->modified_ns = modified_ns(dir);
     listing->changed_ns = changed_ns(dir);

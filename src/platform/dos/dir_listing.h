@@ -33,15 +33,19 @@ private:
     uint8_t length_ = 0;
 };
 
+// One visible entry; its host name is kept by its listing (a cache of a
+// million entries holds no string of its own for each).
 struct HostEntry {
-    std::string host_name;
     uint64_t inode = 0;
     int64_t size = 0;
     PackedStamp stamp{};
+    uint32_t name_at = 0;  // in the listing's names; 0 is ""
+    uint16_t name_length = 0;
     DosName dos_name;
     uint8_t attrib = 0;
     bool is_directory() const;
 };
+static_assert(sizeof(HostEntry) == 40, "a cache holds up to a million");
 
 struct Listing {
     std::vector<HostEntry> entries;  // ascending DOS names
@@ -51,8 +55,12 @@ struct Listing {
     bool racy = false;
     int64_t modified_ns = 0;  // the directory's times as seen just before reading
     int64_t changed_ns = 0;
+    std::string names{'\0'};  // the entries' host names, each ended by a NUL
 
     const HostEntry* find(std::string_view dos_name) const;
+    std::string_view host_name(const HostEntry& entry) const {
+        return {names.data() + entry.name_at, entry.name_length};
+    }
 };
 using ListingPtr = std::shared_ptr<const Listing>;
 

@@ -9,8 +9,10 @@ namespace plat {
 
 namespace {
 
-int last_error = 0;
+thread_local int last_error = 0;  // batch reads run calls on other threads
 std::atomic<void (*)()> critical_hook{nullptr};
+// Set on a batch read's threads: their critical errors are told there.
+thread_local std::atomic<bool>* deferred_critical = nullptr;
 
 }  // namespace
 
@@ -60,13 +62,20 @@ Failure errno_failure(int err, Missing missing, Intent intent) {
 
 int report(Failure failure) {
     if (failure.critical) {
-        if (auto hook = critical_hook.load()) hook();
+        if (deferred_critical != nullptr) deferred_critical->store(true);
+        else if (auto hook = critical_hook.load()) hook();
     }
     last_error = failure.code;
     return -1;
 }
 
 void set_last_error(int code) { last_error = code; }
+
+void defer_critical_errors(std::atomic<bool>* seen) { deferred_critical = seen; }
+
+void run_critical_hook() {
+    if (auto hook = critical_hook.load()) hook();
+}
 
 void reset_error_state() {
     last_error = 0;

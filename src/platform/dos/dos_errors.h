@@ -2,6 +2,8 @@
 // the critical errors that call the program's hook first.
 #pragma once
 
+#include <atomic>
+
 namespace plat {
 
 // DOS codes used here besides those dos.h names.
@@ -31,6 +33,11 @@ Failure errno_failure(int err, Missing missing, Intent intent);
 // critical, records the code for dos_last_error, returns -1.
 int report(Failure failure);
 void set_last_error(int code);
+
+// On this thread, critical errors set *seen instead of running the hook
+// (nullptr: run it again); run_critical_hook runs it.
+void defer_critical_errors(std::atomic<bool>* seen);
+void run_critical_hook();
 
 // Hooks and flags back to their start state.
 void reset_error_state();

@@ -89,7 +89,8 @@ int dos_access(const char* path, int mode) {
     if (Failure why = find_target(path, target, entry, listing)) return report(why);
     if ((mode & 2) == 0 || entry == nullptr) return 0;
     struct stat st {};
-    if (fstatat(target.dir->get(), entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    const std::string host_name(listing->host_name(*entry));
+    if (fstatat(target.dir->get(), host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return report(handle_failure(errno, Intent::read));
     return owner_may_write(st.st_mode) ? 0 : report(fault(DOSERR_ACCESS_DENIED));
 }
@@ -105,12 +106,13 @@ int dos_unlink(const char* path) {
     // The name must still be the regular file that was listed.
     struct stat st {};
     const int dir = target.dir->get();
-    if (fstatat(dir, entry->host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    const std::string host_name(listing->host_name(*entry));
+    if (fstatat(dir, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return report(handle_failure(errno, Intent::write));
     if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)
         return report(fault(DOSERR_FILE_NOT_FOUND));
     if (!owner_may_write(st.st_mode)) return report(fault(DOSERR_ACCESS_DENIED));
-    if (unlinkat(dir, entry->host_name.c_str(), 0) != 0)
+    if (unlinkat(dir, host_name.c_str(), 0) != 0)
         return report(handle_failure(errno, Intent::write));
     forget_listing(dir, target.drive->volume);
     return 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 
 #include "platform/dos.h"
 
@@ -56,21 +57,27 @@ bool stale_open_error(int err) {
 
 void use_openat_fallback(bool on) { openat2_state = on ? Openat2::missing : Openat2::unknown; }
 
-int open_beneath(int dir_fd, const std::string& host_name, int flags, mode_t mode,
+int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
                  const Volume& volume, bool directory, struct stat& st) {
     // One name of the directory itself, never a way out of it.
     if (host_name.empty() || host_name == "." || host_name == ".." ||
-        host_name.find('/') != std::string::npos) {
+        host_name.find('/') != std::string_view::npos || host_name.find('\0') != std::string_view::npos) {
         errno = ENOENT;
         return -1;
     }
+    char name[NAME_MAX + 1];
+    if (host_name.size() > NAME_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    host_name.copy(name, host_name.size());
+    name[host_name.size()] = '\0';
     // openat2 refuses O_PATH with anything but O_DIRECTORY, O_NOFOLLOW, O_CLOEXEC.
     flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY);
     const bool beneath = have_openat2(dir_fd);
     // With O_PATH, O_NOFOLLOW would hand back the link itself.
-    const int fd = beneath ? call_openat2(dir_fd, host_name.c_str(),
-                                          (flags & O_PATH) ? flags : flags | O_NOFOLLOW, mode)
-                           : openat(dir_fd, host_name.c_str(), flags | O_NOFOLLOW, mode);
+    const int fd = beneath ? call_openat2(dir_fd, name, (flags & O_PATH) ? flags : flags | O_NOFOLLOW, mode)
+                           : openat(dir_fd, name, flags | O_NOFOLLOW, mode);
     if (fd < 0) return -1;
 
     UniqueFd owned(fd);
@@ -112,7 +119,7 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
             return how.directory ? fault(DOSERR_PATH_NOT_FOUND) : fault(DOSERR_ACCESS_DENIED);
 
         struct stat st {};
-        const int fd = open_beneath(dir_fd, found->host_name, how.flags, 0, drive.volume,
+        const int fd = open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume,
                                     how.directory, st);
         if (fd < 0) {
             const int err = errno;

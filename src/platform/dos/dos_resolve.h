@@ -23,7 +23,7 @@ namespace plat {
 // mount (openat2 beneath dir_fd, or openat with O_NOFOLLOW and checks where
 // the kernel lacks it), then requires a directory or a regular file on the
 // volume.  Returns the descriptor with its status in st, or -1 with errno.
-int open_beneath(int dir_fd, const std::string& host_name, int flags, mode_t mode,
+int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
                  const Volume& volume, bool directory, struct stat& st);
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);

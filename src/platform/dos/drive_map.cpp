@@ -167,10 +167,10 @@ std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
         if (!listing) return std::nullopt;
         const HostEntry* found = nullptr;
         for (const HostEntry& entry : listing->entries)
-            if (entry.host_name == host_name && entry.is_directory()) found = &entry;
+            if (listing->host_name(entry) == host_name && entry.is_directory()) found = &entry;
         if (found == nullptr) return std::nullopt;
         struct stat st {};
-        current.reset(open_beneath(current.get(), found->host_name, O_PATH | O_DIRECTORY, 0,
+        current.reset(open_beneath(current.get(), listing->host_name(*found), O_PATH | O_DIRECTORY, 0,
                                    drive.volume, true, st));
         parts.emplace_back(std::string_view(found->dos_name));
     }

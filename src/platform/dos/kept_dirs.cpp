@@ -135,7 +135,7 @@ KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts
     kept->parent_modified_ns = listing.modified_ns;
     kept->parent_changed_ns = listing.changed_ns;
     kept->parent_racy = listing.racy;
-    kept->host_name = entry.host_name;
+    kept->host_name = listing.host_name(entry);
     kept->inode = entry.inode;
     // Only a chain of kept directories is checked on the way up.
     if (!parent->parent || find(key_of(drive, parts.first(parts.size() - 1))) == parent)

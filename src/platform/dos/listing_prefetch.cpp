@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_resolve.h"
+#include "platform/dos/helper_threads.h"
 #include "platform/runtime/clock.h"
 
 namespace plat {
@@ -56,8 +57,9 @@ public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
         std::lock_guard lock(mutex_);
-        if (wanted_workers_ == 0) return;
-        while (workers_.size() < wanted_workers_) workers_.emplace_back([this] { work(); });
+        const unsigned wanted = helper_threads();
+        if (wanted == 0) return;
+        while (workers_.size() < wanted) workers_.emplace_back([this] { work(); });
         queue_children(walk_key, dir, listing, volume, dos_dir_length);
     }
 
@@ -100,13 +102,6 @@ public:
         changed_.wait(lock, [&] { return queue_.empty() && reading_ == 0; });
     }
 
-    // Workers once started stay; 0 stops reading ahead.
-    void set_workers(unsigned count) {
-        stop();
-        std::lock_guard lock(mutex_);
-        wanted_workers_ = count;
-    }
-
 private:
     bool being_read(const ListingKey& key) const {
         auto found = slots_.find(key);
@@ -128,7 +123,8 @@ private:
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
             if (!make_room(child_key)) break;  // the later names come later still
             slots_.emplace(key, Slot{child_key, State::queued, nullptr, 0});
-            queue_.emplace(child_key, Job{child_key, dir, entry.host_name, entry.inode, key, volume, length});
+            queue_.emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)), entry.inode, key,
+                                          volume, length});
             queued = true;
         }
         if (queued) work_.notify_all();
@@ -211,11 +207,11 @@ private:
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
-    unsigned wanted_workers_ = std::clamp(std::thread::hardware_concurrency(), 1u, 5u) - 1;
     std::vector<std::thread> workers_;
 };
 
 // Never destroyed: workers may still wait on it while the process exits.
+// Workers once started stay; with no helper threads wanted, nothing is read ahead.
 Prefetcher& prefetcher() {
     static auto* instance = new Prefetcher;
     return *instance;
@@ -242,6 +238,5 @@ void stop_prefetching() { prefetcher().stop(); }
 
 void wait_for_prefetch_idle() { prefetcher().wait_idle(); }
 
-void set_prefetch_workers(unsigned count) { prefetcher().set_workers(count); }
 
 }  // namespace plat

@@ -35,7 +35,4 @@ void stop_prefetching();
 // Waits until nothing is queued or being read; for tests.
 void wait_for_prefetch_idle();
 
-// Workers reading ahead: 0 turns reading ahead off (a host with one core).
-void set_prefetch_workers(unsigned count);
-
 }  // namespace plat

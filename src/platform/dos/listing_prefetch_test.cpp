@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/helper_threads.h"
 #include "platform/dos/listing_prefetch.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int kWalkMask = FA_HIDDEN | FA_SYSTEM | FA_DIREC;
 class PrefetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::set_prefetch_workers(2);
+        plat::set_helper_threads(2);
         tree.dir("sub");
         tree.file("sub/a.c", "a");
         tree.dir("sub/deep");

@@ -1,0 +1,238 @@
+// Many files read at once.  The caller's thread finds each file in its
+// directory's listing, which costs no system call while the files come
+// directory by directory; helper threads open the files and hand them over.
+// Whatever is odd about a file (not listed, changed, unreadable) sends it
+// back to the caller's thread, which opens it as dos_open_read does and so
+// reports what it meets in the usual way.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_resolve.h"
+#include "platform/dos/helper_threads.h"
+
+namespace plat {
+
+namespace {
+
+constexpr size_t kChunk = 16;
+constexpr size_t kMostChunks = 64;
+// Directories looked up in one batch; each holds a descriptor.
+constexpr size_t kMostDirectories = 256;
+constexpr size_t kPathRoom = 81;
+constexpr int kMostFiles = 2;
+
+// One file, found in its directory's listing.
+struct Found {
+    DirHandle dir;
+    std::string host_name;
+    uint64_t inode = 0;
+    Volume volume;
+};
+
+struct Job {
+    size_t item = 0;
+    std::array<Found, kMostFiles> files;
+};
+
+// Jobs from the caller's thread to the helpers, a few at a time (a wake-up
+// for each would cost more than finding it), and the items sent back.
+class JobQueue {
+public:
+    void push(std::vector<Job> jobs) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return chunks_.size() < kMostChunks; });
+        chunks_.push_back(std::move(jobs));
+        ready_.notify_one();
+    }
+    // False once the queue is closed and empty.
+    bool pop(std::vector<Job>& jobs) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !chunks_.empty() || closed_; });
+        if (chunks_.empty()) return false;
+        jobs = std::move(chunks_.front());
+        chunks_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        ready_.notify_all();
+    }
+    void send_back(size_t item) {
+        std::lock_guard lock(mutex_);
+        sent_back_.push_back(item);
+    }
+    std::vector<size_t> take_sent_back() {
+        std::lock_guard lock(mutex_);
+        return std::move(sent_back_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable room_;
+    std::deque<std::vector<Job>> chunks_;
+    std::vector<size_t> sent_back_;
+    bool closed_ = false;
+};
+
+// A directory of the batch: the files come directory by directory, and a
+// pair's two files from two that come again and again.
+struct BatchDirectory {
+    DirHandle dir;
+    ListingPtr listing;  // nullptr when the directory could not be read
+    Volume volume;
+};
+
+// By the path up to its last backslash: within a batch the current drive
+// and directories stay as they are, so equal text means one directory.
+using Directories = std::unordered_map<std::string, BatchDirectory>;
+
+BatchDirectory look_up_directory(const char* path) {
+    BatchDirectory found;
+    Located located;
+    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return found;
+    found.volume = located.drive->volume;
+    const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
+    if (open_directory(*located.drive, parts, found.dir)) return found;
+    Failure why;
+    found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
+    return found;
+}
+
+// The file a path names; false when the caller's thread should open it
+// itself.
+bool find_file(const char* path, Directories& directories, Found& found) {
+    const std::string_view text = path;
+    const size_t separator = text.rfind('\\');
+    if (separator == std::string_view::npos) return false;
+    const std::string prefix(text.substr(0, separator + 1));
+    auto known = directories.find(prefix);
+    if (known == directories.end()) {
+        if (directories.size() >= kMostDirectories) directories.clear();
+        known = directories.emplace(prefix, look_up_directory(path)).first;
+    }
+    const BatchDirectory& directory = known->second;
+    if (!directory.listing) return false;
+    const std::string name = dos_component(text.substr(separator + 1), false);
+    const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
+    if (entry == nullptr || entry->is_directory()) return false;
+    found = Found{directory.dir, std::string(directory.listing->host_name(*entry)), entry->inode, directory.volume};
+    return true;
+}
+
+enum class Lookup { found, here, stop };
+
+Lookup find_item(const DosFileBatch& batch, size_t item, Directories& directories, Job& job) {
+    for (int file = 0; file < batch.files; ++file) {
+        char path[kPathRoom] = {};
+        if (!batch.path_of(batch.context, item, file, path) && file == 0) return Lookup::stop;
+        if (!find_file(path, directories, job.files[static_cast<size_t>(file)])) return Lookup::here;
+    }
+    return Lookup::found;
+}
+
+// As dos_open_read, on the caller's thread.
+void open_and_use_here(const DosFileBatch& batch, size_t item) {
+    std::array<int, kMostFiles> handles{-1, -1};
+    for (int file = 0; file < batch.files; ++file) {
+        char path[kPathRoom] = {};
+        batch.path_of(batch.context, item, file, path);
+        handles[static_cast<size_t>(file)] = dos_open_read(path);
+    }
+    batch.use(batch.context, item, handles.data());
+    for (int handle : handles) {
+        if (handle >= 0) dos_close(handle);
+    }
+}
+
+// The files of a job opened on a helper thread: all of them, each still the
+// file its listing showed, or none.
+bool open_job(const Job& job, int files, std::array<int, kMostFiles>& handles) {
+    for (int file = 0; file < files; ++file) {
+        const Found& found = job.files[static_cast<size_t>(file)];
+        struct stat st {};
+        const int fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, found.volume,
+                                    false, st);
+        handles[static_cast<size_t>(file)] = fd;
+        if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
+    }
+    return true;
+}
+
+void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical) {
+    sigset_t all;  // signals are the main thread's to take
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    defer_critical_errors(&critical);
+    std::vector<Job> jobs;
+    while (queue.pop(jobs)) {
+        for (const Job& job : jobs) {
+            std::array<int, kMostFiles> handles{-1, -1};
+            const bool opened = open_job(job, batch.files, handles);
+            if (opened) batch.use(batch.context, job.item, handles.data());
+            else queue.send_back(job.item);  // changed since it was listed, or unreadable
+            for (int handle : handles) {
+                if (handle >= 0) close(handle);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace plat
+
+void dos_read_files(const DosFileBatch& batch) {
+    using namespace plat;
+    const unsigned helpers = helper_threads();
+    const bool files_known = batch.files == 1 || batch.files == 2;
+    if (helpers == 0 || batch.count < 2 || !files_known) {
+        for (size_t item = 0; item < batch.count; ++item) {
+            char path[kPathRoom] = {};
+            if (!batch.path_of(batch.context, item, 0, path)) break;
+            open_and_use_here(batch, item);
+        }
+        return;
+    }
+    JobQueue queue;
+    std::atomic<bool> critical{false};
+    std::vector<std::jthread> threads;
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back([&] { help(batch, queue, critical); });
+
+    Directories directories;
+    std::vector<Job> jobs;
+    for (size_t item = 0; item < batch.count; ++item) {
+        Job job;
+        job.item = item;
+        const Lookup lookup = find_item(batch, item, directories, job);
+        if (lookup == Lookup::stop) break;
+        if (lookup == Lookup::here) {
+            open_and_use_here(batch, item);
+            continue;
+        }
+        jobs.push_back(std::move(job));
+        if (jobs.size() == kChunk) queue.push(std::exchange(jobs, {}));
+    }
+    if (!jobs.empty()) queue.push(std::move(jobs));
+    queue.close();
+    threads.clear();  // joins them
+    for (size_t item : queue.take_sent_back()) open_and_use_here(batch, item);
+    if (critical) run_critical_hook();
+}

@@ -1,0 +1,186 @@
+// Many files read at once: each item is used once, with its own files or
+// -1, whether helper threads read them or the caller's thread does.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_test_support.h"
+#include "platform/dos/helper_threads.h"
+
+namespace {
+
+using dostest::drive_option;
+
+// What an item's `use` saw: each file's bytes, or "-1".
+struct Seen {
+    std::vector<std::string> paths;  // two an item when `files` is 2
+    int files = 1;
+    size_t stop_at = SIZE_MAX;
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> contents;
+    std::vector<int> uses;
+};
+
+std::string read_all(int handle) {
+    if (handle < 0) return "-1";
+    std::string text;
+    char buffer[7];  // small, so that a file takes several reads
+    for (int got; (got = dos_read(handle, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+    return text;
+}
+
+void run(Seen& seen) {
+    const size_t count = seen.paths.size() / static_cast<size_t>(seen.files);
+    seen.contents.assign(count, {});
+    seen.uses.assign(count, 0);
+    DosFileBatch batch{};
+    batch.count = count;
+    batch.files = seen.files;
+    batch.context = &seen;
+    batch.path_of = [](void* context, size_t item, int file, char* path) {
+        auto* s = static_cast<Seen*>(context);
+        const std::string& wanted = s->paths[item * static_cast<size_t>(s->files) + static_cast<size_t>(file)];
+        wanted.copy(path, 80);
+        path[std::min<size_t>(wanted.size(), 80)] = '\0';
+        return item < s->stop_at;
+    };
+    batch.use = [](void* context, size_t item, const int* handles) {
+        auto* s = static_cast<Seen*>(context);
+        std::vector<std::string> contents;
+        for (int file = 0; file < s->files; ++file) contents.push_back(read_all(handles[file]));
+        std::lock_guard lock(s->mutex);
+        s->contents[item] = contents;
+        ++s->uses[item];
+    };
+    dos_read_files(batch);
+}
+
+class BatchTest : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        plat::set_helper_threads(GetParam());
+        tree.file("alpha.txt", "alpha, read in a few pieces");
+        tree.dir("sub");
+        tree.file("sub/bravo.txt", "bravo");
+        tree.file("sub/Long Name.text", "long");
+        tree.dir("sub/inner");
+        for (int d = 0; d < 4; ++d) {  // enough files for several handfuls of work
+            tree.dir("d" + std::to_string(d));
+            for (int f = 0; f < 20; ++f)
+                tree.file("d" + std::to_string(d) + "/f" + std::to_string(f), std::to_string(d * 100 + f));
+        }
+        ASSERT_EQ(dostest::map_drives({drive_option('C', tree.root())}, tree.root()), "");
+    }
+    void TearDown() override { plat::dos_reset(); }
+
+    dostest::TempTree tree;
+};
+
+TEST_P(BatchTest, EachItemIsUsedOnceWithItsFilesOrMinusOne) {
+    Seen seen;
+    const struct {
+        std::string path;
+        std::string contents;
+    } cases[] = {
+        {"C:\\ALPHA.TXT", "alpha, read in a few pieces"},
+        {"C:\\SUB\\BRAVO.TXT", "bravo"},
+        {"c:\\sub\\bravo.txt", "bravo"},  // as DOS reads it: upper case
+        {"C:\\SUB\\LONGNA~1.TEX", "long"},
+        {"C:\\SUB\\MISSING.TXT", "-1"},
+        {"C:\\SUB\\INNER", "-1"},  // a directory
+        {"C:\\NOWHERE\\BRAVO.TXT", "-1"},
+        {"C:\\SUB\\BRAVO.TXT\\", "-1"},
+        {"SUB\\BRAVO.TXT", "bravo"},  // from the working directory
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        seen.paths.push_back(c.path);
+        expected.push_back(c.contents);
+    }
+    for (int d = 0; d < 4; ++d) {
+        for (int f = 0; f < 20; ++f) {
+            seen.paths.push_back("C:\\D" + std::to_string(d) + "\\F" + std::to_string(f));
+            expected.push_back(std::to_string(d * 100 + f));
+        }
+    }
+    run(seen);
+    for (size_t item = 0; item < expected.size(); ++item) {
+        EXPECT_EQ(seen.uses[item], 1) << seen.paths[item];
+        EXPECT_EQ(seen.contents[item], std::vector<std::string>{expected[item]}) << seen.paths[item];
+    }
+}
+
+TEST_P(BatchTest, TwoFilesAnItemComeTogether) {
+    Seen seen;
+    seen.files = 2;
+    seen.paths = {"C:\\ALPHA.TXT",  "C:\\D1\\F3",   "C:\\D2\\F4",   "C:\\D0\\F0",     "C:\\MISSING", "C:\\D3\\F19",
+                  "C:\\SUB\\BRAVO.TXT", "C:\\SUB\\BRAVO.TXT"};
+    run(seen);
+    const std::vector<std::vector<std::string>> expected = {
+        {"alpha, read in a few pieces", "103"}, {"204", "0"}, {"-1", "319"}, {"bravo", "bravo"}};
+    EXPECT_EQ(seen.contents, expected);
+    EXPECT_EQ(seen.uses, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {
+    Seen seen;
+    for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D0\\F" + std::to_string(f));
+    seen.stop_at = 12;
+    run(seen);
+    for (size_t item = 0; item < seen.uses.size(); ++item) EXPECT_EQ(seen.uses[item], item < 12 ? 1 : 0) << item;
+}
+
+std::atomic<int> hook_calls{0};
+std::thread::id hook_thread;
+void note_hook() {
+    ++hook_calls;
+    hook_thread = std::this_thread::get_id();
+}
+
+TEST_P(BatchTest, CriticalErrorsRunTheHookOnTheCallersThread) {
+    hook_calls = 0;
+    dos_set_critical_error_hook(note_hook);
+    ASSERT_EQ(std::system(("rm -rf '" + tree.root() + "'/*").c_str()), 0);
+    ASSERT_EQ(rmdir(tree.root().c_str()), 0);
+    Seen seen;
+    seen.paths = {"C:\\ALPHA.TXT", "C:\\SUB\\BRAVO.TXT", "C:\\D0\\F1"};
+    run(seen);
+    EXPECT_EQ(seen.contents, (std::vector<std::vector<std::string>>(3, {"-1"})));
+    EXPECT_GE(hook_calls.load(), 1);
+    EXPECT_EQ(hook_thread, std::this_thread::get_id());
+    ASSERT_EQ(mkdir(tree.root().c_str(), 0755), 0);  // for the tree's own clean-up
+}
+
+INSTANTIATE_TEST_SUITE_P(Helpers, BatchTest, ::testing::Values(0u, 3u),
+                         [](const auto& info) { return info.param == 0 ? "AllOnTheCaller" : "ThreeHelpers"; });
+
+// What a helper thread meets: the error is its own, and the hook waits.
+TEST(DeferredCriticalErrors, AreNotedForTheCallerAndLeaveItsLastErrorAlone) {
+    hook_calls = 0;
+    dos_set_critical_error_hook(note_hook);
+    plat::set_last_error(DOSERR_FILE_NOT_FOUND);
+    std::atomic<bool> seen{false};
+    int helper_error = 0;
+    std::thread helper([&] {
+        plat::defer_critical_errors(&seen);
+        EXPECT_EQ(plat::report(plat::critical_fault(DOSERR_NOT_READY)), -1);
+        helper_error = dos_last_error();
+    });
+    helper.join();
+    EXPECT_TRUE(seen.load());
+    EXPECT_EQ(hook_calls.load(), 0);
+    EXPECT_EQ(helper_error, DOSERR_NOT_READY);
+    EXPECT_EQ(dos_last_error(), DOSERR_FILE_NOT_FOUND);
+    plat::dos_reset();
+}
+
+}  // namespace
