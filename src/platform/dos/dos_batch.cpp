@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -162,6 +163,14 @@ void open_and_use_here(const DosFileBatch& batch, size_t item) {
     }
 }
 
+void read_here(const DosFileBatch& batch) {
+    for (size_t item = 0; item < batch.count; ++item) {
+        char path[kPathRoom] = {};
+        if (!batch.path_of(batch.context, item, 0, path)) break;
+        open_and_use_here(batch, item);
+    }
+}
+
 // The files of a job opened on a helper thread: all of them, each still the
 // file its listing showed, or none.
 bool open_job(const Job& job, int files, std::array<int, kMostFiles>& handles) {
@@ -201,20 +210,24 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
 
 void dos_read_files(const DosFileBatch& batch) {
     using namespace plat;
+    if (batch.files < 1 || batch.files > kMostFiles) return;
     const unsigned helpers = helper_threads();
-    const bool files_known = batch.files == 1 || batch.files == 2;
-    if (helpers == 0 || batch.count < 2 || !files_known) {
-        for (size_t item = 0; item < batch.count; ++item) {
-            char path[kPathRoom] = {};
-            if (!batch.path_of(batch.context, item, 0, path)) break;
-            open_and_use_here(batch, item);
-        }
+    if (helpers == 0 || batch.count < 2) {
+        read_here(batch);
         return;
     }
     JobQueue queue;
     std::atomic<bool> critical{false};
     std::vector<std::jthread> threads;
-    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back([&] { help(batch, queue, critical); });
+    try {
+        for (unsigned i = 0; i < helpers; ++i) threads.emplace_back([&] { help(batch, queue, critical); });
+    } catch (const std::system_error&) {
+        // as many helpers as could be had; with none, the caller's thread does all
+    }
+    if (threads.empty()) {
+        read_here(batch);
+        return;
+    }
 
     Directories directories;
     std::vector<Job> jobs;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -57,9 +58,7 @@ public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
         std::lock_guard lock(mutex_);
-        const unsigned wanted = helper_threads();
-        if (wanted == 0) return;
-        while (workers_.size() < wanted) workers_.emplace_back([this] { work(); });
+        if (!start_workers()) return;
         queue_children(walk_key, dir, listing, volume, dos_dir_length);
     }
 
@@ -91,8 +90,11 @@ public:
 
     void stop() {
         std::unique_lock lock(mutex_);
-        queue_.clear();
-        changed_.wait(lock, [&] { return reading_ == 0; });
+        // A read that ends meanwhile queues what is below it.
+        do {
+            queue_.clear();
+            changed_.wait(lock, [&] { return reading_ == 0; });
+        } while (!queue_.empty());
         slots_.clear();
         waiting_entries_ = 0;
     }
@@ -103,6 +105,17 @@ public:
     }
 
 private:
+    // Called with the lock held.  Where no thread can be started, the
+    // searches read their directories themselves.
+    bool start_workers() {
+        const unsigned wanted = helper_threads();
+        try {
+            while (workers_.size() < wanted) workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
+        return !workers_.empty() && wanted > 0;
+    }
+
     bool being_read(const ListingKey& key) const {
         auto found = slots_.find(key);
         return found != slots_.end() && found->second.state == State::reading;
@@ -155,6 +168,7 @@ private:
             Job job = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
             auto slot = slots_.find(job.key);
+            if (slot == slots_.end()) continue;
             slot->second.state = State::reading;
             ++reading_;
             lock.unlock();
@@ -163,7 +177,11 @@ private:
             const int64_t read_at = monotonic_ns();
             lock.lock();
             --reading_;
-            finish(job, std::move(listing), read_at, dir);
+            try {
+                finish(job, std::move(listing), read_at, dir);
+            } catch (const std::bad_alloc&) {
+                // What is below it is not read ahead.
+            }
             changed_.notify_all();
         }
     }
