@@ -58,11 +58,14 @@ int dos_chdir(const char* path) {
     if (!why && dir.size() + 2 > kMaxDosDirLength) why = fault(DOSERR_PATH_NOT_FOUND);
 
     DirHandle opened;
-    if (!why) why = open_directory(*located.drive, located.parts, opened);
-    if (!why) {
+    KeptDirPtr kept;
+    if (!why) why = open_directory(*located.drive, located.parts, opened, nullptr, &kept);
+    if (!why && !kept->listable) {
         // A directory that cannot be listed would show as empty: refuse it.
+        // Once is enough while it stays kept (a walk changes back often).
         UniqueFd listable(openat(opened->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!listable.valid()) why = errno_failure(errno, Missing::path, Intent::read);
+        else kept->listable = true;
     }
     if (why) {
         if (why.code == DOSERR_FILE_NOT_FOUND) why.code = DOSERR_PATH_NOT_FOUND;

@@ -141,7 +141,7 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
 }
 
 Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
-                       DirHandle* parent) {
+                       DirHandle* parent, KeptDirPtr* kept) {
     // The deepest directory on the way that is kept and still stands: the
     // root, which it is beneath, cannot have been removed since.
     size_t depth = parts.size();
@@ -154,6 +154,7 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
 
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
     for (; depth < parts.size(); ++depth) {
+        watch_before_lookup(*current);
         UniqueFd next;
         HostEntry entry;
         ListingPtr listing;
@@ -164,6 +165,7 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
     }
     out = current->dir;
     if (parent) *parent = current->parent ? current->parent->dir : nullptr;
+    if (kept) *kept = current;
     return {};
 }
 

@@ -50,7 +50,7 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
 // an O_PATH descriptor; parent (optional) gets the directory above it,
 // nullptr for the root.
 Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
-                       DirHandle* parent = nullptr);
+                       DirHandle* parent = nullptr, KeptDirPtr* kept = nullptr);
 
 // A path's drive and its canonical directory names from the root.
 struct Located {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -79,9 +80,15 @@ ssize_t stream_write(void* raw, const char* buffer, size_t size) {
     } else {
         std::string translated;
         translated.reserve(size + size / 8);
-        for (size_t i = 0; i < size; ++i) {
-            if (buffer[i] == '\n') translated += '\r';
-            translated += buffer[i];
+        for (const char* at = buffer; at < buffer + size;) {
+            const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(buffer + size - at)));
+            if (line_end == nullptr) {
+                translated.append(at, static_cast<size_t>(buffer + size - at));
+                break;
+            }
+            translated.append(at, static_cast<size_t>(line_end - at));
+            translated += "\r\n";
+            at = line_end + 1;
         }
         written = write_all(cookie->fd, translated.data(), translated.size());
     }

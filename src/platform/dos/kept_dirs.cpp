@@ -111,7 +111,6 @@ KeptDirPtr kept_root(const Drive& drive) {
     if (!dir->valid()) return nullptr;
     auto root = std::make_shared<KeptDir>();
     root->dir = std::move(dir);
-    root->watch = watch_directory(root->dir->get());
     remember(key, root);
     return root;
 }
@@ -127,10 +126,8 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry) {
     auto kept = std::make_shared<KeptDir>();
-    // Before the next read of events, which watching the new one makes.
     if (parent->watch >= 0) kept->parent_changes = watch_changes(parent->watch);
     kept->dir = std::move(dir);
-    kept->watch = watch_directory(kept->dir->get());
     kept->parent = parent;
     kept->parent_modified_ns = listing.modified_ns;
     kept->parent_changed_ns = listing.changed_ns;
@@ -141,6 +138,12 @@ KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts
     if (!parent->parent || find(key_of(drive, parts.first(parts.size() - 1))) == parent)
         remember(key_of(drive, parts), kept);
     return kept;
+}
+
+void watch_before_lookup(const KeptDir& kept) {
+    if (kept.watch_tried) return;
+    kept.watch_tried = true;
+    kept.watch = watch_directory(kept.dir->get());
 }
 
 void forget_kept_directories() {

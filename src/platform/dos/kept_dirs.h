@@ -29,7 +29,12 @@ struct KeptDir {
     ~KeptDir();
 
     DirHandle dir;
-    int watch = -1;     // on dir, or -1
+    // On dir, set once a name is looked up in it (a directory with no
+    // subdirectory costs no watch), or -1.
+    mutable int watch = -1;
+    mutable bool watch_tried = false;
+    // A change into it found that it can be listed.
+    mutable bool listable = false;
     KeptDirPtr parent;  // nullptr for the root
     uint64_t parent_changes = 0;  // the parent's watch count when the name was looked up
     // The parent's listing the name was found in: its times, and whether
@@ -51,6 +56,8 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 // was looked up: changes to the parent from then on make it stand no more.
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
+// Watches the directory, if not yet, before a name is looked up in it.
+void watch_before_lookup(const KeptDir& kept);
 void forget_kept_directories();
 
 }  // namespace plat
