@@ -1,7 +1,6 @@
 #include "identify/content_identify.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>

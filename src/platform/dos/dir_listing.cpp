@@ -23,7 +23,7 @@ namespace {
 
 // A scan opens its files in size order, all over the tree: a cache that
 // cannot hold the tree's listings reads directories again and again.  A
-// million entries take about 70 MB.
+// million entries take about 50 MB, their names included.
 constexpr size_t kMaxCachedDirectories = 65536;
 constexpr size_t kMaxCachedEntries = 1'000'000;
 constexpr int64_t kRacyWindowNs = 2'000'000'000;
