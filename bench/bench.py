@@ -91,6 +91,12 @@ def measure(argv, cwd):
     return wall, peak
 
 
+# Times the command it is given, as measure() does from outside, to the
+# microsecond (GNU time's %e gives hundredths).
+TIMER = ("import subprocess, sys, time; start = time.monotonic(); "
+         "subprocess.run(sys.argv[2:]); open(sys.argv[1], 'w').write('%f' % (time.monotonic() - start))")
+
+
 def measure_in_tmux(argv, cwd):
     """Wall seconds of one run in an 80 x 25 tmux terminal, timed inside it."""
     report = os.path.join(cwd, "tmux-time.out")
@@ -98,7 +104,8 @@ def measure_in_tmux(argv, cwd):
     for stale in (report, done):
         if os.path.exists(stale):
             os.remove(stale)
-    command = " ".join("'%s'" % a for a in ["/usr/bin/time", "-f", "%e", "-o", report] + argv)
+    timed = ["python3", "-c", TIMER, report, "/usr/bin/time", "-f", "%M", "-o", os.devnull] + argv
+    command = " ".join("'%s'" % a.replace("'", "'\\''") for a in timed)
     socket = "koz-bench-%d" % os.getpid()
     subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
                     "-c", cwd, "sh -c \"%s; touch '%s'\"" % (command.replace('"', '\\"'), done)], check=True)

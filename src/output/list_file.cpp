@@ -1,5 +1,7 @@
 #include "output/list_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/driver.h"
@@ -38,6 +40,27 @@ Stamp unpack_stamp(uint16_t date, uint16_t time) {
                  time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
 }
 
+// The paths of the directories met lately: a list names the same few
+// directories again and again, and a path is put together level by level.
+class DirPaths {
+public:
+    const char* of(int32_t dir) {
+        Slot& slot = slots_[static_cast<uint32_t>(dir) % slots_.size()];
+        if (slot.dir != dir) {
+            slot.dir = dir;
+            dir_path(slot.path, dir);
+        }
+        return slot.path;
+    }
+
+private:
+    struct Slot {
+        int32_t dir = -1;
+        char path[dir_path_bytes];
+    };
+    std::array<Slot, 256> slots_{};
+};
+
 // Lines are put together by hand: a list of many thousand entries spent
 // most of its time in fprintf.  The fields are those of
 // "%-12s  %-66.66s  %2d-%02d-%4d  %02d:%02d:%02d  % 10lld   % 5d\n".
@@ -45,9 +68,8 @@ char* put_text(char* out, const char* text, size_t width, size_t most) {
     size_t length = 0;
     while (length < most && text[length] != '\0') ++length;
     std::memcpy(out, text, length);
-    out += length;
-    for (; length < width; ++length) *out++ = ' ';
-    return out;
+    if (length < width) std::memset(out + length, ' ', width - length);
+    return out + std::max(length, width);
 }
 
 // Right-aligned in `width`, padded with `pad`; with sign_blank a blank
@@ -72,9 +94,8 @@ char* put_number(char* out, long long value, int width, char pad, bool sign_blan
 
 // A size or group too wide for its column widens the line; nothing is cut
 // but the path.
-bool write_entry(FILE* stream, const FileEntry* entry) {
-    char path[dir_path_bytes];
-    dir_path(path, entry->dir);
+bool write_entry(FILE* stream, const FileEntry* entry, DirPaths& paths) {
+    const char* path = paths.of(entry->dir);
     const Stamp stamp = unpack_stamp(entry->date, entry->time);
     char line[160];
     char* out = put_text(line, entry->name, 12, sizeof entry->name);
@@ -118,8 +139,9 @@ bool write_list_header(FILE* stream) {
 }
 
 bool write_list_entries(FILE* stream) {
+    DirPaths paths;
     for (int32_t k = 0; k < dup_count; ++k) {
-        if (!write_entry(stream, listed_file(k))) return false;
+        if (!write_entry(stream, listed_file(k), paths)) return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/dos/helper_threads.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -11,8 +13,16 @@ namespace {
 // More seldom pays: the threads then mostly wait for the same directories.
 constexpr unsigned kMostHelpers = 4;
 
+// The cores this process may run on (taskset, cpusets), not all there are.
+unsigned usable_cores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
+}
+
 std::atomic<unsigned>& count() {
-    static std::atomic<unsigned> helpers{std::clamp(std::thread::hardware_concurrency(), 1u, kMostHelpers + 1) - 1};
+    static std::atomic<unsigned> helpers{std::clamp(usable_cores(), 1u, kMostHelpers + 1) - 1};
     return helpers;
 }
 

@@ -146,6 +146,18 @@ void watch_before_lookup(const KeptDir& kept) {
     kept.watch = watch_directory(kept.dir->get());
 }
 
+// With threads running, each growth of the table waits for an RCU grace
+// period, milliseconds and on a busy host a hundred or more.
+void reserve_descriptor_table() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    constexpr rlim_t kBesidesKept = 1024;  // reading ahead, batches, open files
+    const rlim_t wanted = std::min<rlim_t>(files.rlim_cur, max_kept() + kBesidesKept);
+    UniqueFd base(open("/", O_PATH | O_CLOEXEC));
+    if (!base.valid() || wanted < 2) return;
+    UniqueFd high(fcntl(base.get(), F_DUPFD_CLOEXEC, static_cast<int>(wanted - 1)));
+}
+
 void forget_kept_directories() {
     cache().slots.clear();
     cache().order.clear();

@@ -60,4 +60,8 @@ KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts
 void watch_before_lookup(const KeptDir& kept);
 void forget_kept_directories();
 
+// Grows the process's descriptor table, once, to what kept directories and
+// reading ahead may hold: call it before any thread starts.
+void reserve_descriptor_table();
+
 }  // namespace plat

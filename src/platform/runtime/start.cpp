@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
 #include "platform/runtime/exit_state.h"
 #include "platform/runtime/options.h"
@@ -71,6 +72,7 @@ int platform_start(int argc, char** argv) {
 
     plat::install_signal_handling();
     std::atexit(plat::platform_shutdown);
+    plat::reserve_descriptor_table();
     plat::timer_start();
     return argc;
 }
