@@ -207,15 +207,18 @@ def run_tree(args, koz, peers, files, work):
         print("%-9d koz ALIAS and jdupes found the same duplicate sets: %s" % (files, "yes" if same else "NO"))
     if shutil.which("tmux"):
         # Runs with and without a terminal take turns, so that a drift in
-        # the machine's speed weighs on both alike.
+        # the machine's speed weighs on both alike; the cost is the median
+        # of the pairs' ratios, which one disturbed run cannot move.
         quiet, shown = [], []
-        for _ in range(max(args.runs, 5)):
+        for _ in range(max(args.runs, 9)):
             remove_list()
             quiet.append(measure(runs["koz ALIAS"], work)[0])
             remove_list()
             shown.append(measure_in_tmux(runs["koz ALIAS"], work))
-        print("%-9d koz ALIAS in tmux %8.3f s, without a terminal %8.3f s: the screen costs %+.1f%% of the run" %
-              (files, min(shown), min(quiet), 100.0 * (min(shown) / min(quiet) - 1.0)))
+        ratios = sorted(t / q for t, q in zip(shown, quiet))
+        print("%-9d koz ALIAS in tmux %8.3f s, without a terminal %8.3f s (best of %d): the screen costs %+.1f%%"
+              " of the run (median of the pairs)" %
+              (files, min(shown), min(quiet), len(ratios), 100.0 * (ratios[len(ratios) // 2] - 1.0)))
 
 
 def run_same_size(args, koz, work):
