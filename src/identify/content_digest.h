@@ -10,10 +10,11 @@
 
 // Reads the first bytes of the files of every run of three or more of equal
 // size in FileIndex once (and again in full only where three or more share
-// their first bytes),
-// noting their identities.  Entries of those runs that are another name of
-// a file met earlier in index order (hard links) are marked as second
-// names; the two of a pair are told apart when they are compared.
+// their first bytes), several files at a time, noting their identities.
+// Entries of those runs that are another name of a file met earlier in
+// index order (hard links) are marked as second names; the two of a pair
+// are told apart when they are compared.  Polls the progress window's
+// keyboard: Esc stops the reading, and abort_requested is then set.
 void digest_size_runs();
 void forget_digests();
 bool is_second_name(int32_t entry_offset);

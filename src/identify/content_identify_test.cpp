@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "identify/content_digest.h"
 #include "identify/progress.h"
+#include "platform/headless.h"
 #include "scan/drives.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
@@ -176,6 +179,30 @@ TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
     identify_by_content();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(dup_count, 0);
+}
+
+// The signatures are read before the first base: Esc must not wait for
+// them all.  Files left unread tell nothing of their twins.
+TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        names.push_back("F" + std::to_string(i));
+        write(names.back(), std::string(100, static_cast<char>('a' + i % 3)));
+    }
+    table_of(names);
+    sort_by_size();
+    progress_open();
+    work_total = file_count;  // as the grouping sets it
+    headless_push_key(0x011B);
+    digest_size_runs();
+    EXPECT_EQ(abort_requested, 1);
+    int told = 0;
+    for (int32_t p = 0; p < file_count; ++p) {
+        std::span<const int32_t> twins;
+        told += possible_twins(FileIndex[p], twins) ? 1 : 0;
+    }
+    EXPECT_EQ(told, 0) << "files were read on after Esc";
+    forget_digests();
 }
 
 TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBase) {

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <condition_variable>
+#include <iterator>
 #include <map>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -255,6 +255,5 @@ void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
 void stop_prefetching() { prefetcher().stop(); }
 
 void wait_for_prefetch_idle() { prefetcher().wait_idle(); }
-
 
 }  // namespace plat
