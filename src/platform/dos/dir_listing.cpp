@@ -234,8 +234,9 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
 void forget_listing(int dir_fd, const Volume& volume) {
     struct stat dir {};
     if (fstat(dir_fd, &dir) != 0) return;
-    cache().erase(listing_key(dir, volume));
-    drop_prefetched(listing_key(dir, volume));
+    const ListingKey key = listing_key(dir, volume);
+    cache().erase(key);
+    drop_prefetched(key);
 }
 
 void clear_listing_cache() {

@@ -5,7 +5,6 @@
 // back to the caller's thread, which opens it as dos_open_read does and so
 // reports what it meets in the usual way.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -138,37 +139,53 @@ bool find_file(const char* path, Directories& directories, Found& found) {
     return true;
 }
 
-enum class Lookup { found, here, stop };
+using ItemPaths = std::array<std::array<char, kPathRoom>, kMostFiles>;
 
-Lookup find_item(const DosFileBatch& batch, size_t item, Directories& directories, Job& job) {
+// Asks for the paths of an item's files, once; false when the batch is to
+// stop there.
+bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
     for (int file = 0; file < batch.files; ++file) {
-        char path[kPathRoom] = {};
-        if (!batch.path_of(batch.context, item, file, path) && file == 0) return Lookup::stop;
-        if (!find_file(path, directories, job.files[static_cast<size_t>(file)])) return Lookup::here;
+        std::array<char, kPathRoom>& path = paths[static_cast<size_t>(file)];
+        path.fill('\0');
+        if (!batch.path_of(batch.context, item, file, path.data()) && file == 0) return false;
     }
-    return Lookup::found;
+    return true;
+}
+
+// The job for an item's files; false when the caller's thread should open
+// them itself.
+bool find_job(const DosFileBatch& batch, const ItemPaths& paths, Directories& directories, Job& job) {
+    for (int file = 0; file < batch.files; ++file) {
+        const auto f = static_cast<size_t>(file);
+        if (!find_file(paths[f].data(), directories, job.files[f])) return false;
+    }
+    return true;
 }
 
 // As dos_open_read, on the caller's thread.
-void open_and_use_here(const DosFileBatch& batch, size_t item) {
+void open_and_use_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths) {
     std::array<int, kMostFiles> handles{-1, -1};
-    for (int file = 0; file < batch.files; ++file) {
-        char path[kPathRoom] = {};
-        batch.path_of(batch.context, item, file, path);
-        handles[static_cast<size_t>(file)] = dos_open_read(path);
-    }
+    for (int file = 0; file < batch.files; ++file)
+        handles[static_cast<size_t>(file)] = dos_open_read(paths[static_cast<size_t>(file)].data());
     batch.use(batch.context, item, handles.data());
     for (int handle : handles) {
         if (handle >= 0) dos_close(handle);
     }
 }
 
-void read_here(const DosFileBatch& batch) {
-    for (size_t item = 0; item < batch.count; ++item) {
-        char path[kPathRoom] = {};
-        if (!batch.path_of(batch.context, item, 0, path)) break;
-        open_and_use_here(batch, item);
+// The items on the caller's thread alone.
+void read_here(const DosFileBatch& batch, std::span<const size_t> items) {
+    ItemPaths paths;
+    for (size_t item : items) {
+        if (!paths_of(batch, item, paths)) break;
+        open_and_use_here(batch, item, paths);
     }
+}
+
+void read_all_here(const DosFileBatch& batch) {
+    std::vector<size_t> items(batch.count);
+    std::iota(items.begin(), items.end(), size_t{0});
+    read_here(batch, items);
 }
 
 // The files of a job opened on a helper thread: all of them, each still the
@@ -186,9 +203,7 @@ bool open_job(const Job& job, int files, std::array<int, kMostFiles>& handles) {
 }
 
 void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical) {
-    sigset_t all;  // signals are the main thread's to take
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    leave_signals_to_the_main_thread();
     defer_critical_errors(&critical);
     std::vector<Job> jobs;
     while (queue.pop(jobs)) {
@@ -213,7 +228,7 @@ void dos_read_files(const DosFileBatch& batch) {
     if (batch.files < 1 || batch.files > kMostFiles) return;
     const unsigned helpers = helper_threads();
     if (helpers == 0 || batch.count < 2) {
-        read_here(batch);
+        read_all_here(batch);
         return;
     }
     JobQueue queue;
@@ -225,19 +240,19 @@ void dos_read_files(const DosFileBatch& batch) {
         // as many helpers as could be had; with none, the caller's thread does all
     }
     if (threads.empty()) {
-        read_here(batch);
+        read_all_here(batch);
         return;
     }
 
     Directories directories;
     std::vector<Job> jobs;
+    ItemPaths paths;
     for (size_t item = 0; item < batch.count; ++item) {
+        if (!paths_of(batch, item, paths)) break;
         Job job;
         job.item = item;
-        const Lookup lookup = find_item(batch, item, directories, job);
-        if (lookup == Lookup::stop) break;
-        if (lookup == Lookup::here) {
-            open_and_use_here(batch, item);
+        if (!find_job(batch, paths, directories, job)) {
+            open_and_use_here(batch, item, paths);
             continue;
         }
         jobs.push_back(std::move(job));
@@ -246,6 +261,6 @@ void dos_read_files(const DosFileBatch& batch) {
     if (!jobs.empty()) queue.push(std::move(jobs));
     queue.close();
     threads.clear();  // joins them
-    for (size_t item : queue.take_sent_back()) open_and_use_here(batch, item);
+    read_here(batch, queue.take_sent_back());
     if (critical) run_critical_hook();
 }

@@ -1,6 +1,8 @@
 #include "platform/dos/helper_threads.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,5 +33,11 @@ std::atomic<unsigned>& count() {
 unsigned helper_threads() { return count().load(); }
 
 void set_helper_threads(unsigned helpers) { count().store(helpers); }
+
+void leave_signals_to_the_main_thread() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
 
 }  // namespace plat

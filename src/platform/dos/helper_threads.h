@@ -10,4 +10,7 @@ unsigned helper_threads();
 // For tests: another count from now on.
 void set_helper_threads(unsigned count);
 
+// Called first on a helper thread: signals are the main thread's to take.
+void leave_signals_to_the_main_thread();
+
 }  // namespace plat

@@ -1,7 +1,6 @@
 #include "platform/dos/listing_prefetch.h"
 
 #include <fcntl.h>
-#include <signal.h>
 
 #include <condition_variable>
 #include <iterator>
@@ -158,10 +157,7 @@ private:
     }
 
     [[noreturn]] void work() {
-        // Signals are the main thread's to take.
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return !queue_.empty(); });
