@@ -110,7 +110,7 @@ protected:
             for (char& c : dos_path) c = c == '/' ? '\\' : c;
             FindRecord found{};
             ASSERT_EQ(dos_find_first(dos_path.c_str(), 0x07, &found), 0) << name;
-            add_file_entry(directory_of(drive, name), &found.attrib);
+            add_file_entry(directory_of(drive, name), &found.attrib, dos_find_file_id(&found));
             scan_order_.push_back(name);
         }
         build_index();

@@ -1,7 +1,7 @@
 // F7 after the directory of the marked file or of the file under the bar
 // was removed, or replaced by a file or by another directory: the compare
-// says what it found in the program's words, reads what is there now, and
-// changes nothing on disk.
+// says what it found in the program's words, never reads a file that took
+// the listed one's name, and changes nothing on disk.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -38,9 +38,12 @@ const Case cases[] = {
     {"directory under the bar removed", false, Change::remove, "Cannot open file at cursor.  Compare aborted"},
     {"directory under the bar now a file", false, Change::file_in_its_place,
      "Cannot open file at cursor.  Compare aborted"},
-    {"directory under the bar replaced, other bytes", false, Change::other_bytes, "Files are different"},
-    {"marked file's directory replaced, a shorter file", true, Change::shorter, "Files are different"},
-    {"directory under the bar replaced, the same bytes", false, Change::same_bytes, "File contents are identical"},
+    {"directory under the bar replaced, other bytes", false, Change::other_bytes,
+     "Cannot open file at cursor.  Compare aborted"},
+    {"marked file's directory replaced, a shorter file", true, Change::shorter,
+     "Cannot open marked file.  Compare aborted"},
+    {"directory under the bar replaced, the same bytes", false, Change::same_bytes,
+     "Cannot open file at cursor.  Compare aborted"},
 };
 
 const std::string BYTES(40000, 's');  // more than one read of the comparison
@@ -68,15 +71,21 @@ protected:
         const std::string dos = path;
         return dos.substr(3, dos.size() - 4);
     }
+    // A replacement is made before the old directory goes, so that its
+    // file cannot be given the old file's inode again.
     void apply(const std::string& dir, Change change) {
-        fs::remove_all(root_ / dir);
-        if (change == Change::file_in_its_place) write(dir, "a file now");
-        if (change == Change::remove || change == Change::file_in_its_place) return;
-        fs::create_directory(root_ / dir);
+        if (change == Change::remove || change == Change::file_in_its_place) {
+            fs::remove_all(root_ / dir);
+            if (change == Change::file_in_its_place) write(dir, "a file now");
+            return;
+        }
+        fs::create_directory(root_ / (dir + ".new"));
         std::string bytes = BYTES;
         if (change == Change::other_bytes) bytes.back() = 't';
         if (change == Change::shorter) bytes.pop_back();
-        write(dir + "/SAME.TXT", bytes);
+        write(dir + ".new/SAME.TXT", bytes);
+        fs::remove_all(root_ / dir);
+        fs::rename(root_ / (dir + ".new"), root_ / dir);
     }
 
     fs::path root_;

@@ -22,7 +22,7 @@ bool delete_tagged_file(int32_t k) {
     listed_path(path, k);
     if (last_copy_of_content(k)) return false;
     if (!unchanged_since_scan(path, listed_file(k))) return false;
-    return delete_file(path) != 0;
+    return delete_file(path, listed_file(k)) != 0;
 }
 
 // Entries before k have been passed over, and deleting later ones never
@@ -66,7 +66,7 @@ int16_t delete_at_cursor() {
     clear_mark();
     char path[FULL_PATH_BYTES];
     listed_path(path, current_index);
-    if (!file_exists(path)) {
+    if (!file_exists(path, listed_file(current_index))) {
         show_status("File does not exist");
         return 0;
     }
@@ -92,7 +92,7 @@ int16_t delete_at_cursor() {
         show_status("File has changed since the scan.  Not deleted");
         return 0;
     }
-    if (!delete_file(path)) {
+    if (!delete_file(path, listed_file(current_index))) {
         show_status("File delete request failed");
         return 0;
     }

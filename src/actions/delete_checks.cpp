@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int ACCESS_EXISTS = 0;
 constexpr int ACCESS_WRITE = 2;
 // Plain, read-only, hidden and system files: whatever a listed file can be.
 constexpr int ANY_FILE = FA_RDONLY | FA_HIDDEN | FA_SYSTEM;
@@ -25,10 +24,10 @@ int32_t first_of_group(int32_t k) {
 
 // Both files open and read to the end with the same bytes.  A file that
 // cannot be opened or read holds no copy.
-bool same_bytes(const char* path_a, const char* path_b) {
+bool same_bytes(const char* path_a, const FileEntry* entry_a, const char* path_b, const FileEntry* entry_b) {
     critical_error = 0;
-    FILE* a = dos_fopen(path_a, "rb");
-    FILE* b = a != nullptr ? dos_fopen(path_b, "rb") : nullptr;
+    FILE* a = dos_fopen_read_id(path_a, entry_a->file_id);
+    FILE* b = a != nullptr ? dos_fopen_read_id(path_b, entry_b->file_id) : nullptr;
     const bool same = b != nullptr && !critical_error && compare_files(a, b) == 1 && !critical_error;
     if (b != nullptr) std::fclose(b);
     if (a != nullptr) std::fclose(a);
@@ -51,16 +50,18 @@ int16_t other_copy_on_disk(int32_t k) {
         if (j == k) continue;
         listed_path(path, j);
         if (!unchanged_since_scan(path, listed_file(j))) continue;
-        if (!compare_bytes || same_bytes(own_path, path)) return 1;
+        if (!compare_bytes || same_bytes(own_path, listed_file(k), path, listed_file(j))) return 1;
     }
     return 0;
 }
 
 }  // namespace
 
-int16_t file_exists(const char* path) {
+int16_t file_exists(const char* path, const FileEntry* entry) {
+    FindRecord found{};
     critical_error = 0;
-    return succeeded(dos_access(path, ACCESS_EXISTS));
+    if (!succeeded(dos_find_first(path, ANY_FILE, &found))) return 0;
+    return dos_find_file_id(&found) == entry->file_id ? 1 : 0;
 }
 
 int16_t file_writable(const char* path) {
@@ -68,9 +69,9 @@ int16_t file_writable(const char* path) {
     return succeeded(dos_access(path, ACCESS_WRITE));
 }
 
-int16_t delete_file(const char* path) {
+int16_t delete_file(const char* path, const FileEntry* entry) {
     critical_error = 0;
-    return succeeded(dos_unlink(path));
+    return succeeded(dos_unlink_id(path, entry->file_id));
 }
 
 int16_t unchanged_since_scan(const char* path, const FileEntry* entry) {
@@ -78,7 +79,10 @@ int16_t unchanged_since_scan(const char* path, const FileEntry* entry) {
     critical_error = 0;
     // A file that cannot be found now cannot be shown to be the one scanned.
     if (!succeeded(dos_find_first(path, ANY_FILE, &found))) return 0;
-    return found.size == entry->size && found.date == entry->date && found.time == entry->time ? 1 : 0;
+    return dos_find_file_id(&found) == entry->file_id && found.size == entry->size && found.date == entry->date &&
+                   found.time == entry->time
+               ? 1
+               : 0;
 }
 
 int16_t last_copy_of_content(int32_t k) {

@@ -7,14 +7,17 @@
 
 #include "scan/file_table.h"
 
-int16_t file_exists(const char* path);
+// A path names the file of a record only while it leads to the file that
+// was scanned: what was listed under a name may have been renamed, removed
+// or replaced since.
+int16_t file_exists(const char* path, const FileEntry* entry);
 int16_t file_writable(const char* path);
-// 1 when the file was deleted.
-int16_t delete_file(const char* path);
+// 1 when the file was deleted; only the record's own file ever is.
+int16_t delete_file(const char* path, const FileEntry* entry);
 
-// 1 when the file on disk still has the size, date and time its record
-// holds: anything else means it changed after identification, and deleting
-// it would lose the only copy of the change.
+// 1 when the path still leads to the record's file, with the size, date
+// and time the record holds: anything else means it changed after
+// identification, and deleting it would lose the only copy of the change.
 int16_t unchanged_since_scan(const char* path, const FileEntry* entry);
 
 // 1 when deleting list position k would remove the last copy of its

@@ -1,12 +1,14 @@
 // The deletion audit: random trees (copies, files of one size with other
-// bytes, hard links, read-only files, a link to a file outside the drive),
+// bytes, hard links, read-only files, a link to a file outside the drive,
+// long names whose aliases collide, all written within a second or two),
 // scanned and identified as the program does, then the main key loop run on
 // a random user who moves, tags, marks, compares, presses F8 and answers
 // every question at random, while files change behind the program's back.
 // What the user confirmed is taken from the screen at the moment of each
 // answer.  Afterwards every file gone was confirmed with y or Y and had not
-// changed, nothing outside the drive changed, and by contents every group
-// of equal bytes found at the scan still has a file on disk holding them.
+// changed, no file added or renamed into the tree afterwards went, nothing
+// outside the drive changed, and by contents every group of equal bytes
+// found at the scan still has a file on disk holding them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,7 +75,9 @@ protected:
         for (const auto& item : fs::directory_iterator(root_)) fs::remove_all(item.path());
         for (const auto& item : fs::directory_iterator(outside_)) fs::remove_all(item.path());
         static const char* const dirs[] = {"", "D1/", "D2/", "D1/E1/", "D3/"};
-        static const char* const names[] = {"A.DAT", "B.DAT", "C.TXT", "D", "E.TXT", "F.DAT"};
+        static const char* const names[] = {"A.DAT",         "B.DAT",         "C.TXT",        "D",
+                                            "E.TXT",         "F.DAT",         "Longname1.dat", "Longname2.dat",
+                                            "Longname3.dat", "LONGNAME1.DAT", "Longname1.dat"};
         static const size_t sizes[] = {0, 40, 40, 700, 700, 20000};
         std::vector<std::string> contents;
         for (size_t i = 0; i < std::size(sizes); ++i) {
@@ -90,8 +94,11 @@ protected:
             const std::string path = std::string(dirs[random() % std::size(dirs)]) + names[random() % std::size(names)];
             if (fs::exists(host(path))) continue;
             fs::create_directories(host(path).parent_path());
-            if (!made.empty() && random() % 8 == 0) {
-                fs::create_hard_link(host(made[random() % made.size()]), host(path));
+            const std::string linked = made.empty() ? "" : made[random() % made.size()];
+            // Two names of one file in one directory would show as two files
+            // the audit could not tell apart by what the screen shows.
+            if (!linked.empty() && random() % 8 == 0 && host(linked).parent_path() != host(path).parent_path()) {
+                fs::create_hard_link(host(linked), host(path));
             } else {
                 file_faults::write_bytes(host(path), contents[random() % contents.size()]);
                 if (random() % 12 == 0) make_read_only(path);
@@ -119,10 +126,16 @@ protected:
     void change_something(std::mt19937& random, int16_t mode) {
         std::vector<std::string> present;
         for (const auto& [path, original] : originals_) {
-            if (fs::exists(host(path)) && !file_faults::read_only(host(path))) present.push_back(path);
+            if (!removed_.count(path) && fs::exists(host(path)) && !file_faults::read_only(host(path)))
+                present.push_back(path);
         }
         if (present.empty()) return;
         const std::string path = present[random() % present.size()];
+        // Names that come and go beside the listed ones.
+        if (random() % 4 == 0) {
+            add_or_rename(random, path, present);
+            return;
+        }
         using file_faults::Change;
         static const Change by_names[] = {Change::deleted, Change::truncated, Change::grown, Change::rewritten_later,
                                           Change::touched};
@@ -148,6 +161,27 @@ protected:
             if (original.inode == inode && fs::exists(host(other))) changed_.insert(other);
         }
     }
+    // A new file that sorts before the others of its directory, or one file
+    // renamed onto another's name: neither was ever listed, so neither may go.
+    void add_or_rename(std::mt19937& random, const std::string& path, const std::vector<std::string>& present) {
+        const std::string other = present[random() % present.size()];
+        if (random() % 2 == 0 || other == path || fs::equivalent(host(other), host(path))) {
+            const std::string added = host(path).parent_path().lexically_relative(root_).string();
+            const std::string name = (added == "." ? "" : added + "/") + "Longname0.dat";
+            if (fs::exists(host(name))) return;
+            file_faults::write_bytes(host(name), file_faults::read_bytes(host(path)));
+            file_faults::set_modification_time(host(name), file_faults::modification_time(host(path)));
+            must_stay_.insert(name);
+            log_ += "(added " + name + ") ";
+            return;
+        }
+        fs::rename(host(other), host(path));
+        removed_.insert(other);
+        removed_.insert(path);
+        must_stay_.insert(path);
+        log_ += "(renamed " + other + " onto " + path + ") ";
+    }
+
     std::string stamped_hash(const std::string& path) const {
         return hash_of(path) + "@" + file_faults::stamp_text(file_faults::modification_time(host(path)));
     }
@@ -163,15 +197,29 @@ protected:
     }
 
     // ---- What the user sees -----------------------------------------------------
-    // The file of a list row as the screen shows it, "D1/A.DAT"; "" for a blank row.
-    static std::string file_on_row(int row) {
+    // The host file of a list row, "D1/Longname1.dat", by the DOS name the
+    // screen shows and what that name meant at the scan; "" for a blank row.
+    std::string file_on_row(int row) const {
         const std::string text = screen_row(row);
         const std::string name = trimmed(text.substr(NAME_COL, NAME_WIDTH));
         std::string path = trimmed(text.substr(PATH_COL, PATH_WIDTH));
         if (name.empty() || path.size() < 3) return "";
-        path = path.substr(3);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        return path + name;
+        const auto known = host_of_.find(path + name);
+        return known != host_of_.end() ? known->second : "?" + path + name;
+    }
+    // What each DOS path of the tree means when it is scanned: the host
+    // file of the same directory with the inode that find-first reports.
+    void note_dos_names() {
+        host_of_.clear();
+        for (const auto& [path, original] : originals_) {
+            const fs::path dir = fs::path(path).parent_path();
+            std::string dos_dir = "C:\\" + dir.string() + (dir.empty() ? "" : "\\");
+            std::replace(dos_dir.begin(), dos_dir.end(), '/', '\\');
+            FindRecord found{};
+            for (int r = dos_find_first((dos_dir + "*.*").c_str(), 0x07, &found); r == 0; r = dos_find_next(&found)) {
+                if (dos_find_file_id(&found) == original.inode) host_of_[dos_dir + found.name] = path;
+            }
+        }
     }
     static int bar_row() {
         for (int row = 0; row < LIST_ROWS; ++row) {
@@ -250,10 +298,12 @@ protected:
         log_.clear();
         changed_.clear();
         removed_.clear();
+        must_stay_.clear();
         believed_tagged_.clear();
         ASSERT_NO_FATAL_FAILURE(make_tree(random));
         const file_faults::Snapshot outside = file_faults::snapshot(outside_);
         ASSERT_NO_FATAL_FAILURE(scan_drive_c(root_.string()));
+        note_dos_names();
         ScanMode = mode;
         if (mode == MODE_ALIAS) {
             sort_by_size();
@@ -284,6 +334,8 @@ protected:
     // not the last file holding bytes that two files or more held at the
     // scan (the audit may change the last one afterwards; that is its doing).
     void audit_deletions(int16_t mode) {
+        for (const std::string& path : must_stay_)
+            EXPECT_TRUE(fs::exists(host(path))) << path << " was never listed, yet it went\n" << log_;
         for (const auto& [path, original] : originals_) {
             if (gone_.count(path) || fs::exists(host(path))) continue;
             gone_.insert(path);
@@ -302,7 +354,7 @@ protected:
         for (const auto& [path, other] : originals_) {
             if (other.hash != original.hash) continue;
             inodes.insert(other.inode);
-            const bool present = fs::exists(host(path));
+            const bool present = fs::exists(host(path)) && !removed_.count(path);
             members += " " + path + (present ? "" : " (gone)") + (changed_.count(path) ? " (changed)" : "") + ";";
             copy_left = copy_left || (present && !changed_.count(path));
         }
@@ -314,6 +366,8 @@ protected:
     std::set<std::string> confirmed_;        // answered y or Y on screen
     std::set<std::string> changed_;          // by the audit, after the scan
     std::set<std::string> removed_;          // by the audit
+    std::set<std::string> must_stay_;        // put there by the audit after the scan
+    std::map<std::string, std::string> host_of_;  // DOS path at the scan -> host file
     std::set<std::string> gone_;             // judged already
     std::set<std::string> believed_tagged_;  // as the screen showed them
     std::string bar_file_;                   // where the bar was at the last command

@@ -25,7 +25,7 @@ void rest_marked_row() {
 FILE* open_listed(int32_t k) {
     char path[FULL_PATH_BYTES];
     listed_path(path, k);
-    return dos_fopen(path, "rb");
+    return dos_fopen_read_id(path, listed_file(k)->file_id);
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ protected:
     }
     void SetUp() override {
         ActionTest::SetUp();
+        list_files();
+    }
+    // A file made again is another file: each case scans what it compares.
+    void list_files() {
+        start_case();
         write_files();
         write("SOLO1", "unlisted");
         write("SOLO2", "unlisted too");
@@ -142,7 +147,7 @@ TEST_F(CompareTest, ReportsEachOutcomeOnTheStatusLineAndClosesBothFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.marked) + " with " + std::to_string(c.cursor) + ": " + c.status);
-        write_files();
+        list_files();
         for (const std::string& name : c.removed) fs::remove(host(name));
         for (const auto& [name, content] : c.rewritten) write(name, content);
         const size_t descriptors = open_descriptors();

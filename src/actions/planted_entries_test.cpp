@@ -57,14 +57,9 @@ TEST_F(PlantedEntryTest, F8OnThePlantedNameDeletesNothing) {
             note_questions();
             headless_push_key(WORD_Y);
             press_in_time(KEY_F8, "F8 on " + what);
-            // A directory is there to be asked about, but it is not the file scanned.
-            if (plant == Plant::directory) {
-                EXPECT_EQ(questions_, std::vector<std::string>{"Delete this file ?"});
-                EXPECT_EQ(status_line(), "File has changed since the scan.  Not deleted");
-            } else {
-                EXPECT_EQ(questions_, std::vector<std::string>{});
-                EXPECT_EQ(status_line(), "File does not exist");
-            }
+            // Whatever took its name, the file scanned is not there.
+            EXPECT_EQ(questions_, std::vector<std::string>{});
+            EXPECT_EQ(status_line(), "File does not exist");
             while (headless_keys_left() > 0) bios_read_key();
             expect_disk_without({}, plant);
             EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "A2", "B1", "B2"}));

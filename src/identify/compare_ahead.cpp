@@ -49,9 +49,11 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs) {
     DosFileBatch batch{};
     batch.count = compared.size();
     batch.files = 2;
-    batch.path_of = [](void*, size_t item, int file, char* path) {
+    batch.path_of = [](void*, size_t item, int file, char* path, uint64_t* file_id) {
         const Compared& pair = compared[item];
-        file_path(path, file_at(file == 0 ? pair.base : pair.candidate));
+        const FileEntry* entry = file_at(file == 0 ? pair.base : pair.candidate);
+        file_path(path, entry);
+        *file_id = entry->file_id;
         if (file == 0) progress_update();
         return abort_requested == 0;
     };

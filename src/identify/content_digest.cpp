@@ -140,9 +140,11 @@ void read_batch(ReadBatch& work) {
     batch.count = work.entries.size();
     batch.files = 1;
     batch.context = &work;
-    batch.path_of = [](void* context, size_t item, int, char* path) {
+    batch.path_of = [](void* context, size_t item, int, char* path, uint64_t* file_id) {
         progress_update();
-        file_path(path, file_at(static_cast<ReadBatch*>(context)->entries[item]->offset));
+        const FileEntry* entry = file_at(static_cast<ReadBatch*>(context)->entries[item]->offset);
+        file_path(path, entry);
+        *file_id = entry->file_id;
         return abort_requested == 0;
     };
     batch.use = [](void* context, size_t item, const int* handles) {

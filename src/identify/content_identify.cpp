@@ -31,8 +31,9 @@ int64_t clusters_of(int64_t size) {
 
 FILE* open_listed(int32_t position) {
     char path[81];
-    file_path(path, entry_at(position));
-    return dos_fopen(path, "rb");
+    const FileEntry* entry = entry_at(position);
+    file_path(path, entry);
+    return dos_fopen_read_id(path, entry->file_id);
 }
 
 // Grouped once is enough, and a second name of a file (a hard link) never

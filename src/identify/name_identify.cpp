@@ -1,7 +1,9 @@
 #include "identify/name_identify.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "actions/tags.h"
@@ -9,6 +11,7 @@
 #include "identify/content_identify.h"
 #include "identify/gap_sort.h"
 #include "identify/progress.h"
+#include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
@@ -70,6 +73,52 @@ void clear_groups_and_tags() {
     }
 }
 
+// Which file a position's record is: two names of one file (hard links)
+// are one file, and never each other's duplicates.
+struct Identity {
+    uint64_t device = 0;
+    uint64_t file_id = 0;
+    int32_t position = 0;
+    bool same_file(const Identity& other) const { return device == other.device && file_id == other.file_id; }
+    bool operator<(const Identity& other) const {
+        return std::tie(device, file_id, position) < std::tie(other.device, other.file_id, other.position);
+    }
+};
+
+std::array<uint64_t, 26> drive_devices() {
+    std::array<uint64_t, 26> devices{};
+    for (int drive = 0; drive < 26; ++drive) devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
+    return devices;
+}
+
+// The positions of a run of equal names that are different files, each
+// file's first name, in the order of the run.
+std::vector<int32_t> distinct_files(int32_t first, int32_t end, const std::array<uint64_t, 26>& devices) {
+    std::vector<Identity> files;
+    for (int32_t p = first; p < end; ++p) {
+        const FileEntry* entry = file_at(FileIndex[p]);
+        files.push_back({devices[static_cast<size_t>(drive_of(entry)) % devices.size()], entry->file_id, p});
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end(),
+                            [](const Identity& a, const Identity& b) { return a.same_file(b); }),
+                files.end());
+    std::vector<int32_t> positions;
+    for (const Identity& file : files) positions.push_back(file.position);
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+void list_run(int32_t first, int32_t end, const std::array<uint64_t, 26>& devices) {
+    const std::vector<int32_t> members = distinct_files(first, end, devices);
+    if (members.size() < 2) return;
+    ++group_count;
+    for (int32_t position : members) {
+        list_position(position);
+        show_dup_count();
+    }
+}
+
 }  // namespace
 
 void sort_by_name() {
@@ -89,24 +138,15 @@ void identify_by_name() {
     work_done = 0;
     tagged_count = 0;
     clear_groups_and_tags();
-    for (int32_t i = 0, j = 1; j < file_count;) {
+    const std::array<uint64_t, 26> devices = drive_devices();
+    for (int32_t i = 0; i + 1 < file_count;) {
         work_done = i;
         progress_update();
         if (abort_requested) break;
-        if (std::strcmp(name_at(i), name_at(j)) != 0) {
-            ++i;
-            ++j;
-            continue;
-        }
-        ++group_count;
-        list_position(i);
-        do {
-            list_position(j);
-            ++j;
-            show_dup_count();
-        } while (j < file_count && std::strcmp(name_at(j), name_at(i)) == 0);
-        i = j;
-        j = i + 1;
+        int32_t end = i + 1;
+        while (end < file_count && std::strcmp(name_at(end), name_at(i)) == 0) ++end;
+        if (end - i >= 2) list_run(i, end, devices);
+        i = end;
     }
     win_hide(progress_window);
 }

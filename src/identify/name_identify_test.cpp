@@ -39,10 +39,11 @@ protected:
         drive_c_ = add_dir_entry(0, "C:");
         sub_ = add_dir_entry(drive_c_, "SUB");
     }
-    void add(const char* name, int32_t dir = 0) {
+    // Each a file of its own, unless it is given the file id of another.
+    void add(const char* name, int32_t dir = 0, uint64_t file_id = 0) {
         FindRecord found{};
         std::strcpy(found.name, name);
-        add_file_entry(dir ? dir : drive_c_, &found.attrib);
+        add_file_entry(dir ? dir : drive_c_, &found.attrib, file_id ? file_id : ++last_file_id_);
     }
     void identify() {
         build_index();
@@ -50,6 +51,7 @@ protected:
         identify_by_name();
     }
     int32_t drive_c_ = 0, sub_ = 0;
+    uint64_t last_file_id_ = 1000;
 };
 
 TEST_F(NameIdentify, EqualNamesFormGroupsInNameOrder) {
@@ -70,6 +72,31 @@ TEST_F(NameIdentify, EqualNamesFormGroupsInNameOrder) {
     EXPECT_EQ(group_count, 2);
     EXPECT_EQ(file_at(FileIndex[0])->group, 0u) << "A.COM is alone";
     EXPECT_EQ(headless_screen_row(5).substr(15, 6), "5     ") << "Dup Files";
+}
+
+// Hard links are one file: a group keeps one name of each file, and names
+// of one file alone are no group.
+TEST_F(NameIdentify, NamesOfOneFileAreNoDuplicates) {
+    const int32_t a = add_dir_entry(drive_c_, "A");
+    const int32_t b = add_dir_entry(drive_c_, "B");
+    const int32_t c = add_dir_entry(drive_c_, "C");
+    add("X.TXT", a, 1);
+    add("Y.TXT", b, 1);
+    add("Y.TXT", c, 2);
+    add("Z.TXT", a, 3);
+    add("Z.TXT", b, 3);
+    add("Z.TXT", c, 3);
+    add("W.TXT", a, 4);
+    add("W.TXT", b, 4);
+    add("W.TXT", c, 5);
+    add("W.TXT", sub_, 4);
+    identify();
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"W.TXT#1", "W.TXT#1", "Y.TXT#2", "Y.TXT#2"}));
+    std::vector<uint64_t> ids;
+    for (int32_t k = 0; k < dup_count; ++k) ids.push_back(uint64_t{listed_file(k)->file_id});
+    EXPECT_EQ(ids[0] == 4 ? ids[1] : ids[0], 5u) << "W.TXT: one name of file 4 and the other file";
+    EXPECT_EQ(ids[2] + ids[3], 3u) << "Y.TXT: files 1 and 2";
+    EXPECT_EQ(file_count, 10) << "every name is still counted";
 }
 
 TEST_F(NameIdentify, IdentificationClearsTagsAndOldGroups) {

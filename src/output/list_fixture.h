@@ -147,7 +147,7 @@ private:
         found.date = line.date;
         found.size = line.size;
         std::snprintf(found.name, sizeof found.name, "%s", line.name.c_str());
-        add_file_entry(directory(line.dir), &found.attrib);
+        add_file_entry(directory(line.dir), &found.attrib, 0);
     }
 
     // The DirEntry of "C:\A\B\", made on first use.

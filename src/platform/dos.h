@@ -92,6 +92,10 @@ constexpr int FIND_DATA_BYTES = 26;
 int dos_find_first(const char* path, int attrib_mask, FindRecord* record);
 // Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
 int dos_find_next(FindRecord* record);
+// Which file of its drive the entry found is (hard links share one); 0
+// for "." and "..".  The calls that end in _id take it to act on that file
+// only.
+uint64_t dos_find_file_id(const FindRecord* record);
 
 // ---- Disk free space ---------------------------------------------------------
 
@@ -112,6 +116,10 @@ int dos_get_disk_free(int drive, DiskFree* out);
 // Opens an existing regular file for reading without translation; never
 // blocks and never follows a link.  Returns a handle (>= 0) or -1.
 int dos_open_read(const char* path);
+// The same, but only while the path still leads to the file `file_id` of
+// its drive; a path that now leads to another file, or to none, fails with
+// DOSERR_FILE_NOT_FOUND.
+int dos_open_read_id(const char* path, uint64_t file_id);
 // Bytes read (0 at the end of the file), or -1.
 int dos_read(int handle, void* buffer, unsigned count);
 // whence: 0 from the start, 1 from the current position, 2 from the end.
@@ -126,11 +134,14 @@ struct FileIdentity {
     uint64_t inode;
 };
 int dos_file_identity(int handle, FileIdentity* out);
+// The device of a drive's files (0 = A), as dos_file_identity gives it; 0
+// for a drive that is not there.
+uint64_t dos_drive_device(int drive);
 
 // ---- Many files read at once --------------------------------------------------
 
 // Opens the files of `count` items for reading, one or two files an item,
-// as dos_open_read does, and hands their handles to `use`; they are closed
+// as dos_open_read_id does, and hands their handles to `use`; they are closed
 // when `use` returns, and a file that cannot be opened is handed over as -1.
 // Items are worked on several at a time on threads of the platform's own:
 // `use` may run for different items at once, so it may only read its
@@ -142,10 +153,12 @@ struct DosFileBatch {
     size_t count;
     int files;  // an item's: 1 or 2
     void* context;
-    // The DOS path of one file of an item into `path` (room for 81); on the
-    // caller's thread.  False for an item's first file stops the batch:
-    // that item and the later ones are not used.
-    bool (*path_of)(void* context, size_t item, int file, char* path);
+    // The DOS path of one file of an item into `path` (room for 81), and
+    // the file id (dos_find_file_id) it must lead to: a path that leads to
+    // another file is handed over as -1.  On the caller's thread.  False
+    // for an item's first file stops the batch: that item and the later
+    // ones are not used.
+    bool (*path_of)(void* context, size_t item, int file, char* path, uint64_t* file_id);
     void (*use)(void* context, size_t item, const int* handles);
 };
 void dos_read_files(const DosFileBatch& batch);
@@ -163,6 +176,8 @@ void dos_read_files(const DosFileBatch& batch);
 // with fprintf/fputs; fclose reports a failed write.  Returns nullptr on
 // failure.
 FILE* dos_fopen(const char* path, const char* mode);
+// "rb", only while the path still leads to the file `file_id` of its drive.
+FILE* dos_fopen_read_id(const char* path, uint64_t file_id);
 
 // ---- Access test and delete ------------------------------------------------
 
@@ -172,6 +187,9 @@ int dos_access(const char* path, int mode);
 // Deletes a file.  Fails for a read-only file, as DOS does, and for a
 // directory.  Returns 0, or -1.
 int dos_unlink(const char* path);
+// The same, only while the path still leads to the file `file_id` of its
+// drive; otherwise nothing is deleted and the error is DOSERR_FILE_NOT_FOUND.
+int dos_unlink_id(const char* path, uint64_t file_id);
 
 // ---- Date and time -----------------------------------------------------------
 

@@ -99,7 +99,7 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
         FindRecord found{};
         found.size = f.size;
         std::strcpy(found.name, "X");
-        add_file_entry(f.dir, &found.attrib);
+        add_file_entry(f.dir, &found.attrib, 0);
     }
     build_index();
     for (int32_t k = 0; k < 4; ++k) DupList[k] = k;

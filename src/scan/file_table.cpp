@@ -95,7 +95,7 @@ int32_t add_dir_entry(int32_t parent, const char* name) {
     return offset;
 }
 
-void add_file_entry(int32_t dir, const void* find_data) {
+void add_file_entry(int32_t dir, const void* find_data, uint64_t file_id) {
     table_reserve(FILE_ENTRY_BYTES);
     if (out_of_memory) return;
     int32_t offset = table_used;
@@ -103,6 +103,7 @@ void add_file_entry(int32_t dir, const void* find_data) {
     entry->dir = dir;
     entry->group = 0;
     entry->flags = static_cast<uint16_t>((current_drive & 0x1F) << 1);
+    entry->file_id = file_id;
     std::memcpy(&entry->attrib, find_data, FIND_DATA_BYTES);
     entry->prev_file = last_file;
     last_file = offset;

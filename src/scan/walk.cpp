@@ -39,7 +39,7 @@ int64_t clusters_of(int64_t size) {
 void record_file(int32_t dir, const FindRecord& found) {
     work_done += clusters_of(found.size);
     progress_update();
-    if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib);
+    if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
 }
 
 }  // namespace

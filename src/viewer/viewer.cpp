@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "app/driver.h"
 #include "app/tone.h"
@@ -58,9 +59,9 @@ void close_file() {
 }
 
 // The file open and its length known, or the error result.
-int16_t open_file(const char* path) {
+int16_t open_file(const char* path, std::optional<uint64_t> file_id) {
     critical_error = 0;
-    view_handle = dos_open_read(path);
+    view_handle = file_id ? dos_open_read_id(path, *file_id) : dos_open_read(path);
     if (view_handle >= 0 && critical_error) close_file();
     if (view_handle < 0) {
         view_handle = -1;
@@ -98,13 +99,13 @@ void show_file_name(const char* path) {
 
 }  // namespace
 
-int16_t open_viewer(const char* path) {
+int16_t open_viewer(const char* path, std::optional<uint64_t> file_id) {
     reset_view_state();
     flags_changed = 1;
     set_tab_width(8);
     view_buffer = new (std::nothrow) uint8_t[VIEW_BLOCK_BYTES];
     if (view_buffer == nullptr) return VIEW_NO_MEMORY;
-    const int16_t opened = open_file(path);
+    const int16_t opened = open_file(path, file_id);
     if (opened != VIEW_DONE) {
         release_buffer();
         return opened;
@@ -130,8 +131,8 @@ void close_viewer() {
     end_known = 0;
 }
 
-int16_t view_file(const char* path) {
-    const int16_t opened = open_viewer(path);
+int16_t view_file(const char* path, std::optional<uint64_t> file_id) {
+    const int16_t opened = open_viewer(path, file_id);
     if (opened != VIEW_DONE) return opened;
     viewer_key_loop();
     close_viewer();
@@ -148,7 +149,8 @@ void view_selected_file() {
     dir_path(path, entry->dir);
     const size_t used = std::strlen(path);
     std::snprintf(path + used, sizeof path - used, "%s", entry->name);
-    const int16_t result = view_file(path);
+    const uint64_t file_id = entry->file_id;  // a copy: the record is packed
+    const int16_t result = view_file(path, file_id);
     if (result != VIEW_DONE) message_box(error_messages[result]);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 // read_view_key codes: the ASCII code when the key has one, else 0xFF00
 // plus the scan code.  The drive dialog reads its keys this way too.
@@ -53,12 +54,13 @@ extern int16_t redraw_each_step;
 // F10: views the file at current_index, or says why it cannot.
 void view_selected_file();
 // Views the file at a DOS path until Esc: VIEW_DONE, or an error result
-// before anything is drawn.
-int16_t view_file(const char* path);
+// before anything is drawn.  With a file id, only while the path leads to
+// that file (dos_find_file_id): a listed name may have come to mean another.
+int16_t view_file(const char* path, std::optional<uint64_t> file_id = std::nullopt);
 
 // The steps of view_file.  open_viewer takes over the screen only when it
 // returns VIEW_DONE; close_viewer then gives it back.
-int16_t open_viewer(const char* path);
+int16_t open_viewer(const char* path, std::optional<uint64_t> file_id = std::nullopt);
 void viewer_key_loop();  // until Esc
 void close_viewer();
 

@@ -68,7 +68,7 @@ protected:
         for (char& c : dos_path) c = c == '/' ? '\\' : c;
         FindRecord found{};
         ASSERT_EQ(dos_find_first(dos_path.c_str(), 0x07, &found), 0) << name;
-        add_file_entry(dir, &found.attrib);
+        add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
         build_index();
         DupList[0] = 0;
         listed_file(0)->group = 1;

@@ -111,7 +111,7 @@ protected:
         for (auto name = names.rbegin(); name != names.rend(); ++name) {
             FindRecord found{};
             ASSERT_EQ(dos_find_first(("C:\\" + *name).c_str(), 0x07, &found), 0) << *name;
-            add_file_entry(drive, &found.attrib);
+            add_file_entry(drive, &found.attrib, dos_find_file_id(&found));
         }
         build_index();
         for (size_t k = 0; k < names.size(); ++k) {

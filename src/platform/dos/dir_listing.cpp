@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/dos.h"
+#include "platform/dos/alias_table.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/listing_prefetch.h"
 #include "platform/dos/unique_fd.h"
@@ -149,12 +150,13 @@ std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::strin
     return entries;
 }
 
-void give_dos_names(Listing& listing) {
+void give_dos_names(Listing& listing, const struct stat& dir) {
     std::vector<HostEntry>& entries = listing.entries;
     std::vector<std::string> host_names;
     host_names.reserve(entries.size());
     for (const HostEntry& entry : entries) host_names.emplace_back(listing.host_name(entry));
-    std::vector<std::string> dos_names = short_names(host_names);
+    const DirectoryId id{static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino)};
+    std::vector<std::string> dos_names = stable_short_names(id, host_names);
     for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = dos_names[i];
     std::erase_if(entries, [](const HostEntry& entry) { return entry.dos_name.empty(); });
     std::sort(entries.begin(), entries.end(),
@@ -184,7 +186,7 @@ ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat
     listing->entries = read_entries(dir_fd, volume, listing->names, failure);
     if (failure) return nullptr;
     ++reads;
-    give_dos_names(*listing);
+    give_dos_names(*listing, dir);
     listing->entries.shrink_to_fit();  // kept in the cache: no room to grow
     listing->names.shrink_to_fit();
     listing->stamp = pack_mtime(dir.st_mtim.tv_sec);

@@ -11,27 +11,11 @@
 #include <vector>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/dos_stamp.h"
 #include "platform/dos/dos_state.h"
 
 namespace plat {
-
-// An 8.3 name held in place: listings hold one for every entry they keep.
-class DosName {
-public:
-    DosName() = default;
-    DosName& operator=(std::string_view name) {
-        length_ = static_cast<uint8_t>(name.size() < sizeof text_ ? name.size() : sizeof text_);
-        for (uint8_t i = 0; i < length_; ++i) text_[i] = name[i];
-        return *this;
-    }
-    operator std::string_view() const { return {text_, length_}; }
-    bool empty() const { return length_ == 0; }
-
-private:
-    char text_[12] = {};
-    uint8_t length_ = 0;
-};
 
 // One visible entry; its host name is kept by its listing (a cache of a
 // million entries holds no string of its own for each).

@@ -2,7 +2,7 @@
 // directory's listing, which costs no system call while the files come
 // directory by directory; helper threads open the files and hand them over.
 // Whatever is odd about a file (not listed, changed, unreadable) sends it
-// back to the caller's thread, which opens it as dos_open_read does and so
+// back to the caller's thread, which opens it as dos_open_read_id does and so
 // reports what it meets in the usual way.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,9 +118,9 @@ BatchDirectory look_up_directory(const char* path) {
     return found;
 }
 
-// The file a path names; false when the caller's thread should open it
-// itself.
-bool find_file(const char* path, Directories& directories, Found& found) {
+// The file a path names, if it is the file wanted; false when the caller's
+// thread should open it itself.
+bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
@@ -134,20 +134,26 @@ bool find_file(const char* path, Directories& directories, Found& found) {
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
-    if (entry == nullptr || entry->is_directory()) return false;
+    if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
     found = Found{directory.dir, std::string(directory.listing->host_name(*entry)), entry->inode, directory.volume};
     return true;
 }
 
-using ItemPaths = std::array<std::array<char, kPathRoom>, kMostFiles>;
+// An item's files: their paths and the file each must lead to.
+struct ItemPaths {
+    std::array<std::array<char, kPathRoom>, kMostFiles> paths;
+    std::array<uint64_t, kMostFiles> file_ids;
+};
 
 // Asks for the paths of an item's files, once; false when the batch is to
 // stop there.
 bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
     for (int file = 0; file < batch.files; ++file) {
-        std::array<char, kPathRoom>& path = paths[static_cast<size_t>(file)];
-        path.fill('\0');
-        if (!batch.path_of(batch.context, item, file, path.data()) && file == 0) return false;
+        const auto f = static_cast<size_t>(file);
+        paths.paths[f].fill('\0');
+        paths.file_ids[f] = 0;
+        if (!batch.path_of(batch.context, item, file, paths.paths[f].data(), &paths.file_ids[f]) && file == 0)
+            return false;
     }
     return true;
 }
@@ -157,16 +163,18 @@ bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
 bool find_job(const DosFileBatch& batch, const ItemPaths& paths, Directories& directories, Job& job) {
     for (int file = 0; file < batch.files; ++file) {
         const auto f = static_cast<size_t>(file);
-        if (!find_file(paths[f].data(), directories, job.files[f])) return false;
+        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, job.files[f])) return false;
     }
     return true;
 }
 
-// As dos_open_read, on the caller's thread.
+// As dos_open_read_id, on the caller's thread.
 void open_and_use_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths) {
     std::array<int, kMostFiles> handles{-1, -1};
-    for (int file = 0; file < batch.files; ++file)
-        handles[static_cast<size_t>(file)] = dos_open_read(paths[static_cast<size_t>(file)].data());
+    for (int file = 0; file < batch.files; ++file) {
+        const auto f = static_cast<size_t>(file);
+        handles[f] = dos_open_read_id(paths.paths[f].data(), paths.file_ids[f]);
+    }
     batch.use(batch.context, item, handles.data());
     for (int handle : handles) {
         if (handle >= 0) dos_close(handle);

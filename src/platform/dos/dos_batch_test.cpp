@@ -23,6 +23,7 @@ using dostest::drive_option;
 // What an item's `use` saw: each file's bytes, or "-1".
 struct Seen {
     std::vector<std::string> paths;  // two an item when `files` is 2
+    std::vector<uint64_t> file_ids;  // by path; where empty, the file the path leads to now
     int files = 1;
     size_t stop_at = SIZE_MAX;
     std::mutex mutex;
@@ -46,11 +47,16 @@ void run(Seen& seen) {
     batch.count = count;
     batch.files = seen.files;
     batch.context = &seen;
-    batch.path_of = [](void* context, size_t item, int file, char* path) {
+    batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
         auto* s = static_cast<Seen*>(context);
-        const std::string& wanted = s->paths[item * static_cast<size_t>(s->files) + static_cast<size_t>(file)];
+        const size_t at = item * static_cast<size_t>(s->files) + static_cast<size_t>(file);
+        const std::string& wanted = s->paths[at];
         wanted.copy(path, 80);
         path[std::min<size_t>(wanted.size(), 80)] = '\0';
+        FindRecord found{};
+        *file_id = at < s->file_ids.size()                      ? s->file_ids[at]
+                   : dos_find_first(path, FA_HIDDEN, &found) == 0 ? dos_find_file_id(&found)
+                                                                   : 0;
         return item < s->stop_at;
     };
     batch.use = [](void* context, size_t item, const int* handles) {
@@ -129,6 +135,23 @@ TEST_P(BatchTest, TwoFilesAnItemComeTogether) {
         {"alpha, read in a few pieces", "103"}, {"204", "0"}, {"-1", "319"}, {"bravo", "bravo"}};
     EXPECT_EQ(seen.contents, expected);
     EXPECT_EQ(seen.uses, (std::vector<int>{1, 1, 1, 1}));
+}
+
+// A name that leads to another file than the one asked for is not opened.
+TEST_P(BatchTest, APathLeadingToAnotherFileGivesMinusOne) {
+    Seen seen;
+    seen.paths = {"C:\\ALPHA.TXT", "C:\\SUB\\BRAVO.TXT", "C:\\D0\\F1"};
+    FindRecord alpha{}, bravo{}, f1{};
+    ASSERT_EQ(dos_find_first("C:\\ALPHA.TXT", 0, &alpha), 0);
+    ASSERT_EQ(dos_find_first("C:\\SUB\\BRAVO.TXT", 0, &bravo), 0);
+    ASSERT_EQ(dos_find_first("C:\\D0\\F1", 0, &f1), 0);
+    seen.file_ids = {dos_find_file_id(&bravo), dos_find_file_id(&alpha), dos_find_file_id(&f1)};
+    for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D1\\F" + std::to_string(f));  // enough for the helpers
+    run(seen);
+    EXPECT_EQ(seen.contents[0], std::vector<std::string>{"-1"});
+    EXPECT_EQ(seen.contents[1], std::vector<std::string>{"-1"});
+    EXPECT_EQ(seen.contents[2], std::vector<std::string>{"1"});
+    EXPECT_EQ(seen.contents[3], std::vector<std::string>{"100"});
 }
 
 TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/alias_table.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_files.h"
@@ -21,6 +22,7 @@ void dos_reset() {
     reset_error_state();
     reset_searches();
     clear_listing_cache();
+    forget_given_names();
     forget_kept_directories();
     reset_fixed_clock();
     use_openat_fallback(false);

@@ -33,7 +33,7 @@ Failure prepare_for_writing(WriteMode mode, UniqueFd& fd) {
 
 bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
 
-Failure open_file_for_reading(const char* path, UniqueFd& out) {
+Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uint64_t> file_id) {
     FileTarget target;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
@@ -41,7 +41,13 @@ Failure open_file_for_reading(const char* path, UniqueFd& out) {
     // be the inode the listing shows, and a name it lacks is looked for again.
     const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file,
                         Intent::read};
-    return open_entry(*target.drive, target.dir->get(), target.name, how, out);
+    HostEntry entry;
+    if (Failure why = open_entry(*target.drive, target.dir->get(), target.name, how, out, &entry)) return why;
+    if (file_id && entry.inode != *file_id) {
+        out.reset();
+        return fault(DOSERR_FILE_NOT_FOUND);
+    }
+    return {};
 }
 
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {

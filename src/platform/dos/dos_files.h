@@ -3,6 +3,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/unique_fd.h"
 
@@ -12,8 +15,9 @@ namespace plat {
 bool owner_may_write(mode_t mode);
 
 // An existing visible regular file, for reading; never blocks, never
-// follows a link.
-Failure open_file_for_reading(const char* path, UniqueFd& out);
+// follows a link.  With a file id, only that file: a path that leads to
+// another is not found.
+Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uint64_t> file_id = std::nullopt);
 
 // For writing: truncate or append to the visible regular file of that
 // name, or create it with the DOS name as host name (mode 0666 less the

@@ -299,8 +299,8 @@ TEST_F(FilesTest, DeleteRemovesTheHostFileOfTheDosName) {
     EXPECT_EQ(host("README.TXT"), "upper");
     EXPECT_FALSE(tree.exists("drive/My Documents.txt"));
     EXPECT_TRUE(tree.exists("drive/My Document.txt"));
-    // README.TXT lost its twin: it shows as itself now.
-    EXPECT_EQ(find_names("*.*", 0), (Names{"DIGITS.BIN", "MYDOCU~1.TXT", "README.TXT"}));
+    // README.TXT lost its twin, but keeps the name it was listed by.
+    EXPECT_EQ(find_names("*.*", 0), (Names{"DIGITS.BIN", "MYDOCU~1.TXT", "README~1.TXT"}));
 }
 
 TEST_F(FilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {

@@ -56,20 +56,24 @@ SearchTable& table() {
     return instance;
 }
 
-// What the record's reserved bytes hold.
+// What the record's reserved bytes hold: the search, and the file id of
+// the entry found.
 struct RecordState {
     uint16_t slot = 0;
     uint32_t serial = 0;
     uint32_t position = 0;
 };
+constexpr size_t kFileIdAt = 11;
 
-void store(FindRecord* record, const RecordState& state) {
+void store(FindRecord* record, const RecordState& state, uint64_t file_id) {
     std::memset(record->reserved, 0, sizeof record->reserved);
     record->reserved[0] = kRecordMark;
     std::memcpy(record->reserved + 1, &state.slot, sizeof state.slot);
     std::memcpy(record->reserved + 3, &state.serial, sizeof state.serial);
     std::memcpy(record->reserved + 7, &state.position, sizeof state.position);
+    std::memcpy(record->reserved + kFileIdAt, &file_id, sizeof file_id);
 }
+static_assert(kFileIdAt + sizeof(uint64_t) <= sizeof FindRecord::reserved);
 
 std::optional<RecordState> load(const FindRecord* record) {
     if (record->reserved[0] != kRecordMark) return std::nullopt;
@@ -109,12 +113,12 @@ int advance(FindRecord* record, Search& search, RecordState state) {
         if (!search.wants(search.at(i))) continue;
         fill(record, search.at(i));
         state.position = static_cast<uint32_t>(i + 1);
-        store(record, state);
+        store(record, state, search.at(i).inode);
         return 0;
     }
     search.ended = true;
     state.position = static_cast<uint32_t>(search.size());
-    store(record, state);
+    store(record, state, 0);
     set_last_error(DOSERR_NO_MORE_FILES);
     return DOSERR_NO_MORE_FILES;
 }
@@ -180,6 +184,13 @@ int dos_find_first(const char* path, int attrib_mask, FindRecord* record) {
         return DOSERR_FILE_NOT_FOUND;
     }
     return 0;
+}
+
+uint64_t dos_find_file_id(const FindRecord* record) {
+    if (!plat::load(record)) return 0;
+    uint64_t file_id = 0;
+    std::memcpy(&file_id, record->reserved + plat::kFileIdAt, sizeof file_id);
+    return file_id;
 }
 
 int dos_find_next(FindRecord* record) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
@@ -34,6 +36,29 @@ Failure find_target(const char* path, FileTarget& target, const HostEntry*& entr
     return {};
 }
 
+// The name must still be the regular file that was listed, and with a file
+// id that file.
+Failure unlink_file(const char* path, std::optional<uint64_t> file_id) {
+    FileTarget target;
+    const HostEntry* entry = nullptr;
+    ListingPtr listing;
+    if (Failure why = find_target(path, target, entry, listing)) return why;
+    if (entry == nullptr || entry->is_directory()) return fault(DOSERR_ACCESS_DENIED);
+    if (file_id && entry->inode != *file_id) return fault(DOSERR_FILE_NOT_FOUND);
+
+    struct stat st {};
+    const int dir = target.dir->get();
+    const std::string host_name(listing->host_name(*entry));
+    if (fstatat(dir, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return handle_failure(errno, Intent::write);
+    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)
+        return fault(DOSERR_FILE_NOT_FOUND);
+    if (!owner_may_write(st.st_mode)) return fault(DOSERR_ACCESS_DENIED);
+    if (unlinkat(dir, host_name.c_str(), 0) != 0) return handle_failure(errno, Intent::write);
+    forget_listing(dir, target.drive->volume);
+    return {};
+}
+
 }  // namespace
 
 }  // namespace plat
@@ -41,6 +66,12 @@ Failure find_target(const char* path, FileTarget& target, const HostEntry*& entr
 int dos_open_read(const char* path) {
     plat::UniqueFd fd;
     if (plat::Failure why = plat::open_file_for_reading(path, fd)) return plat::report(why);
+    return fd.release();
+}
+
+int dos_open_read_id(const char* path, uint64_t file_id) {
+    plat::UniqueFd fd;
+    if (plat::Failure why = plat::open_file_for_reading(path, fd, file_id)) return plat::report(why);
     return fd.release();
 }
 
@@ -96,24 +127,16 @@ int dos_access(const char* path, int mode) {
 }
 
 int dos_unlink(const char* path) {
-    using namespace plat;
-    FileTarget target;
-    const HostEntry* entry = nullptr;
-    ListingPtr listing;
-    if (Failure why = find_target(path, target, entry, listing)) return report(why);
-    if (entry == nullptr || entry->is_directory()) return report(fault(DOSERR_ACCESS_DENIED));
+    const plat::Failure why = plat::unlink_file(path, std::nullopt);
+    return why ? plat::report(why) : 0;
+}
 
-    // The name must still be the regular file that was listed.
-    struct stat st {};
-    const int dir = target.dir->get();
-    const std::string host_name(listing->host_name(*entry));
-    if (fstatat(dir, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return report(handle_failure(errno, Intent::write));
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)
-        return report(fault(DOSERR_FILE_NOT_FOUND));
-    if (!owner_may_write(st.st_mode)) return report(fault(DOSERR_ACCESS_DENIED));
-    if (unlinkat(dir, host_name.c_str(), 0) != 0)
-        return report(handle_failure(errno, Intent::write));
-    forget_listing(dir, target.drive->volume);
-    return 0;
+int dos_unlink_id(const char* path, uint64_t file_id) {
+    const plat::Failure why = plat::unlink_file(path, file_id);
+    return why ? plat::report(why) : 0;
+}
+
+uint64_t dos_drive_device(int drive) {
+    const plat::Drive* mapped = plat::mapped_drive(drive);
+    return mapped ? mapped->volume.dev : 0;
 }

@@ -106,18 +106,31 @@ bool is_valid_short_name(std::string_view name) {
 }
 
 std::vector<std::string> short_names(const std::vector<std::string>& host_names) {
+    return short_names(host_names, std::vector<std::string>(host_names.size()), {});
+}
+
+std::vector<std::string> short_names(const std::vector<std::string>& host_names,
+                                     const std::vector<std::string>& given,
+                                     const std::unordered_set<std::string>& held) {
+    std::vector<std::string> result(host_names.size());
     std::vector<std::string> upper(host_names.size());
     std::unordered_map<std::string, int> upper_count;
+    std::vector<size_t> fresh;
     for (size_t i = 0; i < host_names.size(); ++i) {
+        if (!given[i].empty()) {
+            result[i] = given[i];
+            continue;
+        }
         upper[i] = ascii_upper(host_names[i]);
         ++upper_count[upper[i]];
+        fresh.push_back(i);
     }
 
-    std::vector<std::string> result(host_names.size());
     std::vector<size_t> need_alias;
     AliasAllocator aliases;
-    for (size_t i = 0; i < host_names.size(); ++i) {
-        if (upper_count[upper[i]] == 1 && is_valid_short_name(upper[i])) {
+    for (const std::string& name : held) aliases.take(name);
+    for (size_t i : fresh) {
+        if (upper_count[upper[i]] == 1 && is_valid_short_name(upper[i]) && !held.contains(upper[i])) {
             result[i] = upper[i];
             aliases.take(upper[i]);
         } else {

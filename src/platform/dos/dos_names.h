@@ -2,11 +2,31 @@
 // aliases ("MYDOCU~1.TXT") for the rest.  Pure functions over bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace plat {
+
+// An 8.3 name held in place: listings hold one for every entry they keep.
+class DosName {
+public:
+    DosName() = default;
+    explicit DosName(std::string_view name) { *this = name; }
+    DosName& operator=(std::string_view name) {
+        length_ = static_cast<uint8_t>(name.size() < sizeof text_ ? name.size() : sizeof text_);
+        for (uint8_t i = 0; i < length_; ++i) text_[i] = name[i];
+        return *this;
+    }
+    operator std::string_view() const { return {text_, length_}; }
+    bool empty() const { return length_ == 0; }
+
+private:
+    char text_[12] = {};
+    uint8_t length_ = 0;
+};
 
 // Letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~ (ASCII only).
 bool is_dos_name_char(unsigned char c);
@@ -24,5 +44,13 @@ bool is_valid_short_name(std::string_view name);
 // given in ascending byte order of the host names.  An empty result means
 // no alias was left (more than 999999 names sharing one alias stem).
 std::vector<std::string> short_names(const std::vector<std::string>& host_names);
+
+// The same for a later listing of a directory: given[i] is the DOS name an
+// earlier listing gave host_names[i] ("" for a name not seen before), which
+// it keeps; held is every DOS name given in the directory so far, which no
+// new name takes, nor any alias of theirs.
+std::vector<std::string> short_names(const std::vector<std::string>& host_names,
+                                     const std::vector<std::string>& given,
+                                     const std::unordered_set<std::string>& held);
 
 }  // namespace plat

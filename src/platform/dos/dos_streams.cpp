@@ -172,6 +172,13 @@ FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
     return stream;
 }
 
+FILE* binary_read_stream(UniqueFd fd) {
+    FILE* stream = fdopen(fd.get(), "rb");
+    if (stream == nullptr) report(fault(kDosErrNoMemory));
+    else fd.release();
+    return stream;
+}
+
 }  // namespace
 
 void reset_stream_faults() { writes_fail = false; }
@@ -179,6 +186,16 @@ void reset_stream_faults() { writes_fail = false; }
 }  // namespace plat
 
 void headless_fail_writes(bool on) { plat::writes_fail = on; }
+
+FILE* dos_fopen_read_id(const char* path, uint64_t file_id) {
+    using namespace plat;
+    UniqueFd fd;
+    if (Failure why = open_file_for_reading(path, fd, file_id)) {
+        report(why);
+        return nullptr;
+    }
+    return binary_read_stream(std::move(fd));
+}
 
 FILE* dos_fopen(const char* path, const char* mode_text) {
     using namespace plat;
@@ -196,11 +213,6 @@ FILE* dos_fopen(const char* path, const char* mode_text) {
         report(why);
         return nullptr;
     }
-    if (mode.direction == Direction::read && !mode.text) {
-        FILE* stream = fdopen(fd.get(), "rb");
-        if (stream == nullptr) report(fault(kDosErrNoMemory));
-        else fd.release();
-        return stream;
-    }
+    if (mode.direction == Direction::read && !mode.text) return binary_read_stream(std::move(fd));
     return cookie_stream(std::move(fd), mode);
 }

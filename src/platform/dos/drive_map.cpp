@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos/alias_table.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_names.h"
@@ -209,6 +210,7 @@ std::string process_cwd() {
 std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd_arg) {
     for (Drive& drive : drive_table()) drive = Drive{};
     clear_listing_cache();
+    forget_given_names();
     forget_kept_directories();
     reset_searches();
     current_drive() = kDriveC;
