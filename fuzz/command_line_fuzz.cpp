@@ -116,7 +116,8 @@ struct Reading {
 Reading read_arguments(const std::vector<std::string>& args) {
     Reading reading;
     for (const std::string& raw : args) {
-        const std::string arg = upper(raw);
+        // The program gets C strings: an argument ends at its first NUL.
+        const std::string arg = upper(raw.substr(0, raw.find('\0')));
         if (arg.empty() || arg[0] != '/' || arg.size() < 2 || std::string("DFLM").find(arg[1]) == std::string::npos) {
             reading.error = "";
             return reading;
@@ -136,6 +137,14 @@ Reading read_arguments(const std::vector<std::string>& args) {
             reading.error = "Bad filename mask in '/f=' option.";
             return reading;
         }
+    }
+    // The name is typed into the list dialog: it must fit its field whole.
+    if (reading.first.count('L') != 0) {
+        const std::string& name = reading.first.at('L');
+        const bool typeable = name.size() <= 56 && std::all_of(name.begin(), name.end(), [](char c) {
+            return c != '\0' && std::strchr(path_chars, c) != nullptr;
+        });
+        if (!typeable) reading.error = "Bad output filename.";
     }
     return reading;
 }

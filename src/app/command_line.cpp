@@ -7,6 +7,7 @@
 #include "app/driver.h"
 #include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
+#include "output/output_dialog.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr unsigned seen_d = 1, seen_m = 2, seen_f = 4, seen_l = 8;
 constexpr size_t longest_mask = 12;
-// The name and the keys around it: F4, F5, F9, Enter, A or W, three Esc.
-constexpr size_t longest_output_name = KEY_QUEUE_SIZE - 8;
 
 const char* const usage_lines[] = {
     "\n\n",
@@ -141,9 +140,10 @@ void check_output_name(const char* name) {
 // F5, F9, the name, Enter, perhaps A or W, and three Esc: scan, write the
 // list and end, through the ordinary user interface.
 void queue_unattended_run(const char* argument, const char* name) {
-    // A DOS command line is too short for a name that would crowd the
-    // Enter and the Esc keys out of the queue; here one can be that long.
-    if (std::strlen(name) > longest_output_name) show_usage("Bad output filename.");
+    // The name is typed into the list dialog's field: what the field would
+    // not take whole (too long, or characters it drops) would write another
+    // file.  A DOS command line could not hold such a name; here one can.
+    if (!list_path_typeable(name)) show_usage("Bad output filename.");
     unattended_run = 1;
     push_key(static_cast<int16_t>(KEY_F5));
     push_key(static_cast<int16_t>(KEY_F9));

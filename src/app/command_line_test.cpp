@@ -151,17 +151,36 @@ TEST_F(CommandLine, AnOutputFileQueuesTheUnattendedRun) {
         << "an empty name keeps the dialog's own";
 }
 
-// The key queue holds the longest name with every key around it; a longer
-// one is refused rather than losing its Enter and Esc keys.
-TEST_F(CommandLine, AnOutputNameMustLeaveRoomForTheKeysAfterIt) {
-    const std::string longest(KEY_QUEUE_SIZE - 8, 'N');
-    Outcome fits = run({"/m=alias", "/l=" + longest});
-    EXPECT_FALSE(fits.exit_code.has_value());
-    EXPECT_EQ(fits.queued, keys_of({KEY_F4, KEY_F5, KEY_F9}, longest, {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
-    again();
-    Outcome too_long = run({"/l=" + longest + "N"});
-    EXPECT_EQ(too_long.exit_code, 1);
-    EXPECT_EQ(too_long.console, std::string(expected_banner) + "Bad output filename.");
+// The name is typed into the list dialog's field of 56: what the field
+// would cut or drop is refused, or the list would go to another file.
+TEST_F(CommandLine, AnOutputNameIsTakenOnlyWhenTheListFieldTakesItWhole) {
+    const std::string deep = "\\DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\ABCDEFGH.LOG";  // 58
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {deep.substr(2), true},       // 56 characters
+        {deep, false},
+        {"/srv/x/out.log", false},    // '/' is no DOS path character
+        {"out list.log", false},      // nor a blank
+        {"caf\xC3\xA9.log", false},
+        {"a\x1B" "b.log", false},      // a key the field would obey
+        {"d:\\lists\\out?.*", true},  // the dialog judges wildcards itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        again();
+        Outcome outcome = run({"/l=" + c.name});
+        if (c.taken) {
+            std::string upper = c.name;
+            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            EXPECT_FALSE(outcome.exit_code.has_value());
+            EXPECT_EQ(outcome.queued, keys_of({KEY_F5, KEY_F9}, upper, {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+        } else {
+            EXPECT_EQ(outcome.exit_code, 1);
+            EXPECT_EQ(outcome.console, std::string(expected_banner) + "Bad output filename.");
+        }
+    }
 }
 
 TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {

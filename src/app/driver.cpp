@@ -33,6 +33,8 @@ int16_t critical_error = 0;
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
 
 char root_name[3] = "C:";
+uint32_t drives_not_scanned = 0;
+int16_t drives_walked = 0;
 
 void critical_error_handler() { critical_error = 1; }
 
@@ -60,8 +62,26 @@ void show_banner_screen() {
     dos_exit(2);
 }
 
-// An unattended run whose list could not be written says so, and ends
-// with its own code, so that whoever started it does not take it for done.
+// An unattended run ends with a code that says whether it did what it was
+// asked: whoever started it must not take a missing or partial list for done.
+// What its passed-over boxes said stands under the banner.
+[[noreturn]] void end_unattended_run() {
+    for (int i = 0; i < passed_message_count(); ++i) con_cprintf("%s\n", passed_message(i));
+    const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked > 0);
+    if (!listed) {
+        con_cprintf("Unable to write the list file %s.\n", list_file_path);
+        dos_exit(EXIT_LIST_NOT_WRITTEN);
+    }
+    if (drives_not_scanned == 0) dos_exit(0);
+    for (int drive = 0; drive < 26; ++drive) {
+        if ((drives_not_scanned >> drive & 1) == 0) continue;
+        char line[48];
+        std::snprintf(line, sizeof line, "Drive %c: could not be scanned.", 'A' + drive);
+        dos_note_at_exit(line);
+    }
+    dos_exit(EXIT_DRIVE_NOT_SCANNED);
+}
+
 [[noreturn]] void normal_end() {
     current_drive = static_cast<uint8_t>(start_drive);
     log_to_drive();
@@ -69,10 +89,7 @@ void show_banner_screen() {
     show_banner_screen();
     con_textattr(0x07);
     con_gotoxy(1, 3);
-    if (unattended_run && list_not_written) {
-        con_cprintf("Unable to write the list file %s.\n", list_file_path);
-        dos_exit(EXIT_LIST_NOT_WRITTEN);
-    }
+    if (unattended_run) end_unattended_run();
     dos_exit(0);
 }
 
@@ -90,12 +107,14 @@ void start_timing() {
 }
 
 // One selected drive into the table; false when memory ran out before its
-// walk could start (the table is emptied then).
+// walk could start (the table is emptied then).  A drive that cannot be
+// logged, or that fails under the walk, is noted as not scanned.
 bool scan_drive(int drive) {
     uint8_t remembered = current_drive;
     current_drive = static_cast<uint8_t>(drive);
     if (!log_to_drive()) {
         current_drive = remembered;
+        drives_not_scanned |= uint32_t{1} << drive;
         return true;
     }
     progress_open();
@@ -107,7 +126,10 @@ bool scan_drive(int drive) {
         table_reset();
         return false;
     }
+    critical_error = 0;
     walk_directory(root, "");
+    if (critical_error) drives_not_scanned |= uint32_t{1} << drive;
+    ++drives_walked;
     return true;
 }
 
@@ -117,6 +139,13 @@ bool scan_selected_drives() {
     table_reset();
     show_status("Building file list.  Please wait...");
     rescan_needed = 0;
+    drives_walked = 0;
+    // A drive selected that is not there cannot be scanned either.
+    drives_not_scanned = 0;
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if ((DriveTable[drive].flags & (DRIVE_AVAILABLE | DRIVE_SELECTED)) == DRIVE_SELECTED)
+            drives_not_scanned |= uint32_t{1} << drive;
+    }
     start_drive_iteration();
     for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive()) {
         if (!scan_drive(drive)) return false;

@@ -20,8 +20,16 @@ extern const char* const banner_text;
 extern char root_name[3];  // "C:", its letter set before each drive is walked
 
 // Exit codes: 0 normal end, 1 command line, 2 start drive, 3 no memory for
-// the popups, and this one: the list of an unattended run was not written.
+// the popups, and two of unattended runs: the list was not written, and
+// the list was written (or there were no duplicates) but a selected drive
+// could not be scanned, or not to its end.
 constexpr int EXIT_LIST_NOT_WRITTEN = 4;
+constexpr int EXIT_DRIVE_NOT_SCANNED = 5;
+
+// What the last scan came to: the selected drives it could not read (bit d
+// for drive d, 0 = A), and how many it walked.
+extern uint32_t drives_not_scanned;
+extern int16_t drives_walked;
 
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;

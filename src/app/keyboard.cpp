@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include "platform/bios.h"
+#include "ui/popups.h"
 
 uint16_t key_queue[KEY_QUEUE_SIZE];
 int16_t key_queue_count = 0;
@@ -8,6 +9,8 @@ int16_t key_queue_next = 0;
 
 uint16_t read_key(int) {
     if (key_queue_count != 0) return pop_key();
+    // A box an unattended run passed over goes before someone answers keys.
+    popup_take_down_left();
     uint16_t word = bios_read_key();
     return (word & 0xFF) != 0 ? static_cast<uint16_t>(word & 0xFF) : word;
 }
@@ -27,5 +30,7 @@ void clear_key_queue() {
     key_queue_count = 0;
     key_queue_next = 0;
 }
+
+int scripted_keys_left() { return key_queue_count - key_queue_next; }
 
 int key_waiting() { return bios_key_ready() ? 1 : 0; }

@@ -39,5 +39,7 @@ uint16_t read_key(int unused = 0);
 int16_t push_key(int16_t code);
 uint16_t pop_key();
 void clear_key_queue();
+// Queued keys not read yet.
+int scripted_keys_left();
 // 1 when the keyboard holds a key (queued keys do not count).
 int key_waiting();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "scan/file_table.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -94,6 +95,58 @@ TEST_F(UnattendedFaults, AnOldListWrittenOverOnAFullDiskIsKept) {
     EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
     EXPECT_EQ(read_file(root_ / "DUPES.LST"), old_text);
     EXPECT_NE(headless_console_text().find("Unable to write the list file DUPES.LST."), std::string::npos);
+}
+
+// Drives that go while the run scans: their boxes take none of the keys
+// meant for the list dialog.
+class VanishingDrives : public UnattendedFaults {
+protected:
+    void SetUp() override {
+        UnattendedFaults::SetUp();
+        other_ = make_scratch_dir("koz-unattended-d");
+        config_.drives.push_back({'D', other_.string()});
+    }
+    void TearDown() override {
+        fs::remove_all(other_);
+        UnattendedFaults::TearDown();
+    }
+    // The run with these options; `gone` is removed at the first poll of
+    // the keyboard after drive `scanning`'s walk has begun.
+    int run_while_removing(std::vector<std::string> args, char scanning, const fs::path& gone,
+                           std::initializer_list<uint16_t> first_keys = {}) {
+        return run_program(config_, std::move(args), [&] {
+            headless_push_keys(first_keys);
+            headless_instant_delays(true);
+            headless_before_key([this, scanning, gone, done = false](bool is_poll) mutable {
+                if (!is_poll || done || current_drive != scanning - 'A' || dir_count < 2) return;
+                done = true;
+                fs::remove_all(gone);
+            });
+        });
+    }
+    fs::path other_;
+};
+
+TEST_F(VanishingDrives, ADriveGoneBeforeItsScanLeavesTheListWrittenAndEndsWithFive) {
+    const int code = run_while_removing({"/d=cd", "/l=dupes.lst"}, 'C', other_);
+    EXPECT_EQ(code, EXIT_DRIVE_NOT_SCANNED);
+    EXPECT_NE(read_file(root_ / "DUPES.LST").find("F0.TXT"), std::string::npos) << "the list of drive C:";
+    EXPECT_EQ(headless_exit_notes(), "Drive D: could not be scanned.\n");
+    EXPECT_NE(headless_console_text().find("Can't log to drive."), std::string::npos) << "the box, passed over";
+}
+
+// The list's name is meant for the start directory: with that gone it is
+// written nowhere else, least of all over a file of that name elsewhere.
+TEST_F(VanishingDrives, WithTheStartDirectoryGoneTheListIsNotWrittenElsewhere) {
+    std::ofstream(root_ / "ABC.LST") << "an old list of C:";
+    std::ofstream(other_ / "C.LST") << "a file of D:";
+    const int code = run_while_removing({"/d=cd", "/l=abc.lst"}, 'D', root_, {'w'});
+    EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
+    EXPECT_EQ(read_file(other_ / "C.LST"), "a file of D:");
+    EXPECT_EQ(std::distance(fs::directory_iterator(other_), fs::directory_iterator()), 1) << "no list on D:";
+    EXPECT_NE(headless_console_text().find("Unable to write the list file ABC.LST."), std::string::npos)
+        << headless_console_text();
+    fs::create_directories(root_);  // for the fixture's own clean-up
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "ui/popups.h"
 
 char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
-int16_t list_not_written = 0;
+int16_t list_outcome = LIST_NOT_ASKED;
 LineEditKeys output_key_reader = read_key;
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 constexpr uint16_t error_tone_hz = 2000;
 
 // The entry field between the brackets of the popup's row 2.
-constexpr int16_t field_width = 56;
+constexpr int16_t field_width = LIST_PATH_FIELD;
 constexpr int16_t field_col = 3;
 constexpr int16_t field_row = 2;
 
@@ -65,11 +65,26 @@ const char* refusal_text(uint8_t attrib) {
 }
 
 // With the start drive unusable the user is warned, and the drive and
-// directory that are current stay in use.
-void go_to_start_directory() {
+// directory that are current stay in use.  False then.
+bool go_to_start_directory() {
     current_drive = static_cast<uint8_t>(start_drive);
-    if (log_to_drive()) dos_chdir(start_directory);
-    else message_box("Use caution in selecting an output path");
+    if (log_to_drive()) {
+        dos_chdir(start_directory);
+        return true;
+    }
+    message_box("Use caution in selecting an output path");
+    return false;
+}
+
+// Whether the name an unattended run typed is one without a drive, meant
+// for the start directory: in whatever directory is current now it would
+// be another file than the one asked for.
+bool scripted_name_needs_start_directory() {
+    if (scripted_keys_left() == 0) return false;
+    const uint16_t first = key_queue[key_queue_next];
+    const bool has_drive = scripted_keys_left() >= 2 && key_queue[key_queue_next + 1] == ':' && first < 128 &&
+                           std::isalpha(first);
+    return !has_drive;
 }
 
 // One tone for every wildcard; true when there is a '*', which cannot name
@@ -180,14 +195,45 @@ bool write_list(FILE* stream, bool append) {
     return written && closed;
 }
 
+// The keys an unattended run typed for the entry (the name, Enter, and
+// an A or W for an existing file) answer nothing when there is no entry:
+// they are taken off the queue, or they would become commands of the key
+// loop.  The name counts as given, for the end of the run to report.
+void drop_scripted_entry() {
+    if (scripted_keys_left() == 0) return;
+    char name[LIST_PATH_BYTES] = {};
+    size_t length = 0;
+    for (uint16_t key; scripted_keys_left() > 0 && (key = pop_key()) != KEY_ENTER;) {
+        if (length + 1 < sizeof name) name[length++] = static_cast<char>(key);
+    }
+    if (scripted_keys_left() > 0 && (key_queue[key_queue_next] == 'A' || key_queue[key_queue_next] == 'W')) pop_key();
+    if (length > 0) std::memcpy(list_file_path, name, sizeof list_file_path);
+}
+
 }  // namespace
+
+bool list_path_typeable(const char* text) {
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(field_width)) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const int c = std::toupper(static_cast<unsigned char>(text[i]));
+        if (c == 0 || std::strchr(path_chars, c) == nullptr) return false;
+    }
+    return true;
+}
 
 void list_output_dialog() {
     if (dup_count == 0) {
+        list_outcome = LIST_EMPTY;
         message_box("No duplicate files in list.  Function cancelled.");
+        drop_scripted_entry();
         return;
     }
-    go_to_start_directory();
+    list_outcome = LIST_NOT_WRITTEN;  // until a list is written
+    if (!go_to_start_directory() && scripted_name_needs_start_directory()) {
+        drop_scripted_entry();
+        return;
+    }
     popup_show(output_path_popup);
     char entry[LIST_PATH_BYTES];
     for (;;) {
@@ -208,10 +254,9 @@ void list_output_dialog() {
         bool append = false;
         OldFile old;
         FILE* stream = open_list_stream(entry, append, old);
-        list_not_written = 1;
         if (stream == nullptr) continue;
         if (write_list(stream, append)) {
-            list_not_written = 0;
+            list_outcome = LIST_WRITTEN;
             break;
         }
         undo_failed_write(entry, old);

@@ -132,7 +132,7 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
         }
         EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
         EXPECT_EQ(messages_seen.back(), "") << "the entry starts again, the message cleared";
-        EXPECT_EQ(list_not_written, 1);
+        EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
         EXPECT_EQ(std::filesystem::exists(host("WORK/KOZLIST.LOG")), c.existing);
         if (c.existing) {
             EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
@@ -143,7 +143,7 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
     headless_push_keys({KEY_ENTER, 'W'});
     run_dialog();
     EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), whole_list());
-    EXPECT_EQ(list_not_written, 0);
+    EXPECT_EQ(list_outcome, LIST_WRITTEN);
 }
 
 TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
@@ -156,7 +156,7 @@ TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
     EXPECT_TRUE(saw(EXISTS_TEXT));
     EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
     EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
-    EXPECT_EQ(list_not_written, 1);
+    EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
 }
 
 TEST_F(ListWriteFaults, ADirectoryThatMayNotBeWrittenGetsNoListFile) {
@@ -172,7 +172,7 @@ TEST_F(ListWriteFaults, ADirectoryThatMayNotBeWrittenGetsNoListFile) {
     EXPECT_TRUE(saw(OPEN_FAILED_TEXT));
     EXPECT_FALSE(std::filesystem::exists(host("WORK/LOCKED/NEW.LST")));
     EXPECT_EQ(read_host(host("WORK/LOCKED/OLD.LST")), "old");
-    EXPECT_EQ(list_not_written, 1);
+    EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
     EXPECT_STREQ(list_file_path, "LOCKED\\NEW.LST") << "offered again at the next F9";
 }
 

@@ -228,4 +228,7 @@ void dos_set_vector(int number, InterruptHandler handler);
 // Routines run at exit, last registered first, before the platform restores
 // the terminal.
 int dos_atexit(void (*routine)());
+// A line for standard error, written when the process ends, once the
+// terminal is given back and no screen hides it (the first 8 lines).
+void dos_note_at_exit(const char* line);
 [[noreturn]] void dos_exit(int code);

@@ -78,6 +78,9 @@ void headless_set_clock(std::time_t when);
 void headless_fail_writes(bool on);
 
 // ---- Exit -------------------------------------------------------------------------
+// The lines dos_note_at_exit would write to standard error, each ended by a
+// line feed.
+std::string headless_exit_notes();
 // dos_exit throws this instead of ending the process (after running the
 // routines registered with dos_atexit).
 struct HeadlessExit {

@@ -112,25 +112,60 @@ TEST_F(MessageBoxTest, SoundsTheErrorToneAndLeavesTheScreenAsItWas) {
     EXPECT_EQ(tones[0].frequency, 2000u);
 }
 
-TEST_F(MessageBoxTest, WaitsForExactlyOneKeyTakingQueuedKeysFirst) {
+// The scripted keys of an unattended run are meant for what follows the
+// box: while any remain it takes none of them, nor a typed key.
+TEST_F(MessageBoxTest, WaitsForOneTypedKeyButPassesOverWhileScriptedKeysRemain) {
     struct Case {
         const char* what;
         int queued, typed;
-        int queued_left, typed_left;
+        int typed_left;
+        bool passed_over;
     };
     const Case cases[] = {
-        {"typed keys only", 0, 2, 0, 1},
-        {"a queued key before a typed one", 1, 1, 0, 1},
-        {"queued keys only", 2, 0, 1, 0},
+        {"typed keys only", 0, 2, 1, false},
+        {"a queued key before a typed one", 1, 1, 1, true},
+        {"queued keys only", 2, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start_fresh();
+        forget_passed_messages();
         for (int i = 0; i < c.queued; ++i) push_key('q');
         for (int i = 0; i < c.typed; ++i) headless_push_key(0x1E61);
         message_box("Can't log to drive.");
-        EXPECT_EQ(key_queue_count - key_queue_next, c.queued_left);
+        EXPECT_EQ(key_queue_count - key_queue_next, c.queued);
         EXPECT_EQ(headless_keys_left(), c.typed_left);
+        EXPECT_EQ(passed_message_count(), c.passed_over ? 1 : 0);
+        EXPECT_EQ(headless_screen_row(MESSAGE_SCREEN_ROW).find("Can't log to drive.") != std::string::npos,
+                  c.passed_over)
+            << "a box passed over stays up";
+    }
+    EXPECT_STREQ(passed_message(0), "Can't log to drive.");
+}
+
+// A box left up goes when the next popup comes, or a key is read from the
+// keyboard; what was drawn over it meanwhile stays.
+TEST_F(MessageBoxTest, ABoxPassedOverGoesLaterKeepingWhatWasDrawnOverIt) {
+    const std::string text = screen_text();
+    for (bool by_popup : {true, false}) {
+        SCOPED_TRACE(by_popup ? "the next popup" : "a key from the keyboard");
+        start_fresh();
+        push_key('q');
+        message_box("Can't log to drive.");
+        uint8_t* screen = video_memory(COLOR_TEXT_SEGMENT);
+        const int drawn_over = MESSAGE_SCREEN_ROW * SCREEN_ROW_BYTES + 20 * 2;
+        screen[drawn_over] = '#';
+        if (by_popup) {
+            popup_show(message_popup);
+            popup_hide(message_popup);
+        } else {
+            clear_key_queue();
+            headless_push_key(0x1E61);
+            read_key();
+        }
+        std::string expected = text;
+        expected[MESSAGE_SCREEN_ROW * SCREEN_COLS + 20] = '#';
+        EXPECT_EQ(screen_text(), expected);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "app/tone.h"
 #include "platform/console.h"
@@ -79,6 +80,25 @@ void shade_rows(int left, int top, int cols, int rows, uint8_t attr) {
     put_cells(left, top, right, bottom, cell_scratch);
 }
 
+// The popup left up, and what its cells showed when it was left.
+int left_up = -1;
+std::vector<Cell> left_body, left_bottom, left_right;
+
+std::vector<Cell> cells_of(const ScreenRect& rect) {
+    std::vector<Cell> cells(static_cast<size_t>((rect.right - rect.left + 1) * (rect.bottom - rect.top + 1)));
+    read_screen(rect, cells.data());
+    return cells;
+}
+
+// The saved cells back wherever the screen still shows what was left up.
+void put_back_untouched(const ScreenRect& rect, const std::vector<Cell>& left, const Cell* saved) {
+    std::vector<Cell> now = cells_of(rect);
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == left[i]) now[i] = saved[i];
+    }
+    write_screen(rect, now.data());
+}
+
 }  // namespace
 
 void put_cells(int left, int top, int right, int bottom, const Cell* cells) {
@@ -121,6 +141,7 @@ int16_t popup_register(int x, int y, int width, int height, int has_shadow, int 
 }
 
 int16_t popup_show(int handle) {
+    popup_take_down_left();
     PopupWindow* popup = popup_entry(handle);
     if (popup == nullptr) return POPUP_BAD_HANDLE;
     if (popup->shown) return POPUP_WRONG_STATE;
@@ -147,6 +168,32 @@ int16_t popup_hide(int handle) {
         write_screen(right_strip(*popup), popup->saved_right);
     }
     return POPUP_OK;
+}
+
+int16_t popup_leave_up(int handle) {
+    PopupWindow* popup = popup_entry(handle);
+    if (popup == nullptr) return POPUP_BAD_HANDLE;
+    if (!popup->shown) return POPUP_WRONG_STATE;
+    popup_take_down_left();
+    left_up = handle;
+    left_body = cells_of(body_rect(*popup));
+    if (popup->has_shadow) {
+        left_bottom = cells_of(bottom_strip(*popup));
+        left_right = cells_of(right_strip(*popup));
+    }
+    return POPUP_OK;
+}
+
+void popup_take_down_left() {
+    if (left_up < 0) return;
+    PopupWindow& popup = popup_table[left_up];
+    left_up = -1;
+    popup.shown = 0;
+    put_back_untouched(body_rect(popup), left_body, popup.saved_cells);
+    if (popup.has_shadow) {
+        put_back_untouched(bottom_strip(popup), left_bottom, popup.saved_bottom);
+        put_back_untouched(right_strip(popup), left_right, popup.saved_right);
+    }
 }
 
 int16_t popup_write_text(int handle, int col, int row, uint8_t attr, const char* text) {

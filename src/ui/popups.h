@@ -59,6 +59,12 @@ int16_t popup_register(int x, int y, int width, int height, int has_shadow, int 
 // 0; -2 for a bad handle or a free entry; -1 when already shown / not shown.
 int16_t popup_show(int handle);
 int16_t popup_hide(int handle);
+// Leaves a shown popup on the screen without waiting for it to be hidden:
+// it is taken down the next time a popup is shown or popup_take_down_left
+// is called, and then only where nothing has been drawn over it since, so
+// what was drawn meanwhile stays.  One popup at a time is left up.
+int16_t popup_leave_up(int handle);
+void popup_take_down_left();
 // Writes on row `row` of a shown popup from column `col` (both inside the
 // popup, 0-based), one cell per character, not clipped to the popup.
 // 0, -2, -1 when hidden, -3 for an empty text.
@@ -70,5 +76,11 @@ int16_t popup_put_cell(int handle, int col, int row, uint8_t attr, uint8_t ch);
 void shade_cells(int left, int top, int cols, int rows, uint8_t attr);
 
 // The error tone, the text (at most 60 characters) centred in the message
-// popup, one key (a queued key counts), and the screen as it was.
+// popup, one key, and the screen as it was.  While scripted keys remain
+// (an unattended run) the box takes none of them: it is left up and passed
+// over, and its text kept for the end of the run.
 void message_box(const char* text);
+// The texts of the boxes passed over, in order (the first 16).
+int passed_message_count();
+const char* passed_message(int index);
+void forget_passed_messages();

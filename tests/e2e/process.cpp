@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -35,13 +36,37 @@ void read_both(int out_fd, int err_fd, std::string& out, std::string& err) {
     }
 }
 
+// In the child: the standard stream `fd` as the sink says.
+void connect(int fd, Sink sink, int captured_fd) {
+    switch (sink) {
+    case Sink::captured: dup2(captured_fd, fd); break;
+    case Sink::closed: close(fd); break;
+    case Sink::broken_pipe: {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(127);
+        dup2(ends[1], fd);
+        close(ends[0]);
+        close(ends[1]);
+        break;
+    }
+    case Sink::full_device: {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, fd);
+        close(full);
+        break;
+    }
+    }
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProcessOptions& options,
                              int out_fd, int err_fd) {
     if (options.detach_terminal) setsid();
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
+    // The parent's SIGPIPE setting would be inherited by the program.
+    signal(SIGPIPE, SIG_DFL);
+    connect(1, options.out, out_fd);
+    connect(2, options.err, err_fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
     for (const std::string& assignment : options.env_add) putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> args;

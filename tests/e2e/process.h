@@ -11,10 +11,20 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where the program's standard output or error goes.
+enum class Sink {
+    captured,     // into ProcessResult
+    closed,       // no descriptor at all
+    broken_pipe,  // a pipe nobody reads: writes raise SIGPIPE, or fail with EPIPE
+    full_device,  // /dev/full: writes fail with ENOSPC
+};
+
 struct ProcessOptions {
     std::string cwd;                   // empty: ours
     std::vector<std::string> env_add;  // "NAME=value" added to our environment
     bool detach_terminal = true;       // new session, so it has no controlling terminal
+    Sink out = Sink::captured;
+    Sink err = Sink::captured;
 };
 
 // Runs argv[0] (searched on PATH) with standard input closed.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +119,76 @@ TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("Usage: KOZ [options]"), std::string::npos);
     EXPECT_NE(result.err.find("Syntax error in '/m=' option."), std::string::npos);
+}
+
+// Every file of the tree and its bytes.
+std::map<std::string, std::string> tree_files(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = read_file(entry.path());
+    }
+    return files;
+}
+
+// An unattended run does what it was asked or says why not, in its exit
+// code and on standard error, and leaves no other file than its list.
+TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
+    const std::string deep = "\\DDDDDDD1\\DDDDDDD2\\DDDDDDD3\\DDDDDDD4\\DDDDDDD5\\ABCDEFGH.LOG";  // 58
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        Sink out, err;
+        int exit_code;
+        const char* list;  // the host file written, "" for none
+        const char* err_line;
+    } cases[] = {
+        {"a name longer than the list field", {"/l=" + deep}, Sink::captured, Sink::captured, 1, "",
+         "Bad output filename."},
+        {"characters the list field drops", {"/l=/srv/x/out.log"}, Sink::captured, Sink::captured, 1, "",
+         "Bad output filename."},
+        {"a wildcard in the name", {"/l=a*.lst"}, Sink::captured, Sink::captured, 4, "",
+         "Unable to write the list file A*.LST."},
+        {"no such drive", {"/d=q", "/m=alias", "/l=x.lst"}, Sink::captured, Sink::captured, 4, "",
+         "Unable to write the list file X.LST."},
+        {"no drive that is ever scanned", {"/d=ab", "/l=x.lst"}, Sink::captured, Sink::captured, 4, "",
+         "Unable to write the list file X.LST."},
+        {"one selected drive missing", {"/d=cq", "/l=x.lst"}, Sink::captured, Sink::captured, 5, "X.LST",
+         "Drive Q: could not be scanned."},
+        {"standard error closed", {"/l=x.lst"}, Sink::captured, Sink::closed, 0, "X.LST", ""},
+        {"standard output and error a broken pipe", {"/l=x.lst"}, Sink::broken_pipe, Sink::broken_pipe, 0,
+         "X.LST", ""},
+        {"--help to a full device", {"--help"}, Sink::full_device, Sink::captured, 1, "", ""},
+        {"--version to a full device", {"--version"}, Sink::full_device, Sink::captured, 1, "", ""},
+    };
+    tree_.dir("c/DDDDDDD1");
+    tree_.dir("c/DDDDDDD1/DDDDDDD2");
+    tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3");
+    tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4");
+    tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4/DDDDDDD5");
+    tree_.file("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4/DDDDDDD5/ABCDEFGH.L", "an old file");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = tree_files(tree_.path("c"));
+        ProcessOptions options;
+        options.cwd = tree_.path("c");
+        options.out = c.out;
+        options.err = c.err;
+        std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + tree_.path("c")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult result = run_process(argv, options);
+
+        EXPECT_EQ(result.exit_code, c.exit_code) << "signal " << result.signal << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.err_line), std::string::npos) << result.err;
+        auto after = tree_files(tree_.path("c"));
+        if (*c.list) {
+            const std::string list = after[c.list];
+            EXPECT_NE(list.find(std::string("Duplicate file list ") + c.list + " created on "), std::string::npos) << list;
+            EXPECT_EQ(list.find("KOZ v2.61"), std::string::npos) << "no other output in the list";
+            after.erase(c.list);
+            std::filesystem::remove(tree_.path("c/") + c.list);
+        }
+        EXPECT_EQ(after, before);
+    }
 }
 
 }  // namespace

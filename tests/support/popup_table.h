@@ -5,6 +5,7 @@
 #include "ui/popups.h"
 
 inline void reset_popup_table() {
+    popup_take_down_left();
     for (PopupWindow& entry : popup_table) {
         delete[] entry.saved_cells;
         delete[] entry.saved_bottom;

@@ -18,6 +18,8 @@
 #include "ui/popups.h"
 
 inline void start_program_screen(const HeadlessConfig& config = {}) {
+    popup_take_down_left();  // a box a test left up belongs to its screen
+    forget_passed_messages();
     ASSERT_EQ(headless_start(config), "");
     adapter_type = config.mono ? 1 : 4;
     // Popups live as long as the process, as in the program.

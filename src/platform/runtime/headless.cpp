@@ -11,6 +11,7 @@ std::string headless_start(const HeadlessConfig& config) {
     rt.mono = config.mono;
     rt.exit_trapped = true;
     plat::clear_exit_routines();
+    plat::clear_exit_notes();
 
     plat::video_reset();
     plat::console_reset();
@@ -26,3 +27,5 @@ std::string headless_start(const HeadlessConfig& config) {
     }
     return plat::dos_map_drives(drives, config.cwd.empty() ? plat::current_host_directory() : config.cwd);
 }
+
+std::string headless_exit_notes() { return plat::exit_notes_text(); }

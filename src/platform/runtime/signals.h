@@ -2,9 +2,15 @@
 
 namespace plat {
 
-// Ctrl-C and Ctrl-\ never end the program (SIGINT, SIGQUIT ignored); SIGTERM
-// and SIGHUP give the terminal back and end it; a crash gives the terminal
-// back before the previous handler (or the default action) runs.
+// Ctrl-C and Ctrl-\ never end the program (SIGINT, SIGQUIT ignored), nor
+// a broken pipe (SIGPIPE ignored: the write fails).  Every other signal that
+// ends the process by default gives the terminal back and runs the
+// cleanups first, then ends it as that signal would; a crash goes on to the
+// handler that was there before (the sanitizers', or the default action).
 void install_signal_handling();
+
+// A routine the signal handlers run before the process ends by a signal
+// (async-signal-safe calls only); false when no room is left.
+bool add_signal_cleanup(void (*routine)());
 
 }  // namespace plat

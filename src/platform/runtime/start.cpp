@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -32,6 +34,20 @@ namespace {
     std::exit(1);
 }
 
+// A standard stream that was closed gets /dev/null: the first file opened
+// would take its number otherwise, and messages meant for the stream would
+// be written into it.
+void keep_standard_streams_open() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
 bool no_color_requested() {
     const char* value = std::getenv("NO_COLOR");
     return value != nullptr && value[0] != '\0';
@@ -53,11 +69,14 @@ int platform_start(int argc, char** argv) {
     // Only the character type: printf's decimal point must stay a '.'.
     std::setlocale(LC_CTYPE, "");
 
+    plat::keep_standard_streams_open();
     plat::PlatformOptions options = plat::take_platform_options(argc, argv);
     if (!options.error.empty()) plat::refuse(options.error);
     if (options.help || options.version) {
-        std::fputs(options.help ? plat::platform_usage_text : plat::platform_version_text, stdout);
-        std::exit(0);
+        // A text that did not reach its reader is no success.
+        const char* text = options.help ? plat::platform_usage_text : plat::platform_version_text;
+        const bool written = std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0;
+        std::exit(written ? 0 : 1);
     }
 
     std::string cwd = plat::current_host_directory();
