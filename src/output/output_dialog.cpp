@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-#include <string>
 
 #include "app/driver.h"
 #include "app/keyboard.h"
@@ -115,58 +113,17 @@ uint16_t ask_existing_file() {
     return answer;
 }
 
-// Larger files are written over as they are, without a way back, rather
-// than held in memory.
-constexpr size_t largest_kept_file = size_t{16} << 20;
-
-// Every byte of the file, or nothing when it cannot be read or is too large.
-std::optional<std::string> file_bytes(const char* path) {
-    FILE* in = dos_fopen(path, "rb");
-    if (in == nullptr) return std::nullopt;
-    std::string bytes;
-    char block[4096];
-    for (size_t got; bytes.size() <= largest_kept_file && (got = std::fread(block, 1, sizeof block, in)) > 0;) {
-        bytes.append(block, got);
-    }
-    const bool whole = !std::ferror(in) && bytes.size() <= largest_kept_file;
-    std::fclose(in);
-    if (!whole) return std::nullopt;
-    return bytes;
-}
-
-// What stood on disk before the list was written, so that a write that
-// fails (a full disk) can put it back: neither appending nor writing over
-// may cost the old file for a list that was never written.
-struct OldFile {
-    bool existed = false;
-    std::optional<std::string> contents;  // when they can be put back
-};
-
-// After a failed write: the old contents back (only when they changed, as
-// a disk that takes nothing would not take them either), a new file gone.
-void undo_failed_write(const char* path, const OldFile& old) {
-    if (!old.existed) {
-        dos_unlink(path);
-        return;
-    }
-    if (!old.contents || file_bytes(path) == old.contents) return;
-    FILE* out = dos_fopen(path, "wb");
-    if (out == nullptr) return;
-    std::fwrite(old.contents->data(), 1, old.contents->size(), out);
-    std::fclose(out);
-}
-
 // The stream the list goes to, or nullptr when the entry has to be typed
 // again (the user has been told why).  append says whether the list goes
-// after the file's old contents; old is what the file held.
-FILE* open_list_stream(const char* path, bool& append, OldFile& old) {
+// after the file's old contents.  The file changes only when the whole
+// list is written: a list that fails (a full disk) leaves it as it was.
+FILE* open_list_stream(const char* path, bool& append) {
     append = false;
-    old = OldFile{};
     critical_error = 0;
     FindRecord found{};
     FILE* stream = nullptr;
     if (dos_find_first(path, refused_attributes, &found) != 0) {
-        stream = dos_fopen(path, "wt");
+        stream = dos_fopen_whole(path, "wt");
     } else if (found.attrib & refused_attributes) {
         tell_and_wait(refusal_text(found.attrib));
         return nullptr;
@@ -174,25 +131,28 @@ FILE* open_list_stream(const char* path, bool& append, OldFile& old) {
         const uint16_t answer = ask_existing_file();
         if (answer == 'R') return nullptr;
         append = answer == 'A';
-        old = OldFile{true, file_bytes(path)};
-        stream = dos_fopen(path, append ? "at" : "wt");
+        stream = dos_fopen_whole(path, append ? "at" : "wt");
     }
     if (stream == nullptr || critical_error) {
-        if (stream != nullptr) std::fclose(stream);
+        if (stream != nullptr) dos_fabandon(stream);
         tell_and_wait("Unable to open the file. Hit a key...");
         return nullptr;
     }
     return stream;
 }
 
-// Writes and closes; false when any write or the close failed, so that a
-// short file is never taken for the whole list.
+// Writes the list and makes it the file's; false when any write, the sync
+// or the close failed, and the file is as it was.
 bool write_list(FILE* stream, bool append) {
     show_message("List of duplicate files being written.");
     const bool written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
                          write_list_entries(stream);
-    const bool closed = std::fclose(stream) == 0;
-    return written && closed;
+    if (!written) {
+        dos_fabandon(stream);
+        return false;
+    }
+    critical_error = 0;
+    return dos_fcommit(stream) == 0 && !critical_error;
 }
 
 // The keys an unattended run typed for the entry (the name, Enter, and
@@ -252,14 +212,12 @@ void list_output_dialog() {
         if (star) continue;
 
         bool append = false;
-        OldFile old;
-        FILE* stream = open_list_stream(entry, append, old);
+        FILE* stream = open_list_stream(entry, append);
         if (stream == nullptr) continue;
         if (write_list(stream, append)) {
             list_outcome = LIST_WRITTEN;
             break;
         }
-        undo_failed_write(entry, old);
         clear_message();
         tell_and_wait("Unable to write the file. Hit a key...");
     }

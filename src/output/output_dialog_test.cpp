@@ -460,13 +460,14 @@ TEST_F(OutputDialog, AFailedWriteIsToldAndTheEntryStartsAgain) {
         const char* what;
         bool existing;
         std::vector<uint16_t> answer;
-        std::string left;  // the file's contents afterwards
     };
+    // A list not written whole changes nothing: a new file is not there, an
+    // old one keeps its contents.
     const std::string old_text = "old list\r\n";
     const Case cases[] = {
-        {"a new file is left as far as it got", false, {}, ""},
-        {"an appended file keeps its old contents", true, {'A'}, old_text},
-        {"a file written over is left as far as it got", true, {'W'}, ""},
+        {"a new file", false, {}},
+        {"an appended file", true, {'A'}},
+        {"a file written over", true, {'W'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,7 +486,10 @@ TEST_F(OutputDialog, AFailedWriteIsToldAndTheEntryStartsAgain) {
         expect_message_shown(seen[wait], WRITE_FAILED_TEXT);
         expect_line_cleared(seen[wait + 1]);
         EXPECT_EQ(seen[wait + 1].field, padded("KOZLIST.LOG", FIELD_CELLS));
-        EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), c.left);
+        EXPECT_EQ(std::filesystem::exists(host("WORK/KOZLIST.LOG")), c.existing);
+        if (c.existing) {
+            EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+        }
     }
 }
 

@@ -146,6 +146,36 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
 }
 
+// An old list of any size survives a disk that fills up part of the way,
+// byte for byte, appended to or written over.
+TEST_F(ListWriteFaults, AnOldListOfAnySizeSurvivesAFullDisk) {
+    const struct {
+        size_t size;
+        uint16_t answer;
+    } cases[] = {{size_t{1} << 20, 'A'}, {size_t{1} << 20, 'W'}, {20u << 20, 'A'}, {20u << 20, 'W'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size >> 20) + " MB, " + static_cast<char>(c.answer));
+        std::string old_text(c.size, '\0');
+        for (size_t i = 0; i < old_text.size(); ++i) old_text[i] = static_cast<char>('a' + i * 7 % 26);
+        write_host(host("WORK/KOZLIST.LOG"), old_text);
+        messages_seen.clear();
+        headless_push_keys({KEY_ENTER, c.answer, 'x', KEY_ESC});
+        {
+            // The new list (7.5 KB) gets part of the way: 4 KB after the old
+            // list, 2 KB of a file of its own.
+            const FileSizeLimit disk_full_at(c.answer == 'A' ? c.size + 4096 : 2048);
+            run_dialog();
+        }
+        EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
+        EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
+        EXPECT_TRUE(read_host(host("WORK/KOZLIST.LOG")) == old_text) << "the old list changed";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("WORK")),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "nothing left beside it";
+    }
+}
+
 TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
     const std::string old_text = "old list, no line end";
     write_host(host("WORK/KOZLIST.LOG"), old_text);

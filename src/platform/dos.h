@@ -179,6 +179,25 @@ FILE* dos_fopen(const char* path, const char* mode);
 // "rb", only while the path still leads to the file `file_id` of its drive.
 FILE* dos_fopen_read_id(const char* path, uint64_t file_id);
 
+// ---- Files written whole -------------------------------------------------------
+
+// A stream for writing ("wt", "at", "wb", "ab") whose file changes only
+// when dos_fcommit succeeds: until then, and whatever ends the process
+// meanwhile (a failed write, a full disk, a signal), the file stays as it
+// was, and a new file is not there.  Write over ("w") writes the new file
+// beside the old one and renames it over it with the old file's mode and
+// owner; where that cannot be (a directory that may not be written, a file
+// with other names, an owner that cannot be given) it writes in place and
+// keeps a copy of the old contents to put back.  Append ("a") cuts the
+// file back to its old length.  Files are refused as dos_fopen refuses
+// them.  At most 4 at a time.
+FILE* dos_fopen_whole(const char* path, const char* mode);
+// Every byte written, synced and closed, then the change made: 0; or -1
+// with the file as it was.  The stream is closed either way.
+int dos_fcommit(FILE* stream);
+// Closes the stream and leaves the file as it was.
+void dos_fabandon(FILE* stream);
+
 // ---- Access test and delete ------------------------------------------------
 
 // mode 0: the file or directory exists; mode 2: it may be written (a

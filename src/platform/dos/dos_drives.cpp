@@ -27,6 +27,7 @@ void dos_reset() {
     reset_fixed_clock();
     use_openat_fallback(false);
     reset_stream_faults();
+    use_named_temp_files(false);
 }
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "platform/dos/dos_errors.h"
@@ -25,7 +26,15 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uin
 enum class WriteMode { truncate, append };
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 
+// A stream that writes to fd (text: each line feed stored as CR LF) and
+// closes it with fclose; nullptr when out of memory (fd is closed then).
+FILE* writing_stream(UniqueFd fd, bool text);
+
 // Writes through streams work again (headless_fail_writes off).
 void reset_stream_faults();
+
+// Files written whole are written beside their place under a name, as on a
+// filesystem that has no unnamed files (tests), or unnamed again (false).
+void use_named_temp_files(bool on);
 
 }  // namespace plat

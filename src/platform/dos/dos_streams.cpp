@@ -181,6 +181,13 @@ FILE* binary_read_stream(UniqueFd fd) {
 
 }  // namespace
 
+FILE* writing_stream(UniqueFd fd, bool text) {
+    StreamMode mode;
+    mode.direction = Direction::write;
+    mode.text = text;
+    return cookie_stream(std::move(fd), mode);
+}
+
 void reset_stream_faults() { writes_fail = false; }
 
 }  // namespace plat

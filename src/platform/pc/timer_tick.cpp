@@ -1,5 +1,7 @@
 // Interrupt vectors and the timer tick: a thread calls the handler of vector
 // 0x1C about 18.2 times a second, as the PC's timer interrupt does.
+#include <signal.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,11 @@ void fire_tick() {
 }
 
 void tick_loop(std::stop_token stop) {
+    // Signals are the main thread's: their handlers then never run beside
+    // the work they clean up after.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
