@@ -1,7 +1,8 @@
-// The terminal under faults: resized to 40 x 10 and back while a scan runs,
-// and SIGTERM or SIGHUP at several moments.  Afterwards the shell in the
-// pane has its normal screen back, the terminal is in cooked mode with echo,
-// and the shell saw the status a signal gives (128 + its number).
+// The terminal under faults: resized to 40 x 10 and back while a scan runs
+// or while files are compared, and signals that end a program at several
+// moments.  Afterwards the shell in the pane has its normal screen back, the
+// terminal is in cooked mode with echo, and the shell saw the status a
+// signal gives (128 + its number).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -125,16 +127,16 @@ void expect_cooked_with_echo(const std::string& screen) {
 // terminal's modes and koz's exit status and then waits.
 class TerminalFaults : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& koz_args) {
+    void start(const std::vector<std::string>& koz_args, const std::string& drive = "") {
         std::vector<std::string> argv = {
             "sh", "-c",
-            "\"$0\" \"$@\"; status=$?; printf 'modes:'; "
+            "ulimit -c 0; \"$0\" \"$@\"; status=$?; printf 'modes:'; "
             "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig|icrnl|opost)$' | tr '\\n' ' '; "
             "echo; echo \"koz-exit=$status\"; exec sleep 600",
-            KOZ_BINARY, "--drive", "C=" + BigTree::root()};
+            KOZ_BINARY, "--drive", "C=" + (drive.empty() ? BigTree::root() : drive)};
         argv.insert(argv.end(), koz_args.begin(), koz_args.end());
         TmuxScreen::Options options;
-        options.cwd = BigTree::root() + "/WORK";
+        options.cwd = drive.empty() ? BigTree::root() + "/WORK" : drive;
         screen_ = std::make_unique<TmuxScreen>(argv, options);
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
         koz_ = koz_pid_under(screen_->pid());
@@ -149,7 +151,11 @@ protected:
         ASSERT_EQ(kill(koz_, signal_number), 0);
         ASSERT_TRUE(screen_->wait_for("koz-exit=", 10s)) << screen_->dump();
         const std::string text = screen_->dump();
-        EXPECT_NE(text.find("koz-exit=" + std::to_string(128 + signal_number)), std::string::npos) << text;
+        // Under the sanitizers a fault signal ends in their report instead.
+        const bool report = KOZ_SANITIZED && signal_number == SIGSEGV && text.find("AddressSanitizer") != std::string::npos;
+        if (!report) {
+            EXPECT_NE(text.find("koz-exit=" + std::to_string(128 + signal_number)), std::string::npos) << text;
+        }
         expect_cooked_with_echo(text);
         EXPECT_EQ(text.find("F1-Help"), std::string::npos) << "the normal screen, not koz's: " << text;
         // Typed text echoes, as it does in a cooked terminal.
@@ -180,6 +186,51 @@ TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
     expect_cooked_with_echo(screen_->dump());
 }
 
+// Files whose comparison keeps the program busy for a second or more,
+// without a key read: 3 sparse ones of one size, the same zeros.
+class LargeSparseFiles {
+public:
+    static const std::string& root() {
+        static LargeSparseFiles tree;
+        return tree.fixture_.root();
+    }
+
+private:
+    LargeSparseFiles() {
+        for (const char* name : {"one.dat", "two.dat", "three.dat"}) {
+            fixture_.file(name, "");
+            if (truncate(fixture_.path(name).c_str(), off_t{500} << 20) != 0) ADD_FAILURE() << name;
+        }
+        fixture_.file("same1.txt", "same");
+        fixture_.file("same2.txt", "same");
+    }
+    FixtureTree fixture_;
+};
+
+// The terminal shrunk and grown back between two moments the program
+// draws: it lost what it showed, and is drawn again whole.
+TEST_F(TerminalFaults, ResizedSmallAndBackWhileComparingItRedrawsEverything) {
+    ASSERT_NO_FATAL_FAILURE(start({}, LargeSparseFiles::root()));
+    ASSERT_TRUE(wait_reading_keys(koz_));
+    screen_->keys({"F4"});
+    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(6).find("ALIAS") != std::string::npos; }));
+    ASSERT_TRUE(wait_reading_keys(koz_));
+    screen_->keys({"F5"});
+    ASSERT_TRUE(screen_->wait_for("Identifying duplicates by file contents", 20s)) << screen_->dump();
+    screen_->resize(40, 10);
+    usleep(100000);
+    screen_->resize(80, 25);
+    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(10).find("SAME") != std::string::npos; }, 60s))
+        << screen_->dump();
+    ASSERT_TRUE(wait_reading_keys(koz_));
+    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
+    EXPECT_NE(screen_->line(2).find("Scan Stats"), std::string::npos) << screen_->dump();
+    EXPECT_NE(screen_->line(9).find("File Name"), std::string::npos) << screen_->dump();
+    EXPECT_NE(screen_->line(24).find("<PgUp> <PgDn>"), std::string::npos) << screen_->dump();
+    screen_->keys({"Escape"});
+    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << screen_->dump();
+}
+
 TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
     struct Case {
         const char* when;
@@ -196,9 +247,15 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
         {"in the list output dialog", SIGTERM, {"F5", "F9"}, "KOZLIST.LOG"},
         {"in the viewer", SIGTERM, {"F3", "=READ.ME", "Enter", "F5", "F10"}, "a text to view"},
         {"in help", SIGHUP, {"F1"}, "INTRODUCTION"},
+        // Every signal that ends a program, and faults sent from outside.
+        {"during a scan", SIGUSR1, {"F5"}, "Hit Esc to abort"},
+        {"during a scan", SIGALRM, {"F5"}, "Hit Esc to abort"},
+        {"during a scan", SIGSEGV, {"F5"}, "Hit Esc to abort"},
+        {"in the drive dialog", SIGABRT, {"F2"}, "Select disk(s) to process"},
+        {"on the main screen", SIGRTMIN + 3, {}, "Select mode and drives to begin"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.when) + (c.signal_number == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+        SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
         start({});
         for (const std::string& key : c.keys) {
             ASSERT_TRUE(wait_reading_keys(koz_)) << screen_->dump();

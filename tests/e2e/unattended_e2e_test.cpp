@@ -114,6 +114,35 @@ TEST_F(Unattended, ARunThatFindsNoDuplicatesWritesNoFileAndStillEnds) {
     EXPECT_NE(access(tree_.path("c/OUT.LST").c_str(), F_OK), 0);
 }
 
+// A terminal that cannot place the cursor: an interactive run is refused
+// in words, an unattended one runs as without a terminal.
+TEST_F(Unattended, ATerminalWithoutCursorAddressingTakesOnlyUnattendedRuns) {
+    const struct {
+        const char* what;
+        std::string args;
+        const char* shown;
+        bool listed;
+    } cases[] = {
+        {"interactive", "", "cannot place the cursor", false},
+        {"unattended", " /l=dupes.lst", "koz-exit=0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TmuxScreen::Options options;
+        options.cwd = tree_.path("c");
+        options.term = "dumb";
+        TmuxScreen screen({"sh", "-c",
+                           std::string("\"$0\" --drive C=. ") + c.args + "; status=$?; echo; echo koz-exit=$status; exec sleep 600",
+                           KOZ_BINARY},
+                          options);
+        ASSERT_TRUE(screen.wait_for("koz-exit=", std::chrono::seconds(20))) << screen.dump();
+        EXPECT_NE(screen.dump().find(c.shown), std::string::npos) << screen.dump();
+        EXPECT_NE(screen.dump().find(c.listed ? "koz-exit=0" : "koz-exit=1"), std::string::npos) << screen.dump();
+        EXPECT_EQ(access(list_path().c_str(), F_OK) == 0, c.listed);
+        unlink(list_path().c_str());
+    }
+}
+
 TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
     ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/m=fast"});
     EXPECT_EQ(result.exit_code, 1);

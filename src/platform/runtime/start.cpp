@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/dos/kept_dirs.h"
@@ -48,6 +49,20 @@ void keep_standard_streams_open() {
     }
 }
 
+// The program's option that makes a run unattended: /l=FILE.
+bool asks_for_list_file(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() >= 3 && arg[0] == '/' && (arg[1] == 'l' || arg[1] == 'L') && arg[2] == '=') return true;
+    }
+    return false;
+}
+
+std::string term_name() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' ? term : "unset";
+}
+
 bool no_color_requested() {
     const char* value = std::getenv("NO_COLOR");
     return value != nullptr && value[0] != '\0';
@@ -86,6 +101,16 @@ int platform_start(int argc, char** argv) {
 
     plat::Runtime& rt = plat::runtime();
     rt.headless = !plat::tty_open();
+    if (!rt.headless && !plat::tty_addressable()) {
+        // A run that writes its list needs no screen; any other one does.
+        if (!plat::asks_for_list_file(argc, argv)) {
+            plat::refuse("koz: this terminal (TERM=" + plat::term_name() +
+                         ") cannot place the cursor, and KOZ needs a full screen.  Run it in a terminal such as "
+                         "xterm, or give an output file (/l=FILE) to run without one.");
+        }
+        plat::tty_release();
+        rt.headless = true;
+    }
     rt.mono = options.mono || plat::no_color_requested() || (!rt.headless && plat::tty_colors() < 8);
     plat::reset_screen_services();
 

@@ -1,6 +1,9 @@
 // The kit's screen: ncurses shows the active video memory on the terminal,
 // sending only the cells that changed, and reads the keys.
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -38,7 +41,32 @@ struct ScreenState {
     bool notice_shown = false;
     int cursor_mode = -1;  // last curs_set
     int64_t last_flush_ns = 0;
+    unsigned resizes_seen = 0;
 };
+
+// Resizes counted as the terminal sends them: shrunk and grown back
+// between two flushes, it has the old size again but has lost what it
+// showed, and only the count tells.
+std::atomic<unsigned> resizes{0};
+struct sigaction curses_resize_action;
+
+void on_resize(int number) {
+    resizes.fetch_add(1);
+    if ((curses_resize_action.sa_flags & SA_SIGINFO) == 0 && curses_resize_action.sa_handler != SIG_DFL &&
+        curses_resize_action.sa_handler != SIG_IGN)
+        curses_resize_action.sa_handler(number);
+}
+
+// ncurses keeps its own handler, for its KEY_RESIZE: it runs after ours.
+// No SA_RESTART, as ncurses has none: a key read must wake up for it.
+void count_resizes() {
+    struct sigaction action {};
+    action.sa_handler = on_resize;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGWINCH, &action, &previous);
+    if (previous.sa_handler != on_resize) curses_resize_action = previous;
+}
 
 ScreenState& state() {
     // Never destroyed: the exit handlers may still need it.
@@ -132,10 +160,12 @@ void follow_size(ScreenState& s) {
         rows = size.ws_row;
         cols = size.ws_col;
     }
-    if (rows == s.rows && cols == s.cols) return;
+    const unsigned seen = resizes.load();
+    if (rows == s.rows && cols == s.cols && seen == s.resizes_seen) return;
     if (rows != LINES || cols != COLS) resize_term(rows, cols);
     s.rows = rows;
     s.cols = cols;
+    s.resizes_seen = seen;
     s.shadow.invalidate();
     s.notice_shown = false;
     werase(stdscr);
@@ -190,6 +220,7 @@ bool screen_start() {
     }
     set_term(s.screen);
     s.keys = prepare_curses_input();
+    count_resizes();
     start_colours(s);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);

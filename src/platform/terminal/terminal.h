@@ -15,6 +15,12 @@ namespace plat {
 bool tty_open();
 // Colours the terminal's description offers (0 when unknown).
 int tty_colors();
+// Whether the terminal can place the cursor (TERM=dumb, for one, cannot):
+// without that no screen can be drawn on it.
+bool tty_addressable();
+// Gives the terminal up before anything was drawn on it: the program runs
+// as without one.
+void tty_release();
 
 // ---- Plain terminal (before the kit starts and after it shuts down) ----------
 // Text in code page 437, shown as UTF-8 (or an ASCII fallback when the

@@ -103,6 +103,16 @@ bool tty_open() {
 
 int tty_colors() { return tty().colours; }
 
+bool tty_addressable() { return !terminfo::string_capability("cup").empty(); }
+
+void tty_release() {
+    TtyState& state = tty();
+    if (!state.open) return;
+    close(runtime().tty_fd);
+    runtime().tty_fd = -1;
+    state.open = false;
+}
+
 void terminal_bell() {
     const Runtime& rt = runtime();
     if (rt.headless || rt.tty_fd < 0) return;
