@@ -15,13 +15,17 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/dos.h"
+#include "platform/dos/helper_threads.h"
 
 namespace {
 
-constexpr size_t most_calls = 16;
+// A few calls an input: a change of directory and what follows it; short
+// inputs are tried the more often.
+constexpr size_t most_calls = 8;
 constexpr int most_found = 64;
 constexpr int every_entry = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_DIREC;
 
@@ -60,6 +64,8 @@ void fill_drives(const Fixture& f) {
     fuzz::make_directory(f.d + "/DSUB");
 }
 
+void check_outside(const Fixture& f, const std::string& note);
+
 const Fixture& fixture() {
     static const Fixture made = [] {
         Fixture f;
@@ -75,6 +81,7 @@ const Fixture& fixture() {
         for (const char* path : {"/ESCAPED.MRK", "/outside/SECRET.TXT", "/outside/OUTSIDE.DAT", "/outside/ELSEWHER"})
             date_as_outside(f.base + path);
         fill_drives(f);
+        check_outside(f, "as made");  // notes how the outside stands
         return f;
     }();
     return made;
@@ -121,15 +128,40 @@ void check_working_directory(const std::string& note) {
     check_search("*.*", every_entry, note + " in " + cwd);
 }
 
-// The outside and the directory above the drives as they were made.
+// What tells a file or directory changed: any write, chmod, link or
+// rename sets its change time, and an entry made or removed in a
+// directory sets the directory's.
+struct Stamp {
+    ino_t inode = 0;
+    off_t size = 0;
+    nlink_t links = 0;
+    int64_t modified_ns = 0, changed_ns = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_size, st.st_nlink, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec};
+}
+
+std::vector<std::string> outside_paths(const Fixture& f) {
+    return {f.outside + "/SECRET.TXT", f.outside + "/OUTSIDE.DAT", f.outside + "/ELSEWHER", f.base + "/ESCAPED.MRK",
+            f.outside, f.base};
+}
+
+// The outside and the directory above the drives as they were made: a
+// status call each, where reading them back would cost a run many.
 void check_outside(const Fixture& f, const std::string& note) {
-    FUZZ_CHECK(fuzz::read_host_file(f.outside + "/SECRET.TXT") == "secret", note + ": SECRET.TXT changed");
-    FUZZ_CHECK(fuzz::read_host_file(f.outside + "/OUTSIDE.DAT") == "outside", note + ": OUTSIDE.DAT changed");
-    FUZZ_CHECK(fuzz::read_host_file(f.base + "/ESCAPED.MRK") == "base", note + ": ESCAPED.MRK changed");
-    size_t outside_entries = 0, base_entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.outside)) ++outside_entries;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.base)) ++base_entries;
-    FUZZ_CHECK(outside_entries == 3 && base_entries == 4, note + ": something was created outside the drives");
+    static const std::vector<Stamp> made = [&] {
+        std::vector<Stamp> stamps;
+        for (const std::string& path : outside_paths(f)) stamps.push_back(stamp_of(path));
+        return stamps;
+    }();
+    const std::vector<std::string> paths = outside_paths(f);
+    for (size_t i = 0; i < paths.size(); ++i)
+        FUZZ_CHECK(stamp_of(paths[i]) == made[i], note + ": " + paths[i] + " changed, or something beside it");
 }
 
 // One call on a path; true when it may have changed a drive.
@@ -178,14 +210,33 @@ bool call(const Fixture& f, uint8_t op, const std::string& path) {
     }
 }
 
+// The drives are mapped once; each input starts on C:\ with D:\ current on
+// D:, and nothing remembered from the inputs before.  No helper threads:
+// an input then runs alike every time, and no wake-up of another thread
+// holds it up (what they read ahead takes no path from the input).
+void start_input(const Fixture& f) {
+    static const bool mapped = [&] {
+        plat::set_helper_threads(0);
+        const std::string started = headless_start({{{'C', f.c}, {'D', f.d}}, f.c, false});
+        FUZZ_CHECK(started.empty(), started);
+        dos_set_critical_error_hook(count_critical_error);
+        return true;
+    }();
+    (void)mapped;
+    headless_forget_dos_caches();
+    dos_set_drive(2);
+    FUZZ_CHECK(dos_chdir("C:\\") == 0 && dos_chdir("D:\\") == 0, "the drives' roots");
+    critical_errors = 0;
+}
+
+// What a call can have changed: writing, creating, deleting.
+bool may_change(uint8_t op) { return op % 10 == 3 || op % 10 == 4 || op % 10 == 6; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fixture& f = fixture();
-    const std::string started = headless_start({{{'C', f.c}, {'D', f.d}}, f.c, false});
-    FUZZ_CHECK(started.empty(), started);
-    dos_set_critical_error_hook(count_critical_error);
-    critical_errors = 0;
+    start_input(f);
 
     fuzz::Input input(data, size);
     bool changed = false;
@@ -193,9 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = input.byte();
         const std::string path(input.until('\0'));
         changed = call(f, op, path) || changed;
-        check_outside(f, "after call " + std::to_string(i) + " on [" + path + "]");
+        if (may_change(op)) check_outside(f, "after call " + std::to_string(i) + " on [" + path + "]");
         FUZZ_CHECK(critical_errors == 0, "a critical error on [" + path + "]");
     }
+    check_outside(f, "after the input");
     if (changed) {
         fuzz::empty_directory(f.c);
         fuzz::empty_directory(f.d);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -83,8 +85,16 @@ void remove_scratch_directories() {
 
 }  // namespace
 
+// A filesystem in memory where there is one: on a disk, removing the files
+// of each input waits for the disk and costs most of the run.
+std::string scratch_base() {
+    struct statfs fs {};
+    if (statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
 std::string scratch_directory(const char* what) {
-    std::string pattern = std::string("/tmp/koz-fuzz-") + what + "-XXXXXX";
+    std::string pattern = scratch_base() + "/koz-fuzz-" + what + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp", pattern, __FILE__, __LINE__);
     char canonical[PATH_MAX];
     if (realpath(pattern.c_str(), canonical) == nullptr) fail("realpath", pattern, __FILE__, __LINE__);
@@ -134,6 +144,7 @@ bool lies_under(const std::string& path, const std::string& root) {
 void start_program(const HeadlessConfig& config) {
     const std::string started = headless_start(config);
     FUZZ_CHECK(started.empty(), started);
+    headless_instant_delays(true);  // tones are recorded, never waited for
     adapter_type = config.mono ? 1 : 4;
     // Popups live as long as the process, as in the program.
     if (popup_count == 0) {

@@ -45,8 +45,8 @@ private:
 // (the last keeps the rest).
 std::vector<std::string> split(std::string_view text, char separator, size_t most);
 
-// A fresh directory /tmp/koz-fuzz-<what>-XXXXXX, removed when the process
-// ends normally.
+// A fresh directory koz-fuzz-<what>-XXXXXX in /dev/shm where that is a
+// tmpfs, else in /tmp, removed when the process ends normally.
 std::string scratch_directory(const char* what);
 void make_directory(const std::string& path);
 void write_host_file(const std::string& path, std::string_view bytes);

@@ -134,8 +134,15 @@ void check_lines(const std::string& file, const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fixture& f = fixture();
-    fuzz::start_program({{{'C', f.drive}}, f.drive, false});
-    headless_set_clock(946684800 + 86400 * 123);
+    // Started once; each input makes its own table.
+    static const bool started = [&] {
+        fuzz::start_program({{{'C', f.drive}}, f.drive, false});
+        headless_set_clock(946684800 + 86400 * 123);
+        return true;
+    }();
+    (void)started;
+    headless_fail_writes(false);
+    table_reset();
     fuzz::Input input(data, size);
     const uint8_t flags = input.byte();
     ScanMode = (flags & 1) ? MODE_ALIAS : MODE_NAME;

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -14,7 +16,8 @@
 
 namespace {
 
-constexpr size_t most_names = 2000;
+// Enough for tails of three digits; more would only slow every input.
+constexpr size_t most_names = 500;
 
 bool dos_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
@@ -62,25 +65,27 @@ unsigned tail_number(const std::string& alias, std::string& base, std::string& e
 
 void check_names(const std::vector<std::string>& names, const std::vector<std::string>& shown) {
     FUZZ_CHECK(shown.size() == names.size(), "one DOS name per host name");
-    std::map<std::string, int> upper_count;
+    // Hashed: the checks of every input must not cost more than the names.
+    std::unordered_map<std::string, int> upper_count;
     for (const std::string& name : names) ++upper_count[upper(name)];
-    const std::set<std::string> taken(shown.begin(), shown.end());
+    const std::unordered_set<std::string> taken(shown.begin(), shown.end());
     FUZZ_CHECK(taken.size() == shown.size(), "two host names show the same DOS name");
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string note = "host name [" + names[i] + "] shows [" + shown[i] + "]";
-        FUZZ_CHECK(valid_8_3(shown[i]), note);
+        // Made only for a failure's message.
+        const auto note = [&] { return "host name [" + names[i] + "] shows [" + shown[i] + "]"; };
+        FUZZ_CHECK(valid_8_3(shown[i]), note());
         const std::string own = upper(names[i]);
         if (valid_8_3(own) && upper_count[own] == 1) {
-            FUZZ_CHECK(shown[i] == own, note + ": a valid name keeps itself");
+            FUZZ_CHECK(shown[i] == own, note() + ": a valid name keeps itself");
             continue;
         }
         std::string base, ext;
         const unsigned n = tail_number(shown[i], base, ext);
-        FUZZ_CHECK(n > 0, note + ": an alias has a ~N tail");
+        FUZZ_CHECK(n > 0, note() + ": an alias has a ~N tail");
         // Every lower tail of as many digits is taken: the lowest free one was given.
         const std::string digits = std::to_string(n);
         for (unsigned m = digits.size() == 1 ? 1 : static_cast<unsigned>(std::stoul("1" + std::string(digits.size() - 1, '0'))); m < n; ++m)
-            FUZZ_CHECK(taken.count(base + "~" + std::to_string(m) + ext) == 1, note + ": ~" + std::to_string(m) + " was free");
+            FUZZ_CHECK(taken.count(base + "~" + std::to_string(m) + ext) == 1, note() + ": ~" + std::to_string(m) + " was free");
     }
 }
 

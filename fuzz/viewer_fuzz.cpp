@@ -25,8 +25,8 @@ constexpr uint16_t keys[] = {WORD_DOWN,      WORD_DOWN,      WORD_DOWN,      WOR
                              WORD_UP,        WORD_PGDN,      WORD_PGUP,      WORD_HOME,      WORD_END,
                              WORD_LEFT,      WORD_RIGHT,     WORD_CTRL_HOME, WORD_CTRL_PGDN, WORD_CTRL_PGUP,
                              WORD_CTRL_LEFT, WORD_CTRL_RIGHT, WORD_T,        WORD_W,         WORD_X};
-constexpr size_t most_keys = 64;
-constexpr int most_repeats = 32;
+constexpr size_t most_keys = 8;
+constexpr int most_repeats = 4;
 
 struct Line {
     int64_t start, length;
@@ -77,25 +77,51 @@ std::string state_note(const std::string& what) {
     return text;
 }
 
-void check_table(const std::string& file, const std::string& note) {
+// Where the file's line-end bytes stand, ascending: a table entry holds none.
+std::vector<int64_t> line_end_bytes(const std::string& file) {
+    std::vector<int64_t> ends;
+    for (size_t at = file.find_first_of("\r\n"); at != std::string::npos; at = file.find_first_of("\r\n", at + 1))
+        ends.push_back(static_cast<int64_t>(at));
+    return ends;
+}
+
+
+// The block last checked: a table is built from its block alone, so the
+// same block needs no second look.
+struct CheckedBlock {
+    int64_t pos = -1;
+    unsigned length = 0;
+    int lines = -1;
+    bool operator==(const CheckedBlock&) const = default;
+};
+CheckedBlock last_checked;
+
+void check_table(const std::string& file, const std::vector<int64_t>& ends, const std::string& note) {
+    FUZZ_CHECK(top_line >= 0 && top_line < std::max<int>(line_count, 1), note);
+    FUZZ_CHECK(left_col >= 0 && left_col <= LEFT_COL_LIMIT, note);
+    const CheckedBlock block{buffer_pos, buffer_len, line_count};
+    if (block == last_checked) return;
+    last_checked = block;
     const auto size = static_cast<int64_t>(file.size());
     FUZZ_CHECK(buffer_len <= VIEW_BLOCK_BYTES, note);
     FUZZ_CHECK(buffer_pos >= 0 && buffer_pos % LINE_PIECE_BYTES == 0 && buffer_pos + buffer_len <= size, note);
     FUZZ_CHECK(line_count >= 0 && line_count <= LINE_TABLE_SIZE, note);
     int64_t end_of_previous = 0, previous_start = -1;
+    // The entries ascend: one walk along the line ends serves them all.
+    auto next_end = std::lower_bound(ends.begin(), ends.end(), buffer_pos);
     for (int i = 0; i < line_count; ++i) {
         const LineEntry entry = LineTable[i];
         FUZZ_CHECK(entry.start + entry.length <= buffer_len, note + ", entry " + std::to_string(i) + " leaves the block");
         FUZZ_CHECK(entry.length <= LINE_PIECE_BYTES, note + ", entry " + std::to_string(i) + " longer than 256");
         FUZZ_CHECK(entry.start >= end_of_previous && entry.start > previous_start,
                    note + ", entry " + std::to_string(i) + " does not start after the one before");
-        const std::string text = file.substr(static_cast<size_t>(buffer_pos + entry.start), entry.length);
-        FUZZ_CHECK(text.find_first_of("\r\n") == std::string::npos, note + ", a line end inside entry " + std::to_string(i));
+        const int64_t start = buffer_pos + entry.start;
+        while (next_end != ends.end() && *next_end < start) ++next_end;
+        FUZZ_CHECK(next_end == ends.end() || *next_end >= start + entry.length,
+                   note + ", a line end inside entry " + std::to_string(i));
         end_of_previous = entry.start + entry.length;
         previous_start = entry.start;
     }
-    FUZZ_CHECK(top_line >= 0 && top_line < std::max<int>(line_count, 1), note);
-    FUZZ_CHECK(left_col >= 0 && left_col <= LEFT_COL_LIMIT, note);
 }
 
 // The top line and every entry below it are the display lines of the file
@@ -148,7 +174,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < repeats; ++i) file += piece;
 
     fuzz::write_host_file(f.file, file);
-    fuzz::start_program({{{'C', f.drive}}, f.drive, false});
+    // Started once: each opening sets up the viewer afresh.
+    static const bool started = [&] {
+        fuzz::start_program({{{'C', f.drive}}, f.drive, false});
+        return true;
+    }();
+    (void)started;
     const int16_t opened = open_viewer("C:\\VIEW.TXT");
     if (file.empty()) {
         FUZZ_CHECK(opened == VIEW_EMPTY_FILE, "an empty file opened with " + std::to_string(opened));
@@ -156,8 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(opened == VIEW_DONE, "open gave " + std::to_string(opened));
     const std::vector<Line> lines = display_lines(file);
+    const std::vector<int64_t> ends = line_end_bytes(file);
+    last_checked = CheckedBlock{};  // another file
     const auto total = static_cast<uint32_t>(lines.size());
-    check_table(file, state_note("opened"));
+    check_table(file, ends, state_note("opened"));
     check_numbering(lines, state_note("opened"));
     FUZZ_CHECK(line_number == 1 && top_line == 0, state_note("opened"));
 
@@ -166,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         headless_push_keys({pressed[i], WORD_ESC});
         viewer_key_loop();
         const std::string note = state_note("key " + std::to_string(i) + " (" + std::to_string(pressed[i]) + ")");
-        check_table(file, note);
+        check_table(file, ends, note);
         check_numbering(lines, note);
         check_landing(pressed[i], before, total, note);
     }

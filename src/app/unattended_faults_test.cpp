@@ -117,7 +117,7 @@ protected:
         return run_program(config_, std::move(args), [&] {
             headless_push_keys(first_keys);
             headless_instant_delays(true);
-            headless_before_key([this, scanning, gone, done = false](bool is_poll) mutable {
+            headless_before_key([scanning, gone, done = false](bool is_poll) mutable {
                 if (!is_poll || done || current_drive != scanning - 'A' || dir_count < 2) return;
                 done = true;
                 fs::remove_all(gone);

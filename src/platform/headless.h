@@ -28,6 +28,11 @@ struct HeadlessConfig {
 // exits trapped.  Returns "" or the error message platform_start would give.
 std::string headless_start(const HeadlessConfig& config);
 
+// The same drives, but nothing the DOS calls remember: no open searches,
+// no cached listings or directories, no names given.  Cheaper than a new
+// start where every input of a fuzz target must begin alike.
+void headless_forget_dos_caches();
+
 // ---- Keyboard -----------------------------------------------------------------
 // Key words (scan code * 256 + ASCII) that the BIOS keyboard will deliver, in
 // order.  When they run out, a read gives Esc, as without a terminal.

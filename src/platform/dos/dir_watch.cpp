@@ -90,10 +90,13 @@ uint64_t watch_changes(int watch) {
     return w.lost + (found == w.by_wd.end() ? 0 : found->second.changes);
 }
 
+// The instance itself stays: closing one waits for the kernel to tear it
+// down, which a drive mapped afresh for every test or fuzz input pays
+// each time.
 void forget_watches() {
     Watches& w = watches();
-    w.inotify.reset();
-    w.tried = false;
+    for (const auto& [wd, watch] : w.by_wd) inotify_rm_watch(w.inotify.get(), wd);
+    take_watch_events();  // what was queued, and the removals' own events
     w.lost = 0;
     w.by_wd.clear();
 }

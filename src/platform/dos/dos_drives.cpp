@@ -17,13 +17,17 @@
 
 namespace plat {
 
-void dos_reset() {
-    reset_drive_state();
-    reset_error_state();
+void dos_forget_caches() {
     reset_searches();
     clear_listing_cache();
     forget_given_names();
     forget_kept_directories();
+}
+
+void dos_reset() {
+    reset_drive_state();
+    reset_error_state();
+    dos_forget_caches();
     reset_fixed_clock();
     use_openat_fallback(false);
     reset_stream_faults();

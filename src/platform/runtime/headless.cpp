@@ -29,3 +29,5 @@ std::string headless_start(const HeadlessConfig& config) {
 }
 
 std::string headless_exit_notes() { return plat::exit_notes_text(); }
+
+void headless_forget_dos_caches() { plat::dos_forget_caches(); }
