@@ -1,7 +1,7 @@
 // The 8.3 names of one directory of any host names: one valid, distinct
-// 8.3 name for each; a name that is a valid 8.3 name once upper-cased (and
-// unique that way) keeps it; an alias has the lowest ~N tail still free;
-// and the order the names are listed in changes nothing.
+// 8.3 name for each; a name DOS shows whole that is a valid 8.3 name once
+// upper-cased (and unique that way) keeps it; an alias has the lowest ~N
+// tail still free; and the order the names are listed in changes nothing.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/charset/cp437.h"
+#include "platform/charset/unicode.h"
 #include "platform/dos/dos_names.h"
 
 namespace {
@@ -19,7 +21,14 @@ namespace {
 // Enough for tails of three digits; more would only slow every input.
 constexpr size_t most_names = 500;
 
+// ASCII name characters, and the bytes of code page 437 above 0x7F whose
+// character is its own capital (É, ß, £), but its blank 0xFF.
 bool dos_char(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+        const char32_t character = plat::cp437_to_unicode(byte);
+        return byte != 0xFF && plat::simple_upper(character) == character;
+    }
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
@@ -66,16 +75,24 @@ unsigned tail_number(const std::string& alias, std::string& base, std::string& e
 void check_names(const std::vector<std::string>& names, const std::vector<std::string>& shown) {
     FUZZ_CHECK(shown.size() == names.size(), "one DOS name per host name");
     // Hashed: the checks of every input must not cost more than the names.
+    // Each name as DOS shows its characters, and whether it shows them all.
+    std::vector<std::string> own_names(names.size());
+    std::vector<bool> whole(names.size());
     std::unordered_map<std::string, int> upper_count;
-    for (const std::string& name : names) ++upper_count[upper(name)];
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool lossy = false;
+        own_names[i] = upper(plat::dos_chars(names[i], lossy));
+        whole[i] = !lossy;
+        ++upper_count[own_names[i]];
+    }
     const std::unordered_set<std::string> taken(shown.begin(), shown.end());
     FUZZ_CHECK(taken.size() == shown.size(), "two host names show the same DOS name");
     for (size_t i = 0; i < names.size(); ++i) {
         // Made only for a failure's message.
         const auto note = [&] { return "host name [" + names[i] + "] shows [" + shown[i] + "]"; };
         FUZZ_CHECK(valid_8_3(shown[i]), note());
-        const std::string own = upper(names[i]);
-        if (valid_8_3(own) && upper_count[own] == 1) {
+        const std::string& own = own_names[i];
+        if (whole[i] && valid_8_3(own) && upper_count[own] == 1) {
             FUZZ_CHECK(shown[i] == own, note() + ": a valid name keeps itself");
             continue;
         }

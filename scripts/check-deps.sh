@@ -29,6 +29,8 @@ want() {  # want <package> <test command...>
 }
 if [ "$for_tests" = "--tests" ]; then
     want fdupes       command -v fdupes
+    want mtools       command -v mshortname
+    want dosfstools   command -v mkfs.vfat
 fi
 
 can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }

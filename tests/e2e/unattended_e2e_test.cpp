@@ -143,6 +143,22 @@ TEST_F(Unattended, ATerminalWithoutCursorAddressingTakesOnlyUnattendedRuns) {
     }
 }
 
+// Names beyond ASCII are code page 437 all the way: the mask matches them,
+// NAME mode groups them, and the list file holds their bytes as DOS wrote them.
+TEST_F(Unattended, NamesInOtherLanguagesAreMaskedGroupedAndListedInCodePage437) {
+    tree_.file("c/r\xC3\xA9sum\xC3\xA9.pdf", "one");
+    tree_.file("c/sub/r\xC3\xA9sum\xC3\xA9.pdf", "two");
+    tree_.file("c/resume.pdf", "three");
+    ProcessOptions options;
+    options.cwd = tree_.path("c");
+    ProcessResult result =
+        run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/f=r*.pdf", "/l=dupes.lst"}, options);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    const std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    EXPECT_EQ(entry_lines(lines, "R\x90SUM\x90.PDF"), 2);
+    EXPECT_EQ(entry_lines(lines, "RESUME.PDF"), 0);
+}
+
 TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
     ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/m=fast"});
     EXPECT_EQ(result.exit_code, 1);

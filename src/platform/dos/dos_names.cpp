@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "platform/charset/cp437.h"
+#include "platform/charset/unicode.h"
 
 namespace plat {
 
@@ -23,6 +27,28 @@ struct AliasStem {
 char alias_char(char c) {
     c = ascii_upper(c);
     return is_dos_name_char(static_cast<unsigned char>(c)) ? c : '_';
+}
+
+// A character of a host name as DOS shows it: ASCII as it is, any other
+// character as the code page 437 byte of its capital, where there is one.
+bool cp437_capital(char32_t c, char& byte) {
+    if (c < 0x80) {
+        byte = static_cast<char>(c);
+        return true;
+    }
+    if (c == kNotUtf8) return false;
+    const std::optional<uint8_t> shown = unicode_to_cp437(simple_upper(c));
+    if (!shown || *shown == 0xFF || !is_dos_name_char(*shown)) return false;
+    byte = static_cast<char>(*shown);
+    return true;
+}
+
+// The bytes of code page 437 above 0x7F that are capitals or have no case:
+// what the conversion gives, and what a valid name may hold.
+bool is_cp437_capital(unsigned char byte) {
+    if (byte < 0x80 || byte == 0xFF) return false;
+    const char32_t c = cp437_to_unicode(byte);
+    return simple_upper(c) == c;
 }
 
 AliasStem alias_stem(std::string_view host_name) {
@@ -79,8 +105,21 @@ private:
 
 }  // namespace
 
+std::string dos_chars(std::string_view host_name, bool& lossy) {
+    lossy = false;
+    if (std::all_of(host_name.begin(), host_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(host_name);
+    std::string shown;
+    for (char32_t c : decode_composed(host_name)) {
+        char byte = '_';
+        if (!cp437_capital(c, byte)) lossy = true;
+        shown += byte;
+    }
+    return shown;
+}
+
 bool is_dos_name_char(unsigned char c) {
-    if (c >= 0x80) return false;
+    if (c >= 0x80) return is_cp437_capital(c);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return kSpecialNameChars.find(static_cast<char>(c)) != std::string_view::npos;
 }
@@ -113,7 +152,9 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names,
                                      const std::vector<std::string>& given,
                                      const std::unordered_set<std::string>& held) {
     std::vector<std::string> result(host_names.size());
+    std::vector<std::string> shown(host_names.size());  // as DOS shows the characters
     std::vector<std::string> upper(host_names.size());
+    std::vector<bool> lossy(host_names.size());
     std::unordered_map<std::string, int> upper_count;
     std::vector<size_t> fresh;
     for (size_t i = 0; i < host_names.size(); ++i) {
@@ -121,7 +162,10 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names,
             result[i] = given[i];
             continue;
         }
-        upper[i] = ascii_upper(host_names[i]);
+        bool replaced = false;
+        shown[i] = dos_chars(host_names[i], replaced);
+        lossy[i] = replaced;
+        upper[i] = ascii_upper(shown[i]);
         ++upper_count[upper[i]];
         fresh.push_back(i);
     }
@@ -130,7 +174,8 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names,
     AliasAllocator aliases;
     for (const std::string& name : held) aliases.take(name);
     for (size_t i : fresh) {
-        if (upper_count[upper[i]] == 1 && is_valid_short_name(upper[i]) && !held.contains(upper[i])) {
+        // A name DOS cannot show whole always gets an alias, as on VFAT.
+        if (!lossy[i] && upper_count[upper[i]] == 1 && is_valid_short_name(upper[i]) && !held.contains(upper[i])) {
             result[i] = upper[i];
             aliases.take(upper[i]);
         } else {
@@ -140,7 +185,7 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names,
 
     std::sort(need_alias.begin(), need_alias.end(),
               [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
-    for (size_t i : need_alias) result[i] = aliases.next(alias_stem(host_names[i]));
+    for (size_t i : need_alias) result[i] = aliases.next(alias_stem(shown[i]));
     return result;
 }
 

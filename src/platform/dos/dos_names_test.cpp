@@ -32,7 +32,9 @@ TEST(ShortNameValidity, AcceptsOnlyUpperCase83NamesOfDosCharacters) {
         {".A", false},         {"", false},           {"A.B.C", false},
         {"readme.txt", false}, {"A B", false},        {"A+B", false},
         {"A[1]", false},       {"A;B", false},        {"A,B", false},
-        {"A=B", false},        {"\xC3\xA9", false},   {"A\x01", false},
+        {"A=B", false},        {"A\x01", false},     {"R\x90SUM\x90.PDF", true},  // É: a capital of code page 437
+        {"\x9C" "5", true},       {"\xE1", true},       // £ has no case, nor has ß
+        {"CAF\x82", false},    {"\xE0", false},      {"A\xFF", false},  // é and α are small, 0xFF a blank
     };
     for (const auto& c : cases) EXPECT_EQ(is_valid_short_name(c.name), c.valid) << c.name;
 }
@@ -58,7 +60,7 @@ TEST(ShortNames, MapsEachDirectoryAsVfatDoes) {
         {"only dots", {"..."}, {{"...", "_~1"}}},
         {"only blanks and an extension", {"  .txt"}, {{"  .txt", "TXT~1"}}},
         {"characters DOS forbids", {"a+b.t;t", "[x]=y"}, {{"a+b.t;t", "A_B~1.T_T"}, {"[x]=y", "_X__Y~1"}}},
-        {"non-ASCII bytes, each one", {"caf\xC3\xA9.txt"}, {{"caf\xC3\xA9.txt", "CAF__~1.TXT"}}},
+        {"bytes that are not UTF-8, each one", {"caf\xE9.txt"}, {{"caf\xE9.txt", "CAF_~1.TXT"}}},
         {"a real ~1 name keeps it, the alias takes ~2",
          {"ABC~1.TXT", "ab c.txt"},
          {{"ABC~1.TXT", "ABC~1.TXT"}, {"ab c.txt", "ABC~2.TXT"}}},
@@ -98,19 +100,50 @@ TEST(ShortNames, RandomDirectoriesGiveValidUniqueStableNames) {
         const Names first = names_of(hosts);
 
         std::map<std::string, int> upper_count;
-        for (const auto& host : hosts) ++upper_count[plat::ascii_upper(host)];
+        bool lossy = false;
+        for (const auto& host : hosts) ++upper_count[plat::ascii_upper(plat::dos_chars(host, lossy))];
         std::set<std::string> seen;
         for (const auto& [host, dos] : first) {
             EXPECT_TRUE(is_valid_short_name(dos)) << host << " -> " << dos;
             EXPECT_TRUE(seen.insert(dos).second) << "duplicate " << dos;
-            const std::string upper = plat::ascii_upper(host);
-            if (is_valid_short_name(upper) && upper_count[upper] == 1) {
+            const std::string upper = plat::ascii_upper(plat::dos_chars(host, lossy));
+            if (!lossy && is_valid_short_name(upper) && upper_count[upper] == 1) {
                 EXPECT_EQ(dos, upper);
             }
         }
         std::shuffle(hosts.begin(), hosts.end(), random);
         EXPECT_EQ(names_of(hosts), first);
     }
+}
+
+// Names beyond ASCII as code page 437 shows them: a character whose
+// capital it has keeps it, one '_' stands for each other character (or
+// byte that is no UTF-8), and a name DOS cannot show whole gets an alias.
+TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
+    const std::string acute = "\xCC\x81";  // combining acute accent
+    const struct {
+        const char* what;
+        std::vector<std::string> hosts;
+        Names expected;
+    } cases[] = {
+        {"capitals code page 437 has",
+         {"r\xC3\xA9sum\xC3\xA9.pdf", "\xC3\xBCmlaut.txt", "ma\xC3\xB1" "ana", "\xC3\xA4rger", "gar\xC3\xA7on.doc"},
+         {{"r\xC3\xA9sum\xC3\xA9.pdf", "R\x90SUM\x90.PDF"}, {"\xC3\xBCmlaut.txt", "\x9AMLAUT.TXT"},
+          {"ma\xC3\xB1" "ana", "MA\xA5" "ANA"}, {"\xC3\xA4rger", "\x8ERGER"}, {"gar\xC3\xA7on.doc", "GAR\x80ON.DOC"}}},
+        {"a decomposed letter is one character", {"e" + acute + "t\xC3\xA9.txt"}, {{"e" + acute + "t\xC3\xA9.txt", "\x90T\x90.TXT"}}},
+        {"case twins both get aliases",
+         {"r\xC3\xA9sum\xC3\xA9.pdf", "R\xC3\x89SUM\xC3\x89.PDF"},
+         {{"R\xC3\x89SUM\xC3\x89.PDF", "R\x90SUM\x90~1.PDF"}, {"r\xC3\xA9sum\xC3\xA9.pdf", "R\x90SUM\x90~2.PDF"}}},
+        {"no capital in code page 437: one _ each, always an alias",
+         {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xC3\xA1.txt", "\xCE\xB1\xCE\xB2.dat"},
+         {{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"}, {"\xC3\xA1.txt", "_~1.TXT"}, {"\xCE\xB1\xCE\xB2.dat", "__~1.DAT"}}},
+        {"capitals and caseless signs it has",
+         {"\xC3\x9F.txt", "\xC2\xA3" "5.txt", "\xCF\x83\xCF\x86", "\xC2\xB5m"},
+         {{"\xC3\x9F.txt", "\xE1.TXT"}, {"\xC2\xA3" "5.txt", "\x9C" "5.TXT"}, {"\xCF\x83\xCF\x86", "\xE4\xE8"}, {"\xC2\xB5m", "_M~1"}}},
+        {"a long name keeps its first six characters", {"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt"},
+         {{"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt", "\x90L_VE-~1.TXT"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(names_of(c.hosts), c.expected) << c.what;
 }
 
 TEST(ShortNames, HundredThousandNamesSharingAStemStayFast) {

@@ -62,7 +62,8 @@ TEST(DosPathParse, RefusesWhatDosNeverAccepts) {
         {"a=b", LastPart::name, DOSERR_FILE_NOT_FOUND},
         {"[a]", LastPart::name, DOSERR_FILE_NOT_FOUND},
         {"a\x01", LastPart::name, DOSERR_FILE_NOT_FOUND},
-        {"caf\xC3\xA9", LastPart::name, DOSERR_FILE_NOT_FOUND},
+        {"caf\x82", LastPart::name, DOSERR_FILE_NOT_FOUND},  // a small é of code page 437
+        {"\xE0", LastPart::name, DOSERR_FILE_NOT_FOUND},     // α
         {"A.B.C", LastPart::name, DOSERR_FILE_NOT_FOUND},
         {".TXT", LastPart::name, DOSERR_FILE_NOT_FOUND},
         {"...", LastPart::name, DOSERR_FILE_NOT_FOUND},

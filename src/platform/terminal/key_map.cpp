@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/terminal/cp437.h"
+#include "platform/charset/cp437.h"
 #include "platform/terminal/curses_api.h"
 
 namespace plat {

@@ -10,7 +10,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
-#include "platform/terminal/cp437.h"
+#include "platform/charset/cp437.h"
 #include "platform/terminal/escape_sequence.h"
 #include "platform/terminal/key_map.h"
 #include "platform/terminal/terminal.h"

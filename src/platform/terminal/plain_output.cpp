@@ -4,7 +4,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/cp437.h"
+#include "platform/charset/cp437.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty_state.h"

@@ -1,6 +1,6 @@
 #include "platform/terminal/screen_cells.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/charset/cp437.h"
 
 namespace plat {
 
