@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t twice_up_to = 16;  // shorter inputs are decoded twice
+constexpr size_t twice_up_to = 6;  // shorter inputs are decoded twice: a lone Esc and its neighbours
 
 const std::vector<std::string>& terminal_types() {
     static const std::vector<std::string> types = [] {

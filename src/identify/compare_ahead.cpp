@@ -19,6 +19,20 @@ struct Compared {
 
 std::vector<Compared> compared;  // by base, then candidate
 
+// The bar's share, spread over the pairs by the sizes of their files.
+int64_t work_share = 0;
+int64_t pairs_work = 0;
+
+int64_t pair_work(const Compared& pair) {
+    return reading_work(file_at(pair.base)->size) + reading_work(file_at(pair.candidate)->size);
+}
+
+// A pair's part of the share (wide: clusters times clusters).
+int64_t share_of(const Compared& pair) {
+    if (pairs_work == 0) return 0;
+    return static_cast<int64_t>(static_cast<__int128>(pair_work(pair)) * work_share / pairs_work);
+}
+
 // Both names of one file are no duplicates; where either identity is not
 // to be had, the grouping's comparison decides.
 int8_t answer_for(const int* handles) {
@@ -37,7 +51,7 @@ bool by_pair(const Compared& x, const Compared& y) {
 
 }  // namespace
 
-void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs) {
+void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work) {
     forget_compared();
     // Directory by directory: each is looked up once for a run of pairs.
     std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
@@ -45,6 +59,11 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs) {
     });
     compared.reserve(pairs.size());
     for (auto [base, candidate] : pairs) compared.push_back({base, candidate, -1});
+    work_share = work;
+    pairs_work = 0;
+    for (const Compared& pair : compared) pairs_work += pair_work(pair);
+    int64_t shares = 0;  // what the pairs are credited with: the share, but for what it rounds off
+    for (const Compared& pair : compared) shares += share_of(pair);
 
     DosFileBatch batch{};
     batch.count = compared.size();
@@ -54,11 +73,16 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs) {
         const FileEntry* entry = file_at(file == 0 ? pair.base : pair.candidate);
         file_path(path, entry);
         *file_id = entry->file_id;
-        if (file == 0) progress_update();
+        if (file == 0) progress_update_credited();
         return abort_requested == 0;
     };
-    batch.use = [](void*, size_t item, const int* handles) { compared[item].answer = answer_for(handles); };
+    batch.use = [](void*, size_t item, const int* handles) {
+        compared[item].answer = answer_for(handles);
+        progress_credit(share_of(compared[item]));
+    };
+    batch.waiting = [](void*) { progress_update_credited(); };
     dos_read_files(batch);
+    progress_credit(work_share - shares);
     std::sort(compared.begin(), compared.end(), by_pair);
 }
 

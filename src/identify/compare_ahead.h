@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
-// Pairs of FileEntry offsets: a base and a candidate.
-void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs);
+// Pairs of FileEntry offsets: a base and a candidate.  `work` (the bar's
+// share for these comparisons) is credited to the progress bar as the
+// pairs are compared, each by the size of its files, and in full by the end.
+void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work);
 // 1 when the two hold the same bytes and are two files, 0 when not, -1
 // when that was not found out ahead.
 int compared_ahead(int32_t base, int32_t candidate);

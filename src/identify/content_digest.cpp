@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned prefix_bytes = 4096;
+constexpr unsigned prefix_bytes = FIRST_BYTES;
 constexpr unsigned read_chunk = 65536;
 
 constexpr uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
@@ -107,8 +107,9 @@ Known* find_known(int32_t offset) {
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
-// limit is 0); false when a read failed.
-bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer) {
+// limit is 0); false when a read failed.  Each read is credited to the
+// progress bar as it ends, and added to `credited`.
+bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer, int64_t& credited) {
     Digest digest;
     uint64_t done = 0;
     for (;;) {
@@ -122,16 +123,21 @@ bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer) {
         if (got == 0) break;
         digest.add(buffer, static_cast<size_t>(got));
         done += static_cast<uint64_t>(got);
+        const int64_t work = reading_work(got);
+        progress_credit(work);
+        credited += work;
     }
     out = digest.finish();
     return true;
 }
 
 // Reads files in the order the items give, several at once: each call of
-// `read` touches only its own entry.
+// `read` touches only its own entry, and returns the work it credited.
+// Each entry's whole `work` is credited by its end, read or not.
 struct ReadBatch {
     std::vector<Known*> entries;  // by directory
-    void (*read)(Known* k, int handle);
+    int64_t (*read)(Known* k, int handle);
+    int64_t (*work)(const Known* k);
 };
 
 // Esc stops the reading too: the grouping then stops at once.
@@ -141,7 +147,7 @@ void read_batch(ReadBatch& work) {
     batch.files = 1;
     batch.context = &work;
     batch.path_of = [](void* context, size_t item, int, char* path, uint64_t* file_id) {
-        progress_update();
+        progress_update_credited();
         const FileEntry* entry = file_at(static_cast<ReadBatch*>(context)->entries[item]->offset);
         file_path(path, entry);
         *file_id = entry->file_id;
@@ -149,8 +155,11 @@ void read_batch(ReadBatch& work) {
     };
     batch.use = [](void* context, size_t item, const int* handles) {
         auto* w = static_cast<ReadBatch*>(context);
-        if (handles[0] >= 0) w->read(w->entries[item], handles[0]);
+        Known* k = w->entries[item];
+        const int64_t credited = handles[0] >= 0 ? w->read(k, handles[0]) : 0;
+        progress_credit(std::max<int64_t>(w->work(k) - credited, 0));
     };
+    batch.waiting = [](void*) { progress_update_credited(); };
     dos_read_files(batch);
 }
 
@@ -167,10 +176,16 @@ void read_first_bytes() {
     std::vector<Known*> all;
     all.reserve(known.size());
     for (Known& k : known) all.push_back(&k);
-    ReadBatch work{by_directory(std::move(all)), [](Known* k, int handle) {
+    ReadBatch work{by_directory(std::move(all)),
+                   [](Known* k, int handle) {
                        uint8_t buffer[prefix_bytes];
+                       int64_t credited = 0;
                        k->opened = dos_file_identity(handle, &k->tail.identity) == 0;
-                       k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer);
+                       k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer, credited);
+                       return credited;
+                   },
+                   [](const Known* k) {
+                       return reading_work(std::min<int64_t>(file_at(k->offset)->size, prefix_bytes));
                    }};
     read_batch(work);
 }
@@ -230,10 +245,14 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Kno
 }
 
 void read_whole_files(const std::vector<Known*>& entries) {
-    ReadBatch work{by_directory(entries), [](Known* k, int handle) {
+    ReadBatch work{by_directory(entries),
+                   [](Known* k, int handle) {
                        std::array<uint8_t, read_chunk> buffer;
-                       k->full_read = digest_of(handle, 0, k->tail.later.full, buffer.data());
-                   }};
+                       int64_t credited = 0;
+                       k->full_read = digest_of(handle, 0, k->tail.later.full, buffer.data(), credited);
+                       return credited;
+                   },
+                   [](const Known* k) { return reading_work(file_at(k->offset)->size); }};
     read_batch(work);
 }
 
@@ -288,7 +307,7 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 
 }  // namespace
 
-void digest_size_runs() {
+void digest_size_runs(int64_t digest_work) {
     forget_digests();
     const auto runs = size_runs();
     note_run_members(runs);
@@ -300,6 +319,9 @@ void digest_size_runs() {
         for (Known* k : members) k->tail.later = Known::Later{};
         collect_shared_prefixes(members, need_full);
     }
+    int64_t needed = 0;
+    for (const Known* k : need_full) needed += reading_work(file_at(k->offset)->size);
+    progress_credit(digest_work - needed);  // what turned out to need no digest
     read_whole_files(need_full);
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }

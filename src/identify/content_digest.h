@@ -14,8 +14,21 @@
 // Entries of those runs that are another name of a file met earlier in
 // index order (hard links) are marked as second names; the two of a pair
 // are told apart when they are compared.  Polls the progress window's
-// keyboard: Esc stops the reading, and abort_requested is then set.
-void digest_size_runs();
+// keyboard: Esc stops the reading, and abort_requested is then set.  The
+// reads are credited to the progress bar as they end (progress_credit):
+// each file's first bytes, and of `digest_work` (the work of reading
+// every file of those runs larger than the first bytes) what is read in
+// full, the rest once it is known to need no reading.
+constexpr int64_t FIRST_BYTES = 4096;
+
+// The reads before the grouping loop, in the progress bar's work.
+struct ReadWork {
+    int64_t first_bytes = 0;
+    int64_t digests = 0;
+    int64_t comparisons = 0;
+};
+
+void digest_size_runs(int64_t digest_work);
 void forget_digests();
 bool is_second_name(int32_t entry_offset);
 // False only when the two entries' contents are known to differ.

@@ -24,10 +24,7 @@ namespace {
 FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
 int64_t size_at(int32_t position) { return entry_at(position)->size; }
 
-int64_t clusters_of(int64_t size) {
-    int64_t cluster = cluster_bytes > 0 ? cluster_bytes : 1;
-    return (size + cluster - 1) / cluster;
-}
+int64_t clusters_of(int64_t size) { return reading_work(size); }
 
 FILE* open_listed(int32_t position) {
     char path[81];
@@ -182,6 +179,31 @@ std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
     return pairs;
 }
 
+// What the reads before the grouping loop may cost, in the bar's clusters:
+// the first bytes of every file of a run of three or more, the whole of
+// those larger than that (a digest), and the expected comparisons (every
+// file of a run of two, and again those larger ones).  Counted in the same
+// bar, so that it moves from the first file read.
+ReadWork read_work_estimate() {
+    ReadWork work;
+    for (int32_t run = 0; run < file_count;) {
+        int32_t end = run + 1;
+        while (end < file_count && size_at(end) == size_at(run)) ++end;
+        const int64_t files = end - run;
+        const int64_t size = size_at(run);
+        if (files == 2) work.comparisons += 2 * clusters_of(size);
+        if (files > 2) {
+            work.first_bytes += files * clusters_of(std::min<int64_t>(size, FIRST_BYTES));
+            if (size > FIRST_BYTES) {
+                work.digests += files * clusters_of(size);
+                work.comparisons += files * clusters_of(size);
+            }
+        }
+        run = end;
+    }
+    return work;
+}
+
 void clear_groups_and_tags() {
     for (int32_t i = 0; i < file_count; ++i) {
         FileEntry* entry = entry_at(i);
@@ -209,10 +231,12 @@ void identify_by_content() {
     clear_groups_and_tags();
     tagged_count = 0;
     group_count = 0;
-    digest_size_runs();
+    const ReadWork reads = read_work_estimate();
+    work_total += reads.first_bytes + reads.digests + reads.comparisons;
+    digest_size_runs(reads.digests);
     note_positions();
-    compare_ahead(expected_pairs());
-    int64_t work_through_base = 0;  // clusters of positions 0 .. base
+    compare_ahead(expected_pairs(), reads.comparisons);
+    int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0); base + 1 < file_count;) {
         // Positions at or below the base never move again: sum them once.

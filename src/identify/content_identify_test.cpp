@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "identify/content_digest.h"
+#include "platform/dos/helper_threads.h"
 #include "identify/progress.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
@@ -194,7 +196,7 @@ TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
     progress_open();
     work_total = file_count;  // as the grouping sets it
     headless_push_key(0x011B);
-    digest_size_runs();
+    digest_size_runs(0);
     EXPECT_EQ(abort_requested, 1);
     int told = 0;
     for (int32_t p = 0; p < file_count; ++p) {
@@ -205,14 +207,40 @@ TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
     forget_digests();
 }
 
-TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBase) {
+TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBaseAndTheReadsBefore) {
     write("A", std::string(1500, 'a'));
     write("B", std::string(1500, 'b'));
     write("C", "");
     table_of({"A", "B", "C"});
     sort_by_size();
     identify_by_content();
-    EXPECT_EQ(work_total, 3 + 3 + 0) << "clusters of 512 bytes";
+    EXPECT_EQ(work_total, (3 + 3 + 0) + (3 + 3)) << "clusters of 512 bytes, and the pair compared before";
+}
+
+// The reads before the grouping take most of its time: the bar moves with
+// them from the first files, and never back.  (Helpers off: each read ends
+// before the next poll.)
+TEST_F(ContentIdentify, TheBarMovesWhileTheFilesAreRead) {
+    const unsigned helpers = plat::helper_threads();
+    plat::set_helper_threads(0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("F" + std::to_string(i));
+        write(names.back(), std::to_string(i) + std::string(8000, 'x'));  // one size, other first bytes
+    }
+    table_of(names);
+    sort_by_size();
+    std::vector<int64_t> seen;  // work_done at each poll
+    headless_before_key([&](bool is_poll) {
+        if (is_poll) seen.push_back(work_done);
+    });
+    identify_by_content();
+    headless_before_key(nullptr);
+    plat::set_helper_threads(helpers);
+    ASSERT_GT(seen.size(), 40u);
+    EXPECT_GT(seen[10], 0) << "the bar stood still while the first files were read";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the bar went back";
+    EXPECT_LE(seen.back(), work_total);
 }
 
 }  // namespace

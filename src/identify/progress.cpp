@@ -1,5 +1,6 @@
 #include "identify/progress.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "app/driver.h"
@@ -7,6 +8,7 @@
 #include "app/tone.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
+#include "scan/drives.h"
 #include "ui/main_screen.h"
 
 int64_t work_total = 0;
@@ -20,6 +22,8 @@ constexpr int bar_cells = 50;
 constexpr int64_t ticks_per_hour = 65520;
 constexpr int64_t ticks_per_minute = 1092;
 constexpr double ticks_per_second = 18.2;
+
+std::atomic<int64_t> credited{0};
 
 void show_time(const char* text) { win_puts_at(progress_window, 2, 29, 63, text); }
 
@@ -97,6 +101,7 @@ void progress_open() {
     work_total = 0;
     bar_length = -1;
     projected_ticks = 0;
+    credited = 0;
     tick_count.store(0, std::memory_order_relaxed);
 }
 
@@ -105,4 +110,16 @@ void progress_update() {
     poll_keyboard();
     if (work_done > 0) show_time_remaining();
     draw_bar();
+}
+
+void progress_credit(int64_t work) { credited.fetch_add(work, std::memory_order_relaxed); }
+
+void progress_update_credited() {
+    work_done = credited.load(std::memory_order_relaxed);
+    progress_update();
+}
+
+int64_t reading_work(int64_t size) {
+    const int64_t cluster = cluster_bytes > 0 ? cluster_bytes : 1;  // a drive that gave no figures
+    return (size + cluster - 1) / cluster;
 }

@@ -15,3 +15,12 @@ void progress_open();
 // Polls the keyboard (Esc sets abort_requested), projects the time remaining
 // and redraws the bar when its length changes.
 void progress_update();
+
+// Work that helper threads finish (reading files), credited as it ends, on
+// any thread; progress_update_credited, on the program's thread, makes the
+// credited work work_done and updates.  progress_open forgets it.
+void progress_credit(int64_t work);
+void progress_update_credited();
+// The work of reading a file of that size: the clusters it takes on the
+// drive logged last (0 for an empty one).
+int64_t reading_work(int64_t size);

@@ -160,6 +160,9 @@ struct DosFileBatch {
     // ones are not used.
     bool (*path_of)(void* context, size_t item, int file, char* path, uint64_t* file_id);
     void (*use)(void* context, size_t item, const int* handles);
+    // Called on the caller's thread about every 50 ms while it waits for
+    // the helpers (a progress display); may be nullptr.
+    void (*waiting)(void* context) = nullptr;
 };
 void dos_read_files(const DosFileBatch& batch);
 

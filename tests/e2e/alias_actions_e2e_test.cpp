@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "koz_screen.h"
@@ -93,6 +94,37 @@ TEST_F(AliasActions, AWriteProtectedFileIsNotDeleted) {
     press("F8", [&] { return status() == "File is write protected"; });
     EXPECT_TRUE(on_disk(host));
     EXPECT_EQ(field(5, 15, 6), "4     ");
+}
+
+// Files of one size and the same first bytes, whose digests take a few
+// seconds to read (sparse, so nothing is written): the bar moves from the
+// first second, while they are read, not only once the grouping starts.
+TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
+    FixtureTree tree;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = tree.path("f" + std::to_string(i) + ".dat");
+        tree.file("f" + std::to_string(i) + ".dat", "");
+        ASSERT_EQ(truncate(name.c_str(), off_t{150} << 20), 0);
+        FILE* file = std::fopen(name.c_str(), "r+b");  // the last byte tells them apart
+        ASSERT_NE(file, nullptr);
+        std::fseek(file, -1, SEEK_END);
+        std::fputc(i, file);
+        std::fclose(file);
+    }
+    auto screen = start_koz({"--drive", "C=" + tree.root()}, tree.root());
+    ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
+    ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; }));
+    ASSERT_TRUE(screen->press("F5", [&] { return screen->dump().find("Identifying duplicates by file contents") !=
+                                                 std::string::npos; }))
+        << screen->dump();
+    usleep(1000000);
+    const std::string shown = screen->dump();
+    if (shown.find("Identifying duplicates by file contents") == std::string::npos) {
+        GTEST_SKIP() << "read within a second: nothing to watch";
+    }
+    // The bar's tip follows the cells it has filled: "─┤", where a bar at
+    // its start is the tip alone.
+    EXPECT_NE(shown.find("─┤"), std::string::npos) << "the bar is still at its tip:\n" << shown;
 }
 
 }  // namespace

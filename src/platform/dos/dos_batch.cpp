@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -37,6 +38,7 @@ constexpr size_t kMostChunks = 64;
 constexpr size_t kMostDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = 2;
+constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
 // One file, found in its directory's listing.
 struct Found {
@@ -55,9 +57,11 @@ struct Job {
 // for each would cost more than finding it), and the items sent back.
 class JobQueue {
 public:
+    explicit JobQueue(const DosFileBatch& batch) : batch_(batch) {}
+
     void push(std::vector<Job> jobs) {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return chunks_.size() < kMostChunks; });
+        while (!room_.wait_for(lock, kWaitingCall, [&] { return chunks_.size() < kMostChunks; })) call_waiting(lock);
         chunks_.push_back(std::move(jobs));
         ready_.notify_one();
     }
@@ -76,6 +80,16 @@ public:
         closed_ = true;
         ready_.notify_all();
     }
+    // A helper is done; the last one done wakes the caller's thread.
+    void helper_done() {
+        std::lock_guard lock(mutex_);
+        ++helpers_done_;
+        room_.notify_all();
+    }
+    void wait_for_helpers(size_t helpers) {
+        std::unique_lock lock(mutex_);
+        while (!room_.wait_for(lock, kWaitingCall, [&] { return helpers_done_ == helpers; })) call_waiting(lock);
+    }
     void send_back(size_t item) {
         std::lock_guard lock(mutex_);
         sent_back_.push_back(item);
@@ -86,11 +100,21 @@ public:
     }
 
 private:
+    // Without the lock: what the caller does then may take a while.
+    void call_waiting(std::unique_lock<std::mutex>& lock) {
+        if (batch_.waiting == nullptr) return;
+        lock.unlock();
+        batch_.waiting(batch_.context);
+        lock.lock();
+    }
+
+    const DosFileBatch& batch_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::condition_variable room_;
+    std::condition_variable room_;  // room in the queue, or a helper done
     std::deque<std::vector<Job>> chunks_;
     std::vector<size_t> sent_back_;
+    size_t helpers_done_ = 0;
     bool closed_ = false;
 };
 
@@ -225,6 +249,7 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             }
         }
     }
+    queue.helper_done();
 }
 
 }  // namespace
@@ -239,7 +264,7 @@ void dos_read_files(const DosFileBatch& batch) {
         read_all_here(batch);
         return;
     }
-    JobQueue queue;
+    JobQueue queue(batch);
     std::atomic<bool> critical{false};
     std::vector<std::jthread> threads;
     try {
@@ -268,6 +293,7 @@ void dos_read_files(const DosFileBatch& batch) {
     }
     if (!jobs.empty()) queue.push(std::move(jobs));
     queue.close();
+    queue.wait_for_helpers(threads.size());
     threads.clear();  // joins them
     read_here(batch, queue.take_sent_back());
     if (critical) run_critical_hook();
