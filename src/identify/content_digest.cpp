@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/driver.h"
+#include "identify/lockstep.h"
 #include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
@@ -78,6 +80,7 @@ struct Known {
     bool needs_full : 1 = false;  // two or more others of the run have the same first bytes
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
+    bool exact : 1 = false;  // `full` is its class of equal contents, read in lockstep
     Key prefix{};
     // The file's identity is needed only until its run's second names are
     // told; what is found out after takes its place.
@@ -221,26 +224,39 @@ void mark_second_names(const std::vector<Known*>& members) {
 
 bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 
-// The entries of a run whose first bytes two or more others share.  Two
-// alone that share them are compared at once instead: digests of both
-// would read each file once more than the comparison does.
-void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Known*>& need_full) {
-    std::vector<Key> prefixes;
-    for (const Known* k : members) {
-        if (takes_part(k)) prefixes.push_back(k->prefix);
-    }
-    std::sort(prefixes.begin(), prefixes.end());
+// Files sharing their first bytes with few enough others are read side by
+// side once; more of them, read once each for a digest first.
+constexpr size_t kMostInLockstep = DOS_BATCH_MOST_FILES;
+
+// The entries of a run that share their first bytes with others: sets of
+// a few for the lockstep reading, and of more those that need a digest
+// (those of the first bytes only are told by the first bytes' digest).
+void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std::vector<Known*>>& lockstep,
+                             std::vector<Known*>& need_full) {
+    std::vector<Known*> sharing;
     for (Known* k : members) {
-        if (!takes_part(k)) continue;
-        auto [low, high] = std::equal_range(prefixes.begin(), prefixes.end(), k->prefix);
-        if (high - low < 3) continue;
-        k->needs_full = true;
-        if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
-            k->tail.later.full = k->prefix;
-            k->full_read = true;
-        } else {
-            need_full.push_back(k);
+        if (takes_part(k)) sharing.push_back(k);
+    }
+    std::stable_sort(sharing.begin(), sharing.end(), [](const Known* a, const Known* b) { return a->prefix < b->prefix; });
+    for (size_t i = 0; i < sharing.size();) {
+        size_t end = i + 1;
+        while (end < sharing.size() && sharing[end]->prefix == sharing[i]->prefix) ++end;
+        if (end - i >= 2 && end - i <= kMostInLockstep) {
+            lockstep.emplace_back(sharing.begin() + static_cast<std::ptrdiff_t>(i),
+                                  sharing.begin() + static_cast<std::ptrdiff_t>(end));
+            for (size_t j = i; j < end; ++j) sharing[j]->needs_full = true;
         }
+        for (size_t j = i; end - i > kMostInLockstep && j < end; ++j) {
+            Known* k = sharing[j];
+            k->needs_full = true;
+            if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
+                k->tail.later.full = k->prefix;
+                k->full_read = true;
+            } else {
+                need_full.push_back(k);
+            }
+        }
+        i = end;
     }
 }
 
@@ -256,6 +272,64 @@ void read_whole_files(const std::vector<Known*>& entries) {
     read_batch(work);
 }
 
+// The sets read side by side, one an item: every file of a set is opened at
+// once, its classes noted as its entries' keys.
+struct LockstepSets {
+    std::vector<std::vector<Known*>> sets;  // by directory of their first
+    std::atomic<bool> stop{false};
+};
+
+int64_t set_size(const std::vector<Known*>& set) { return file_at(set.front()->offset)->size; }
+
+void read_set(LockstepSets& work, size_t item, const int* handles) {
+    std::vector<Known*>& set = work.sets[item];
+    std::array<LockstepFile, kMostInLockstep> files;
+    for (size_t i = 0; i < set.size(); ++i) files[i].handle = handles[i];
+    LockstepProgress progress;
+    // Files no larger than their first bytes are no part of the bar's reading in full.
+    if (set_size(set) > prefix_bytes) progress.credit = [](void*, int64_t work) { progress_credit(work); };
+    progress.stop = &work.stop;
+    split_by_contents(std::span(files.data(), set.size()), set_size(set), progress);
+    for (size_t i = 0; i < set.size(); ++i) {
+        Known* k = set[i];
+        if (files[i].group < 0) continue;  // not known: the grouping compares it
+        k->tail.later.full = (Key{item} << 6) | static_cast<Key>(files[i].group);
+        k->full_read = true;
+        k->exact = true;
+    }
+}
+
+void read_in_lockstep(std::vector<std::vector<Known*>> sets) {
+    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
+        return file_at(a.front()->offset)->dir < file_at(b.front()->offset)->dir;
+    });
+    LockstepSets work;
+    work.sets = std::move(sets);
+    DosFileBatch batch{};
+    batch.count = work.sets.size();
+    batch.files = static_cast<int>(kMostInLockstep);
+    batch.context = &work;
+    batch.files_of = [](void* context, size_t item) {
+        return static_cast<int>(static_cast<LockstepSets*>(context)->sets[item].size());
+    };
+    batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
+        if (file == 0) progress_update_credited();
+        const FileEntry* entry = file_at(static_cast<LockstepSets*>(context)->sets[item][static_cast<size_t>(file)]->offset);
+        file_path(path, entry);
+        *file_id = entry->file_id;
+        return abort_requested == 0;
+    };
+    batch.use = [](void* context, size_t item, const int* handles) {
+        read_set(*static_cast<LockstepSets*>(context), item, handles);
+    };
+    batch.waiting = [](void* context) {
+        progress_update_credited();
+        if (abort_requested) static_cast<LockstepSets*>(context)->stop = true;
+    };
+    batch.front_to_back = true;
+    dos_read_files(batch);
+}
+
 // Groups the run's entries by key, for possible_twins.
 void note_twins(const std::vector<Known*>& members) {
     bool unread = false;
@@ -266,13 +340,16 @@ void note_twins(const std::vector<Known*>& members) {
         if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
         else keyed.emplace_back(k->key(), k);
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : x.second->offset < y.second->offset;
+    // Classes read in lockstep and digests are keys of two kinds.
+    auto kind_and_key = [](const std::pair<Key, Known*>& x) { return std::pair(bool{x.second->exact}, x.first); };
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+        return kind_and_key(x) != kind_and_key(y) ? kind_and_key(x) < kind_and_key(y)
+                                                  : x.second->offset < y.second->offset;
     });
     for (size_t i = 0; i < keyed.size();) {
         size_t end = i;
         const auto first = static_cast<int32_t>(twin_offsets.size());
-        for (; end < keyed.size() && keyed[end].first == keyed[i].first; ++end)
+        for (; end < keyed.size() && kind_and_key(keyed[end]) == kind_and_key(keyed[i]); ++end)
             twin_offsets.push_back(keyed[end].second->offset);
         for (size_t j = i; j < end; ++j) {
             keyed[j].second->tail.later.twins_first = first;
@@ -312,16 +389,21 @@ void digest_size_runs(int64_t digest_work) {
     const auto runs = size_runs();
     note_run_members(runs);
     read_first_bytes();
+    std::vector<std::vector<Known*>> lockstep;
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
         mark_second_names(members);
         for (Known* k : members) k->tail.later = Known::Later{};
-        collect_shared_prefixes(members, need_full);
+        collect_shared_prefixes(members, lockstep, need_full);
     }
     int64_t needed = 0;
     for (const Known* k : need_full) needed += reading_work(file_at(k->offset)->size);
-    progress_credit(digest_work - needed);  // what turned out to need no digest
+    for (const auto& set : lockstep) {
+        if (set_size(set) > prefix_bytes) needed += static_cast<int64_t>(set.size()) * reading_work(set_size(set));
+    }
+    progress_credit(digest_work - needed);  // what turned out to need no reading in full
+    read_in_lockstep(std::move(lockstep));
     read_whole_files(need_full);
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }
@@ -344,6 +426,13 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b) {
     if (a->prefix != b->prefix) return false;
     if (!a->full_read || !b->full_read) return true;
     return a->tail.later.full == b->tail.later.full;
+}
+
+int known_identical(int32_t entry_a, int32_t entry_b) {
+    const Known* a = find_known(entry_a);
+    const Known* b = find_known(entry_b);
+    if (a == nullptr || b == nullptr || !a->exact || !b->exact) return -1;
+    return a->tail.later.full == b->tail.later.full ? 1 : 0;
 }
 
 bool may_have_twin(int32_t entry_offset) {

@@ -136,7 +136,9 @@ void compare_run(int32_t base) {
     for (int32_t candidate : candidates_of(base)) {
         if (takes_no_part(candidate)) continue;  // grouped once is enough
         if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
-        if (const int ahead = compared_ahead(FileIndex[base], FileIndex[candidate]); ahead >= 0) {
+        int ahead = known_identical(FileIndex[base], FileIndex[candidate]);
+        if (ahead < 0) ahead = compared_ahead(FileIndex[base], FileIndex[candidate]);
+        if (ahead >= 0) {
             if (ahead == 1) join_group(base, candidate, k);
             continue;
         }
@@ -171,7 +173,8 @@ std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
             if (seen[order_of(FileIndex[p])] || !possible_twins(FileIndex[p], twins) || twins.size() < 2) continue;
             for (int32_t twin : twins) {
                 seen[order_of(twin)] = true;
-                if (twin != FileIndex[p]) pairs.emplace_back(FileIndex[p], twin);
+                if (twin != FileIndex[p] && known_identical(FileIndex[p], twin) < 0)
+                    pairs.emplace_back(FileIndex[p], twin);
             }
         }
         run = end;
@@ -181,9 +184,9 @@ std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
 
 // What the reads before the grouping loop may cost, in the bar's clusters:
 // the first bytes of every file of a run of three or more, the whole of
-// those larger than that (a digest), and the expected comparisons (every
-// file of a run of two, and again those larger ones).  Counted in the same
-// bar, so that it moves from the first file read.
+// those larger than that (side by side or for a digest), and the expected
+// comparisons (every file of a run of two, and again those larger ones).
+// Counted in the same bar, so that it moves from the first file read.
 ReadWork read_work_estimate() {
     ReadWork work;
     for (int32_t run = 0; run < file_count;) {
@@ -201,6 +204,12 @@ ReadWork read_work_estimate() {
         }
         run = end;
     }
+    return work;
+}
+
+int64_t pairs_work(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+    int64_t work = 0;
+    for (auto [a, b] : pairs) work += clusters_of(file_at(a)->size) + clusters_of(file_at(b)->size);
     return work;
 }
 
@@ -235,7 +244,10 @@ void identify_by_content() {
     work_total += reads.first_bytes + reads.digests + reads.comparisons;
     digest_size_runs(reads.digests);
     note_positions();
-    compare_ahead(expected_pairs(), reads.comparisons);
+    auto pairs = expected_pairs();
+    const int64_t share = std::min(reads.comparisons, pairs_work(pairs));
+    progress_credit(reads.comparisons - share);  // what the reading side by side told
+    compare_ahead(std::move(pairs), share);
     int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0); base + 1 < file_count;) {
