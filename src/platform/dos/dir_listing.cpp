@@ -233,6 +233,8 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
     return listing;
 }
 
+ListingPtr cached_listing(const ListingKey& key) { return cache().get(key); }
+
 void forget_listing(int dir_fd, const Volume& volume) {
     struct stat dir {};
     if (fstat(dir_fd, &dir) != 0) return;

@@ -80,6 +80,10 @@ ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
 // enough).  On failure returns nullptr and sets failure.
 ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure);
+// The cached listing of a directory as it was last read, unchecked (the
+// directory's times are not looked at); nullptr when none is cached.  For
+// finding host names, where what is then opened is checked itself.
+ListingPtr cached_listing(const ListingKey& key);
 // Drops the cached listing of the directory after changing it.
 void forget_listing(int dir_fd, const Volume& volume);
 void clear_listing_cache();

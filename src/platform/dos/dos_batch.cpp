@@ -25,6 +25,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/helper_threads.h"
@@ -35,8 +36,9 @@ namespace {
 
 constexpr size_t kChunk = 16;
 constexpr size_t kMostChunks = 64;
-// Directories looked up in one batch; each holds a descriptor.
-constexpr size_t kMostDirectories = 256;
+// Directories looked up in one batch: those opened hold a descriptor each.
+constexpr size_t kMostDirectories = 16384;
+constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
@@ -45,9 +47,13 @@ constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 constexpr uint64_t kSpareReadsFrom = 256 * 1024;
 
 // One file, found in its directory's listing.
+// Where the drive's directories are known from their cached listings, by
+// its host path from the drive's root (one call opens it); else in its
+// directory, opened.
 struct Found {
     DirHandle dir;
-    std::string host_name;
+    int root = -1;          // the drive's root, where `dir` is not open
+    std::string host_name;  // in `dir`, or from `root`
     uint64_t inode = 0;
     Volume volume;
 };
@@ -200,21 +206,68 @@ thread_local JobQueue* helping = nullptr;
 // A directory of the batch: the files come directory by directory, and a
 // pair's two files from two that come again and again.
 struct BatchDirectory {
-    DirHandle dir;
-    ListingPtr listing;  // nullptr when the directory could not be read
+    DirHandle dir;          // not open where the host path is known
+    int root = -1;
+    std::string host_path;  // from the root, with a '/' after each name
+    ListingPtr listing;     // nullptr when the directory could not be read
     Volume volume;
 };
 
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
-using Directories = std::unordered_map<std::string, BatchDirectory>;
+struct Directories {
+    std::unordered_map<std::string, BatchDirectory> by_path;
+    size_t opened = 0;
+    std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
+};
 
-BatchDirectory look_up_directory(const char* path) {
+// Which directory a drive's root is, asked once a batch; false where its
+// directories cannot be opened by host path.
+bool root_key(const Drive& drive, Directories& directories, ListingKey& key) {
+    for (const auto& [known, root] : directories.roots) {
+        if (known == &drive) {
+            key = root;
+            return true;
+        }
+    }
+    struct stat root {};
+    if (!beneath_paths(drive.root.get()) || fstat(drive.root.get(), &root) != 0) return false;
+    key = listing_key(root, drive.volume);
+    directories.roots.emplace_back(&drive, key);
+    return true;
+}
+
+// The host path of a directory through the cached listings of those on the
+// way, without a system call: a listing out of date only leads to a name
+// that is not there or to another file, which the inode check after the
+// open tells.  False where a listing is not cached.
+bool host_path_of(const Drive& drive, std::span<const std::string> parts, Directories& directories,
+                  BatchDirectory& found) {
+    ListingKey key;
+    if (!root_key(drive, directories, key)) return false;
+    ListingPtr listing = cached_listing(key);
+    std::string host_path;
+    for (const std::string& part : parts) {
+        const HostEntry* entry = listing ? listing->find(part) : nullptr;
+        if (entry == nullptr || !entry->is_directory()) return false;
+        host_path.append(listing->host_name(*entry)).push_back('/');
+        key.inode = entry->inode;
+        listing = cached_listing(key);
+    }
+    if (!listing) return false;
+    found.root = drive.root.get();
+    found.host_path = std::move(host_path);
+    found.listing = std::move(listing);
+    return true;
+}
+
+BatchDirectory look_up_directory(const char* path, Directories& directories) {
     BatchDirectory found;
     Located located;
     if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return found;
     found.volume = located.drive->volume;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
+    if (host_path_of(*located.drive, parts, directories, found)) return found;
     if (open_directory(*located.drive, parts, found.dir)) return found;
     Failure why;
     found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
@@ -228,17 +281,25 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
     const std::string prefix(text.substr(0, separator + 1));
-    auto known = directories.find(prefix);
-    if (known == directories.end()) {
-        if (directories.size() >= kMostDirectories) directories.clear();
-        known = directories.emplace(prefix, look_up_directory(path)).first;
+    auto known = directories.by_path.find(prefix);
+    if (known == directories.by_path.end()) {
+        if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
+            directories.by_path.clear();
+            directories.opened = 0;
+        }
+        known = directories.by_path.emplace(prefix, look_up_directory(path, directories)).first;
+        if (known->second.dir) ++directories.opened;
     }
     const BatchDirectory& directory = known->second;
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found = Found{directory.dir, std::string(directory.listing->host_name(*entry)), entry->inode, directory.volume};
+    found.dir = directory.dir;
+    found.root = directory.root;
+    found.host_name.assign(directory.host_path).append(directory.listing->host_name(*entry));
+    found.inode = entry->inode;
+    found.volume = directory.volume;
     return true;
 }
 
@@ -293,7 +354,10 @@ using Handles = std::array<int, kMostFiles>;
 
 void close_all(Handles& handles) {
     for (int& handle : handles) {
-        if (handle >= 0) close(handle);
+        if (handle >= 0) {
+            forget_identity(handle);
+            close(handle);
+        }
         handle = -1;
     }
 }
@@ -332,10 +396,13 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles&
     for (size_t file = 0; file < files.size(); ++file) {
         const Found& found = files[file];
         struct stat st {};
-        const int fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, found.volume,
-                                    false, st);
+        const int fd = found.dir ? open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0,
+                                                found.volume, false, st)
+                                 : open_path_beneath(found.root, found.host_name, O_RDONLY | O_NONBLOCK,
+                                                     found.volume, st);
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
+        note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
         reading_front_to_back(batch, fd);
     }
     return true;

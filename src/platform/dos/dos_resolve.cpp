@@ -93,6 +93,24 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
     return owned.release();
 }
 
+bool beneath_paths(int root_fd) { return have_openat2(root_fd); }
+
+int open_path_beneath(int root_fd, const std::string& host_path, int flags, const Volume& volume, struct stat& st) {
+    if (!have_openat2(root_fd)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int fd = call_openat2(root_fd, host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    if (fd < 0) return -1;
+    UniqueFd owned(fd);
+    if (fstat(fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode) || st.st_dev != volume.dev) {
+        errno = ELOOP;
+        return -1;
+    }
+    return owned.release();
+}
+
 Failure check_root(const Drive& drive) {
     struct stat st {};
     if (fstat(drive.root.get(), &st) != 0) {
