@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "identify/progress.h"
@@ -11,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned kPage = 4096;  // buffers and blocks aligned to it read fastest
+constexpr unsigned kPage = 4096;  // blocks of whole pages read fastest
 constexpr unsigned kSmallestBlock = 16 * 1024;
 constexpr unsigned kLargestBlock = 256 * 1024;  // larger ones fall out of the caches before compared
 // What a run's blocks may take together: runs of small files are read
@@ -29,9 +27,26 @@ unsigned block_for(size_t files, int64_t size) {
     return static_cast<unsigned>(std::min<uint64_t>(block, whole));
 }
 
-struct AlignedFree {
-    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
+
+// Each thread keeps the largest block its runs needed, for the next run:
+// taking one from the system for each run would cost more than reading.
+class Buffers {
+public:
+    ~Buffers() { dos_free(block_, bytes_); }
+    uint8_t* take(size_t bytes) {
+        if (bytes > bytes_) {
+            dos_free(block_, bytes_);
+            block_ = static_cast<uint8_t*>(dos_allocate(bytes));
+            bytes_ = block_ != nullptr ? bytes : 0;
+        }
+        return block_;
+    }
+
+private:
+    uint8_t* block_ = nullptr;
+    size_t bytes_ = 0;
 };
+thread_local Buffers buffers;
 
 struct Member {
     LockstepFile* file = nullptr;
@@ -69,10 +84,9 @@ public:
     }
 
     void run() {
-        buffers_.reset(static_cast<uint8_t*>(
-            ::operator new[](uint64_t{block_} * members_.size(), std::align_val_t{kPage}, std::nothrow)));
+        uint8_t* block = buffers.take(size_t{block_} * members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
-            if (buffers_) members_[i].buffer = buffers_.get() + uint64_t{block_} * i;
+            if (block != nullptr) members_[i].buffer = block + size_t{block_} * i;
             else stop_reading(members_[i], true);  // no memory: the grouping compares them
         }
         settle();
@@ -223,7 +237,6 @@ private:
     std::vector<DosRead> batch_reads_;
     std::vector<std::atomic<bool>> read_;
     std::vector<std::atomic<bool>> compared_;
-    std::unique_ptr<uint8_t[], AlignedFree> buffers_;
 };
 
 }  // namespace

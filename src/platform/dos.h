@@ -191,6 +191,15 @@ struct DosRead {
 // it.
 void dos_read_several(DosRead* reads, size_t count, void (*done)(void* context, size_t read), void* context);
 
+// ---- Memory blocks ---------------------------------------------------------
+
+// A block of memory of its own (DOS's allocate-memory call), aligned to 4096
+// bytes, for large read buffers: it is given back whole when freed, so it
+// never stays behind in the heap.  nullptr when there is not enough memory.
+// Safe on any thread.
+void* dos_allocate(size_t bytes);
+void dos_free(void* block, size_t bytes);
+
 // ---- Streams ---------------------------------------------------------------
 
 // The run-time's stream open on a DOS path.  Modes: "rb" (binary read; the

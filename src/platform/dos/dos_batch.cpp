@@ -5,6 +5,7 @@
 // back to the caller's thread, which opens it as dos_open_read_id does and so
 // reports what it meets in the usual way.
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <span>
@@ -47,15 +49,11 @@ constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 constexpr uint64_t kSpareReadsFrom = 256 * 1024;
 
 // One file, found in its directory's listing.
-// Where the drive's directories are known from their cached listings, by
-// its host path from the drive's root (one call opens it); else in its
-// directory, opened.
+struct BatchDirectory;
 struct Found {
-    DirHandle dir;
-    int root = -1;          // the drive's root, where `dir` is not open
-    std::string host_name;  // in `dir`, or from `root`
+    std::shared_ptr<const BatchDirectory> directory;
+    std::string_view host_name;  // in its directory's listing
     uint64_t inode = 0;
-    Volume volume;
 };
 
 // Items for the helpers, a few at a time (a wake-up for each would cost
@@ -205,6 +203,9 @@ thread_local JobQueue* helping = nullptr;
 
 // A directory of the batch: the files come directory by directory, and a
 // pair's two files from two that come again and again.
+// Where the drive's directories are known from their cached listings, by
+// its host path from the drive's root (one call opens a file in it); else
+// opened.
 struct BatchDirectory {
     DirHandle dir;          // not open where the host path is known
     int root = -1;
@@ -216,7 +217,7 @@ struct BatchDirectory {
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
-    std::unordered_map<std::string, BatchDirectory> by_path;
+    std::unordered_map<std::string, std::shared_ptr<const BatchDirectory>> by_path;
     size_t opened = 0;
     std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
 };
@@ -261,17 +262,18 @@ bool host_path_of(const Drive& drive, std::span<const std::string> parts, Direct
     return true;
 }
 
-BatchDirectory look_up_directory(const char* path, Directories& directories) {
-    BatchDirectory found;
+std::shared_ptr<const BatchDirectory> look_up_directory(const char* path, Directories& directories) {
+    auto shared = std::make_shared<BatchDirectory>();
+    BatchDirectory& found = *shared;
     Located located;
-    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return found;
+    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return shared;
     found.volume = located.drive->volume;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
-    if (host_path_of(*located.drive, parts, directories, found)) return found;
-    if (open_directory(*located.drive, parts, found.dir)) return found;
+    if (host_path_of(*located.drive, parts, directories, found)) return shared;
+    if (open_directory(*located.drive, parts, found.dir)) return shared;
     Failure why;
     found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
-    return found;
+    return shared;
 }
 
 // The file a path names, if it is the file wanted; false when the caller's
@@ -288,18 +290,16 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
             directories.opened = 0;
         }
         known = directories.by_path.emplace(prefix, look_up_directory(path, directories)).first;
-        if (known->second.dir) ++directories.opened;
+        if (known->second->dir) ++directories.opened;
     }
-    const BatchDirectory& directory = known->second;
+    const BatchDirectory& directory = *known->second;
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found.dir = directory.dir;
-    found.root = directory.root;
-    found.host_name.assign(directory.host_path).append(directory.listing->host_name(*entry));
+    found.directory = known->second;
+    found.host_name = directory.listing->host_name(*entry);
     found.inode = entry->inode;
-    found.volume = directory.volume;
     return true;
 }
 
@@ -395,11 +395,19 @@ void read_all_here(const DosFileBatch& batch) {
 bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles& handles) {
     for (size_t file = 0; file < files.size(); ++file) {
         const Found& found = files[file];
+        const BatchDirectory& directory = *found.directory;
         struct stat st {};
-        const int fd = found.dir ? open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0,
-                                                found.volume, false, st)
-                                 : open_path_beneath(found.root, found.host_name, O_RDONLY | O_NONBLOCK,
-                                                     found.volume, st);
+        int fd = -1;
+        if (directory.dir) {
+            fd = open_beneath(directory.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume,
+                              false, st);
+        } else if (directory.host_path.size() + found.host_name.size() < PATH_MAX) {
+            char path[PATH_MAX];
+            directory.host_path.copy(path, directory.host_path.size());
+            found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
+            path[directory.host_path.size() + found.host_name.size()] = '\0';
+            fd = open_path_beneath(directory.root, path, O_RDONLY | O_NONBLOCK, directory.volume, st);
+        }
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
@@ -472,7 +480,7 @@ void dos_read_files(const DosFileBatch& batch) {
             open_and_use_here(batch, item, paths);
             continue;
         }
-        if (chunk.items.size() == kChunk) queue.push(std::exchange(chunk, {}));
+        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, {}));
     }
     if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();

@@ -95,12 +95,12 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
 
 bool beneath_paths(int root_fd) { return have_openat2(root_fd); }
 
-int open_path_beneath(int root_fd, const std::string& host_path, int flags, const Volume& volume, struct stat& st) {
+int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st) {
     if (!have_openat2(root_fd)) {
         errno = ENOSYS;
         return -1;
     }
-    const int fd = call_openat2(root_fd, host_path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    const int fd = call_openat2(root_fd, host_path, flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
     if (fd < 0) return -1;
     UniqueFd owned(fd);
     if (fstat(fd, &st) != 0) return -1;

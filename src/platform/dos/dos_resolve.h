@@ -30,7 +30,7 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
 // another mount.  Only where the kernel has openat2 (beneath_paths); -1
 // with errno otherwise.
 bool beneath_paths(int root_fd);
-int open_path_beneath(int root_fd, const std::string& host_path, int flags, const Volume& volume, struct stat& st);
+int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st);
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);
 
