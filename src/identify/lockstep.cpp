@@ -10,11 +10,11 @@
 namespace {
 
 constexpr unsigned kPage = 4096;  // blocks of whole pages read fastest
-constexpr unsigned kSmallestBlock = 16 * 1024;
+constexpr unsigned kSmallestBlock = 4 * 1024;
 constexpr unsigned kLargestBlock = 256 * 1024;  // larger ones fall out of the caches before compared
 // What a run's blocks may take together: runs of small files are read
 // several at a time, large files one run or so at a time.
-constexpr uint64_t kSmallFilesBuffers = 512 * 1024;
+constexpr uint64_t kSmallFilesBuffers = 128 * 1024;
 constexpr uint64_t kLargeFilesBuffers = 4 * 1024 * 1024;
 constexpr int64_t kLargeFile = 8 * 1024 * 1024;
 

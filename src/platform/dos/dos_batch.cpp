@@ -39,7 +39,7 @@ namespace {
 constexpr size_t kChunk = 16;
 constexpr size_t kMostChunks = 64;
 // Directories looked up in one batch: those opened hold a descriptor each.
-constexpr size_t kMostDirectories = 16384;
+constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;

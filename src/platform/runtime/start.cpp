@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/dos/helper_threads.h"
 #include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
 #include "platform/runtime/exit_state.h"
@@ -117,6 +118,7 @@ int platform_start(int argc, char** argv) {
     plat::install_signal_handling();
     std::atexit(plat::platform_shutdown);
     plat::reserve_descriptor_table();
+    plat::share_one_heap();
     plat::timer_start();
     return argc;
 }
