@@ -71,34 +71,30 @@ private:
 using Key = uint64_t;  // a collision costs a byte comparison, nothing more
 
 // What is known of one entry of a run of equal size, found by its
-// FileEntry offset: entries move in FileIndex.
+// FileEntry offset: entries move in FileIndex.  Which file it is needs no
+// room: an entry opened is the file its drive and file id name.
+#pragma pack(push, 4)
 struct Known {
     int32_t offset = 0;
     bool opened : 1 = false;
     bool second_name : 1 = false;
     bool prefix_read : 1 = false;
-    bool needs_full : 1 = false;  // two or more others of the run have the same first bytes
+    bool needs_full : 1 = false;  // one or more others of the run have the same first bytes
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
-    bool exact : 1 = false;  // `full` is its class of equal contents, read in lockstep
-    Key prefix{};
-    // The file's identity is needed only until its run's second names are
-    // told; what is found out after takes its place.
-    struct Later {
-        Key full;
-        int32_t twins_first;  // its entries in twin_offsets
-        int32_t twins_count;
-    };
-    union {
-        FileIdentity identity;
-        Later later;
-    } tail{.identity = {}};
-    // What tells it from the others of its run: the whole contents where
-    // they were read, else the first bytes, which then no other shares.
-    Key key() const { return full_read ? tail.later.full : prefix; }
+    bool exact : 1 = false;  // `key` is its class of equal contents, read in lockstep
+    // What tells it from the others of its run: the digest of its first
+    // bytes, and once the whole was read, that of the whole (or its class).
+    // Two entries whose first bytes differ keep keys that differ (but for a
+    // collision, which costs a byte comparison).
+    Key key{};
+    int32_t twins_first = 0;  // its entries in twin_offsets
+    int32_t twins_count = 0;
+    int32_t position = -1;  // in FileIndex, as the grouping moves it
 };
+#pragma pack(pop)
 
-static_assert(sizeof(Known) == 32, "one for each file of a size run");
+static_assert(sizeof(Known) == 28, "one for each file of a size run");
 
 std::vector<Known> known;           // ascending offsets
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
@@ -183,8 +179,10 @@ void read_first_bytes() {
                    [](Known* k, int handle) {
                        uint8_t buffer[prefix_bytes];
                        int64_t credited = 0;
-                       k->opened = dos_file_identity(handle, &k->tail.identity) == 0;
-                       k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer, credited);
+                       Key prefix{};
+                       k->opened = true;
+                       k->prefix_read = digest_of(handle, prefix_bytes, prefix, buffer, credited);
+                       k->key = prefix;
                        return credited;
                    },
                    [](const Known* k) {
@@ -200,6 +198,9 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
     return members;
 }
 
+// The device of each drive's files: with a file id, which file an entry is.
+std::array<uint64_t, 26> drive_devices{};
+
 // Of the entries of a run that are one physical file, only the first in
 // index order takes part.
 void mark_second_names(const std::vector<Known*>& members) {
@@ -207,15 +208,13 @@ void mark_second_names(const std::vector<Known*>& members) {
     for (size_t i = 0; i < members.size(); ++i) {
         if (members[i]->opened) opened.push_back(static_cast<uint32_t>(i));
     }
-    auto same_file = [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = members[a]->tail.identity;
-        const FileIdentity& y = members[b]->tail.identity;
-        return x.device == y.device && x.inode == y.inode;
+    auto identity = [&](uint32_t i) {
+        const FileEntry* entry = file_at(members[i]->offset);
+        return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], entry->file_id);
     };
+    auto same_file = [&](uint32_t a, uint32_t b) { return identity(a) == identity(b); };
     std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = members[a]->tail.identity;
-        const FileIdentity& y = members[b]->tail.identity;
-        return std::tie(x.device, x.inode, a) < std::tie(y.device, y.inode, b);
+        return std::pair(identity(a), a) < std::pair(identity(b), b);
     });
     for (size_t i = 1; i < opened.size(); ++i) {
         if (same_file(opened[i], opened[i - 1])) members[opened[i]]->second_name = true;
@@ -237,10 +236,10 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std
     for (Known* k : members) {
         if (takes_part(k)) sharing.push_back(k);
     }
-    std::stable_sort(sharing.begin(), sharing.end(), [](const Known* a, const Known* b) { return a->prefix < b->prefix; });
+    std::stable_sort(sharing.begin(), sharing.end(), [](const Known* a, const Known* b) { return a->key < b->key; });
     for (size_t i = 0; i < sharing.size();) {
         size_t end = i + 1;
-        while (end < sharing.size() && sharing[end]->prefix == sharing[i]->prefix) ++end;
+        while (end < sharing.size() && sharing[end]->key == sharing[i]->key) ++end;
         if (end - i >= 2 && end - i <= kMostInLockstep) {
             lockstep.emplace_back(sharing.begin() + static_cast<std::ptrdiff_t>(i),
                                   sharing.begin() + static_cast<std::ptrdiff_t>(end));
@@ -250,7 +249,6 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std
             Known* k = sharing[j];
             k->needs_full = true;
             if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
-                k->tail.later.full = k->prefix;
                 k->full_read = true;
             } else {
                 need_full.push_back(k);
@@ -265,7 +263,9 @@ void read_whole_files(const std::vector<Known*>& entries) {
                    [](Known* k, int handle) {
                        std::array<uint8_t, read_chunk> buffer;
                        int64_t credited = 0;
-                       k->full_read = digest_of(handle, 0, k->tail.later.full, buffer.data(), credited);
+                       Key full{};
+                       k->full_read = digest_of(handle, 0, full, buffer.data(), credited);
+                       if (k->full_read) k->key = full;
                        return credited;
                    },
                    [](const Known* k) { return reading_work(file_at(k->offset)->size); }};
@@ -293,7 +293,7 @@ void read_set(LockstepSets& work, size_t item, const int* handles) {
     for (size_t i = 0; i < set.size(); ++i) {
         Known* k = set[i];
         if (files[i].group < 0) continue;  // not known: the grouping compares it
-        k->tail.later.full = (Key{item} << 6) | static_cast<Key>(files[i].group);
+        k->key = (Key{item} << 6) | static_cast<Key>(files[i].group);
         k->full_read = true;
         k->exact = true;
     }
@@ -338,7 +338,7 @@ void note_twins(const std::vector<Known*>& members) {
     for (Known* k : members) {
         if (k->second_name) continue;
         if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
-        else keyed.emplace_back(k->key(), k);
+        else keyed.emplace_back(k->key, k);
     }
     // Classes read in lockstep and digests are keys of two kinds.
     auto kind_and_key = [](const std::pair<Key, Known*>& x) { return std::pair(bool{x.second->exact}, x.first); };
@@ -352,8 +352,8 @@ void note_twins(const std::vector<Known*>& members) {
         for (; end < keyed.size() && kind_and_key(keyed[end]) == kind_and_key(keyed[i]); ++end)
             twin_offsets.push_back(keyed[end].second->offset);
         for (size_t j = i; j < end; ++j) {
-            keyed[j].second->tail.later.twins_first = first;
-            keyed[j].second->tail.later.twins_count = static_cast<int32_t>(end - i);
+            keyed[j].second->twins_first = first;
+            keyed[j].second->twins_count = static_cast<int32_t>(end - i);
         }
         i = end;
     }
@@ -386,6 +386,7 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 
 void digest_size_runs(int64_t digest_work) {
     forget_digests();
+    for (int drive = 0; drive < 26; ++drive) drive_devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
     const auto runs = size_runs();
     note_run_members(runs);
     read_first_bytes();
@@ -394,7 +395,6 @@ void digest_size_runs(int64_t digest_work) {
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
         mark_second_names(members);
-        for (Known* k : members) k->tail.later = Known::Later{};
         collect_shared_prefixes(members, lockstep, need_full);
     }
     int64_t needed = 0;
@@ -423,16 +423,27 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b) {
     const Known* b = find_known(entry_b);
     if (a == nullptr || b == nullptr) return true;  // not read: let the comparison tell
     if (!a->prefix_read || !b->prefix_read) return true;
-    if (a->prefix != b->prefix) return false;
-    if (!a->full_read || !b->full_read) return true;
-    return a->tail.later.full == b->tail.later.full;
+    // Keys of the first bytes, or of the whole (or its class) once read.
+    // One read whole and one not: the other's first bytes are its own (it
+    // shares them with no other), unless its own reading failed.
+    if (a->full_read != b->full_read) return (a->full_read ? b : a)->needs_full;
+    return a->key == b->key;
 }
 
 int known_identical(int32_t entry_a, int32_t entry_b) {
     const Known* a = find_known(entry_a);
     const Known* b = find_known(entry_b);
     if (a == nullptr || b == nullptr || !a->exact || !b->exact) return -1;
-    return a->tail.later.full == b->tail.later.full ? 1 : 0;
+    return a->key == b->key ? 1 : 0;
+}
+
+void note_position(int32_t entry_offset, int32_t position) {
+    if (Known* k = find_known(entry_offset)) k->position = position;
+}
+
+int32_t position_of(int32_t entry_offset) {
+    const Known* k = find_known(entry_offset);
+    return k != nullptr ? k->position : -1;
 }
 
 bool may_have_twin(int32_t entry_offset) {
@@ -442,8 +453,8 @@ bool may_have_twin(int32_t entry_offset) {
 
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
     const Known* k = find_known(entry_offset);
-    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->tail.later.twins_count == 0) return false;
-    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->tail.later.twins_first),
-                                                           static_cast<size_t>(k->tail.later.twins_count));
+    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->twins_count == 0) return false;
+    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
+                                                           static_cast<size_t>(k->twins_count));
     return true;
 }

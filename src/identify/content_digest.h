@@ -39,6 +39,10 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b);
 // What the byte comparison of two entries of a run would answer, where the
 // reading side by side told it (1 the same bytes, 0 not); -1 where not.
 int known_identical(int32_t entry_a, int32_t entry_b);
+// Where an entry of those runs stands in FileIndex, as the grouping tells
+// it; -1 for one it was not told of, or one of no such run.
+void note_position(int32_t entry_offset, int32_t position);
+int32_t position_of(int32_t entry_offset);
 // False only when no other entry of its size can hold the same contents:
 // a base that needs no pass over its run at all.
 bool may_have_twin(int32_t entry_offset);

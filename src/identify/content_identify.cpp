@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,34 +57,16 @@ bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
 
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
-// Where each entry stands in FileIndex now: the grouping moves entries.
-// Entries ascending by offset, and the position of each.
-std::vector<int32_t> offsets_in_order;
-std::vector<int32_t> position_by_order;
-
-size_t order_of(int32_t offset) {
-    return static_cast<size_t>(std::lower_bound(offsets_in_order.begin(), offsets_in_order.end(), offset) -
-                               offsets_in_order.begin());
-}
-
+// Where each entry of the runs read before stands in FileIndex now: the
+// grouping moves entries.
 void note_positions() {
-    offsets_in_order.assign(FileIndex, FileIndex + file_count);
-    std::sort(offsets_in_order.begin(), offsets_in_order.end());
-    position_by_order.resize(offsets_in_order.size());
-    for (int32_t p = 0; p < file_count; ++p) position_by_order[order_of(FileIndex[p])] = p;
+    for (int32_t p = 0; p < file_count; ++p) note_position(FileIndex[p], p);
 }
-
-void forget_positions() {
-    offsets_in_order = std::vector<int32_t>();  // `= {}` would keep the capacity
-    position_by_order = std::vector<int32_t>();
-}
-
-int32_t position_of(int32_t offset) { return position_by_order[order_of(offset)]; }
 
 void exchange(int32_t p, int32_t q) {
     std::swap(FileIndex[p], FileIndex[q]);
-    position_by_order[order_of(FileIndex[p])] = p;
-    position_by_order[order_of(FileIndex[q])] = q;
+    note_position(FileIndex[p], p);
+    note_position(FileIndex[q], q);
 }
 
 // The candidate matched the base: both join the base's group; the candidate
@@ -163,16 +146,15 @@ void compare_run(int32_t base) {
 // a pair it then meets that was not foreseen is compared when met.
 std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<bool> seen(offsets_in_order.size());  // by order_of
+    std::unordered_set<const int32_t*> seen;  // the sets of twins paired, by their first
     for (int32_t run = 0; run < file_count;) {
         int32_t end = run + 1;
         while (end < file_count && size_at(end) == size_at(run)) ++end;
         if (end - run == 2) pairs.emplace_back(FileIndex[run], FileIndex[run + 1]);
         for (int32_t p = run; end - run > 2 && p < end; ++p) {
             std::span<const int32_t> twins;
-            if (seen[order_of(FileIndex[p])] || !possible_twins(FileIndex[p], twins) || twins.size() < 2) continue;
+            if (!possible_twins(FileIndex[p], twins) || twins.size() < 2 || !seen.insert(twins.data()).second) continue;
             for (int32_t twin : twins) {
-                seen[order_of(twin)] = true;
                 if (twin != FileIndex[p] && known_identical(FileIndex[p], twin) < 0)
                     pairs.emplace_back(FileIndex[p], twin);
             }
@@ -261,6 +243,5 @@ void identify_by_content() {
     }
     forget_digests();
     forget_compared();
-    forget_positions();
     win_hide(progress_window);
 }
