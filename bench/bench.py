@@ -277,7 +277,10 @@ def jdupes_groups(tree):
 
 
 def list_body(list_file):
-    """The list file less its creation line (the first line with a date)."""
+    """The list file less its creation line (the first line with a date);
+    None where no list was written (no duplicates)."""
+    if not os.path.exists(list_file):
+        return None
     with open(list_file, "rb") as listing:
         lines = listing.read().split(b"\r\n")
     return [line for line in lines if b" created on " not in line]
