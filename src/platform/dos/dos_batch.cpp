@@ -36,7 +36,7 @@ namespace plat {
 
 namespace {
 
-constexpr size_t kChunk = 16;
+constexpr size_t kChunk = 64;
 constexpr size_t kMostChunks = 64;
 // Directories looked up in one batch: those opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
@@ -52,6 +52,7 @@ constexpr uint64_t kSpareReadsFrom = 256 * 1024;
 struct BatchDirectory;
 struct Found {
     std::shared_ptr<const BatchDirectory> directory;
+    DirHandle dir;               // its directory opened, or nullptr: by its path from the root
     std::string_view host_name;  // in its directory's listing
     uint64_t inode = 0;
 };
@@ -207,7 +208,10 @@ thread_local JobQueue* helping = nullptr;
 // its host path from the drive's root (one call opens a file in it); else
 // opened.
 struct BatchDirectory {
-    DirHandle dir;          // not open where the host path is known
+    // Opened where the host path is not known, or once the directory is
+    // met again: opening a file in it then walks one name, not the path.
+    DirHandle dir;
+    int uses = 0;
     int root = -1;
     std::string host_path;  // from the root, with a '/' after each name
     ListingPtr listing;     // nullptr when the directory could not be read
@@ -217,7 +221,7 @@ struct BatchDirectory {
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
-    std::unordered_map<std::string, std::shared_ptr<const BatchDirectory>> by_path;
+    std::unordered_map<std::string, std::shared_ptr<BatchDirectory>> by_path;
     size_t opened = 0;
     std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
 };
@@ -262,7 +266,18 @@ bool host_path_of(const Drive& drive, std::span<const std::string> parts, Direct
     return true;
 }
 
-std::shared_ptr<const BatchDirectory> look_up_directory(const char* path, Directories& directories) {
+// The directory opened by its host path; false where that fails (its files
+// are then opened by their paths from the root).
+bool open_by_host_path(BatchDirectory& directory) {
+    struct stat st {};
+    const int fd = open_path_beneath(directory.root, directory.host_path.empty() ? "." : directory.host_path.c_str(),
+                                     O_PATH | O_DIRECTORY, directory.volume, st, true);
+    if (fd < 0) return false;
+    directory.dir = std::make_shared<const UniqueFd>(fd);
+    return true;
+}
+
+std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories& directories) {
     auto shared = std::make_shared<BatchDirectory>();
     BatchDirectory& found = *shared;
     Located located;
@@ -292,12 +307,15 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
         known = directories.by_path.emplace(prefix, look_up_directory(path, directories)).first;
         if (known->second->dir) ++directories.opened;
     }
-    const BatchDirectory& directory = *known->second;
+    BatchDirectory& directory = *known->second;
+    if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory))
+        ++directories.opened;
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
     found.directory = known->second;
+    found.dir = directory.dir;
     found.host_name = directory.listing->host_name(*entry);
     found.inode = entry->inode;
     return true;
@@ -398,15 +416,15 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles&
         const BatchDirectory& directory = *found.directory;
         struct stat st {};
         int fd = -1;
-        if (directory.dir) {
-            fd = open_beneath(directory.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume,
-                              false, st);
+        if (found.dir) {
+            fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false,
+                              st);
         } else if (directory.host_path.size() + found.host_name.size() < PATH_MAX) {
             char path[PATH_MAX];
             directory.host_path.copy(path, directory.host_path.size());
             found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
             path[directory.host_path.size() + found.host_name.size()] = '\0';
-            fd = open_path_beneath(directory.root, path, O_RDONLY | O_NONBLOCK, directory.volume, st);
+            fd = open_path_beneath(directory.root, path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
         }
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
