@@ -6,23 +6,6 @@ namespace plat {
 
 const char* const platform_version_text = "KOZ 2.61\n";
 
-const char* const platform_usage_text =
-    "Usage: koz [--drive X=DIR]... [--mono] [/d=LETTERS] [/m=ALIAS|NAME] [/f=MASK] [/l=FILE]\n"
-    "KOZ finds duplicate files, by name or by contents, on one or more drives.\n"
-    "\n"
-    "Platform options (before the program's own):\n"
-    "  --drive X=DIR   show the host directory DIR as drive X: (C to Z); repeatable.\n"
-    "                  Without it, drive C: is the current directory.\n"
-    "  --mono          act as a monochrome display adapter\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the program's name and version and exit\n"
-    "\n"
-    "Program options (case does not matter):\n"
-    "  /d=LETTERS      drives to scan, e.g. /d=cd (default: the current drive)\n"
-    "  /m=MODE         NAME (equal names, the default) or ALIAS (equal contents)\n"
-    "  /f=MASK         filename mask, e.g. /f=read*.* (default *.*)\n"
-    "  /l=FILE         scan, write the duplicate list to FILE and return to the shell\n";
-
 namespace {
 
 // "X=DIR" with a one-character drive name and a directory.

@@ -24,6 +24,7 @@ struct PlatformOptions {
 // Returns the options found; argc is updated.
 PlatformOptions take_platform_options(int& argc, char** argv);
 
+// The text of --help, made by the build from the manual page (doc/koz.1).
 extern const char* const platform_usage_text;
 extern const char* const platform_version_text;
 
