@@ -15,7 +15,7 @@ bool write_host_list() {
     for (int32_t k = 0; k < dup_count; ++k) {
         const FileEntry* entry = listed_file(k);
         file_path(path, entry);
-        if (dos_host_list_add(entry->group, entry->size, path, entry->file_id) != 0) {
+        if (dos_host_list_add(entry->group, path, entry->file_id, entry->size, entry->date, entry->time) != 0) {
             dos_host_list_abandon();
             return false;
         }

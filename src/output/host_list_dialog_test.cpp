@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,16 +54,20 @@ protected:
         start_drive = 2;
         std::strcpy(start_directory, "C:\\");
         for (const char* dir : {"DOCS", "OTHER"}) std::filesystem::create_directory(host(dir));
-        for (const char* file : {"DOCS/A.TXT", "DOCS/B.TXT", "DOCS/Long name.txt", "OTHER/A.TXT"})
-            write_host(host(file), file);
+        // By names, group 1 holds two sizes; group 2 one.
+        const std::pair<const char*, const char*> files[] = {{"DOCS/A.TXT", "ten bytes."},
+                                                             {"OTHER/A.TXT", "eleven byte"},
+                                                             {"DOCS/Long name.txt", "eighteen bytes...."},
+                                                             {"DOCS/B.TXT", "eighteen bytes, too"}};
+        for (const auto& [name, bytes] : files) write_host(host(name), std::string(bytes).substr(0, 18));
         char* real = realpath(drive_c().c_str(), nullptr);
         ASSERT_NE(real, nullptr);
         real_c_ = real;
         std::free(real);
         list_path_ = (root_ / "dupes.jsonl").string();
         headless_host_list(list_path_, false);
-        make_list({listed("A.TXT", "C:\\DOCS\\", 1, 10), listed("A.TXT", "C:\\OTHER\\", 1, 11),
-                   listed("LONGNA~1.TXT", "C:\\DOCS\\", 2, 18), listed("B.TXT", "C:\\DOCS\\", 2, 18)});
+        make_list({listed("A.TXT", "C:\\DOCS\\", 1), listed("A.TXT", "C:\\OTHER\\", 1),
+                   listed("LONGNA~1.TXT", "C:\\DOCS\\", 2), listed("B.TXT", "C:\\DOCS\\", 2)});
         messages_seen.clear();
         output_key_reader = note_message_and_read_key;
     }
@@ -71,42 +77,62 @@ protected:
         ListTest::TearDown();
     }
 
-    // A line of the list, with the id of the file it names on drive C:.
-    static Listed listed(const std::string& name, const std::string& dir, uint32_t group, int64_t size) {
-        Listed line{.name = name, .dir = dir, .group = group, .size = size};
+    // A line of the list as a scan of drive C: finds its file.
+    static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
         FindRecord found{};
         EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
-        line.file_id = dos_find_file_id(&found);
-        return line;
+        return {.name = name, .dir = dir, .group = group, .size = found.size, .date = found.date,
+                .time = found.time, .file_id = dos_find_file_id(&found)};
     }
     std::string file(const std::string& relative) const { return "\"" + real_c_ + "/" + relative + "\""; }
+    // The first group's line: two names of other sizes.
+    std::string group_1() const {
+        return R"({"group":1,"size":null,"files":[{"path":)" + file("DOCS/A.TXT") +
+               R"(,"dos":"C:\\DOCS\\A.TXT","size":10},{"path":)" + file("OTHER/A.TXT") +
+               R"(,"dos":"C:\\OTHER\\A.TXT","size":11}]})" + "\n";
+    }
 
     std::string real_c_;  // drive C:'s root as the host names it
     std::string list_path_;
 };
 
 TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
-    const std::string group_1 = R"({"group":1,"size":null,"files":[{"path":)" + file("DOCS/A.TXT") +
-                                R"(,"dos":"C:\\DOCS\\A.TXT","size":10},{"path":)" + file("OTHER/A.TXT") +
-                                R"(,"dos":"C:\\OTHER\\A.TXT","size":11}]})" + "\n";
     headless_push_key(KEY_ENTER);
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
-    EXPECT_EQ(read_host(list_path_), group_1 + R"({"group":2,"size":18,"files":[{"path":)" +
+    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
                                          file("DOCS/Long name.txt") + R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},{"path":)" +
                                          file("DOCS/B.TXT") + R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
     EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos);
+}
 
-    // Another file put in its place is left out of the next list's host list.
-    write_host(root_ / "new", "new");
-    std::filesystem::rename(root_ / "new", host("DOCS/Long name.txt"));
+// Once the list is made, its file's name comes to mean another file, or
+// the file is no longer as scanned: the next F9 writes the host list over
+// without it.
+enum class Change { replaced, rewritten_longer };
+
+class HostListAfterAChange : public HostListDialog, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
+    headless_push_key(KEY_ENTER);
+    list_output_dialog();
+    ASSERT_NE(read_host(list_path_).find("LONGNA~1.TXT"), std::string::npos);
+    if (GetParam() == Change::replaced) {
+        write_host(root_ / "new", "eighteen bytes....");
+        std::filesystem::rename(root_ / "new", host("DOCS/Long name.txt"));
+    } else {
+        std::ofstream(host("DOCS/Long name.txt"), std::ios::app) << "!";
+    }
     headless_push_keys({KEY_ENTER, 'W'});
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
-    EXPECT_EQ(read_host(list_path_), group_1 + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
+    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
                                          R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
     EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos) << "the list is as scanned";
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, HostListAfterAChange, ::testing::Values(Change::replaced, Change::rewritten_longer),
+                         [](const auto& info) { return info.param == Change::replaced ? "Replaced" : "Rewritten"; });
 
 // Whichever of the two cannot be written, neither is: an old list file
 // and an old host list are both left as they were.

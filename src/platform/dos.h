@@ -211,12 +211,14 @@ void dos_fabandon(FILE* stream);
 bool dos_host_list_wanted();
 // A new host list; 0, or -1 when its file cannot be written.
 int dos_host_list_begin();
-// The next listed file: its group and size, its full DOS path and its file
-// id (dos_find_file_id) as the scan found them.  A file the path no longer
-// leads to (replaced, moved or removed since) is left out, so that the list
-// never names another file in its place; that is no failure.  0, or -1 when
-// a write failed (the commit fails then too).
-int dos_host_list_add(uint32_t group, int64_t size, const char* path, uint64_t file_id);
+// The next listed file: its group, its full DOS path, and its file id
+// (dos_find_file_id), size and packed date and time as the scan found them.
+// A file the path no longer leads to (replaced, moved or removed since), or
+// whose size or time changed since, is left out, so that the list never
+// names another file in its place, nor a file that may no longer be what
+// its group says; that is no failure.  0, or -1 when a write failed (the
+// commit fails then too).
+int dos_host_list_add(uint32_t group, const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time);
 // Every file added on the disk, then the file changed: 0; or -1 with the
 // file as it was.
 int dos_host_list_commit();

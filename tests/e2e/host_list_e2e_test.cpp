@@ -188,7 +188,12 @@ TEST_F(HostListE2E, JqReadsTheHostListAsTheReadmeShows) {
     const std::string host_list = tree_.path("dupes.jsonl");
     ASSERT_EQ(run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--host-list", host_list, "/m=alias",
                            "/l=dupes.lst"}, options).exit_code, 0);
-    const ProcessResult jq = run_process({"jq", "-r", ".files[1:][] | .path // empty", host_list});
+    // The filter as the README gives it: jq -r '...' dupes.jsonl
+    const std::string readme = read_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
+    const size_t from = readme.find("jq -r '");
+    ASSERT_NE(from, std::string::npos);
+    const std::string filter = readme.substr(from + 7, readme.find('\'', from + 7) - from - 7);
+    const ProcessResult jq = run_process({"jq", "-r", filter, host_list});
     ASSERT_EQ(jq.exit_code, 0) << jq.err;
 
     std::string expected;

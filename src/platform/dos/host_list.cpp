@@ -1,7 +1,8 @@
 // A host list: every listed file under its host path, in list order,
 // written whole or not at all.  A file its DOS path no longer leads to (one
-// replaced, moved or removed since the scan) is left out: the list never
-// names a namesake.
+// replaced, moved or removed since the scan), or whose size or time is not
+// the scan's, is left out: the list never names a namesake, nor a file
+// that may no longer be what its group says.
 #include "platform/dos/host_list.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/dos_stamp.h"
 #include "platform/dos/host_list_format.h"
 #include "platform/dos/host_path.h"
 
@@ -61,8 +63,18 @@ void note_left_out(HostList& list) {
     list.left_out_noted = true;
     const std::string line = "koz: " + std::to_string(list.left_out) +
                              (list.left_out == 1 ? " listed file is" : " listed files are") +
-                             " not in the host list " + list.path + ": not the file the scan found any more.";
+                             " not in the host list " + list.path + ": replaced, changed or gone since the scan.";
     dos_note_at_exit(line.c_str());
+}
+
+// The host path of the file the scan found, if the path still leads to it
+// and it is as it was then.
+bool still_as_scanned(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time,
+                      std::string& host_path) {
+    struct stat st {};
+    if (host_path_of(path, file_id, host_path, &st)) return false;
+    const PackedStamp stamp = pack_mtime(st.st_mtime);
+    return st.st_size == size && stamp.date == date && stamp.time == time;
 }
 
 int fail(HostList& list, int err) {
@@ -102,13 +114,13 @@ int dos_host_list_begin() {
     return 0;
 }
 
-int dos_host_list_add(uint32_t group, int64_t size, const char* path, uint64_t file_id) {
+int dos_host_list_add(uint32_t group, const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time) {
     plat::HostList& list = plat::host_list();
     if (list.stream == nullptr) return plat::report(plat::fault(DOSERR_INVALID_HANDLE));
     if (group != list.group) plat::end_group(list);
     list.group = group;
     plat::HostListedFile file{"", path != nullptr ? path : "", size};
-    if (plat::host_path_of(path, file_id, file.host_path)) {
+    if (!plat::still_as_scanned(file.dos_path.c_str(), file_id, size, date, time, file.host_path)) {
         ++list.left_out;
         return 0;
     }

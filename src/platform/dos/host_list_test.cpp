@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,13 +99,16 @@ protected:
     struct Found {
         std::string dos_path;
         uint64_t file_id = 0;
+        int64_t size = 0;
+        uint16_t date = 0, time = 0;
     };
     Found find(const std::string& host_dir, const std::string& dos_dir, const std::string& name) {
         struct stat st {};
         if (lstat(tree.path("drive/" + host_dir + name).c_str(), &st) != 0) return {};
         FindRecord record{};
         for (int r = dos_find_first((dos_dir + "*.*").c_str(), 0, &record); r == 0; r = dos_find_next(&record)) {
-            if (dos_find_file_id(&record) == st.st_ino) return {dos_dir + record.name, st.st_ino};
+            if (dos_find_file_id(&record) == st.st_ino)
+                return {dos_dir + record.name, st.st_ino, record.size, record.date, record.time};
         }
         return {};
     }
@@ -139,8 +144,9 @@ TEST_F(HostPaths, APathGivesTheHostPathOnlyWhileItLeadsToTheFileTheScanFound) {
         {"another file moved onto its name", "", "replaced.txt",
          [&] { tree.file("drive/other/new", "new"), rename_file("other/new", "replaced.txt"); }, false},
         {"removed", "", "removed.txt", [&] { unlink(tree.path("drive/removed.txt").c_str()); }, false},
-        {"removed, and a namesake made", "", "namesake.txt",
-         [&] { unlink(tree.path("drive/namesake.txt").c_str()), tree.file("drive/namesake.txt", "namesake"); }, false},
+        {"moved away, and a namesake made in its place", "", "namesake.txt",
+         [&] { rename_file("namesake.txt", "other/namesake.txt"), tree.file("drive/namesake.txt", "namesake"); },
+         false},
         {"moved to another directory", "", "moved.txt", [&] { rename_file("moved.txt", "other/moved.txt"); }, false},
         {"its directory renamed", "renamed dir/", "in.txt", [&] { rename_file("renamed dir", "other/dir"); }, false},
     };
@@ -179,19 +185,25 @@ protected:
         headless_fail_writes(false);
         HostPaths::TearDown();
     }
-    // Group 1: two names of the root; group 2: the not-UTF-8 name and one
-    // replaced after the scan.
+    static int add(uint32_t group, const Found& f) {
+        return dos_host_list_add(group, f.dos_path.c_str(), f.file_id, f.size, f.date, f.time);
+    }
+    // Group 1: two names of the root; group 2: the not-UTF-8 name, and
+    // three changed after the scan: one replaced, one grown in place, one
+    // whose time was set on.
     void add_all() {
         const Found a = find("", "C:\\", "Long name 1.txt");
         const Found b = find("", "C:\\", "moved.txt");
         const Found c = find("sub dir/", dos_dir_of("sub dir"), "bad\xff\xfe.bin");
         const Found d = find("", "C:\\", "replaced.txt");
+        const Found e = find("", "C:\\", "removed.txt");
+        const Found f = find("sub dir/", dos_dir_of("sub dir"), "tab\there");
         tree.file("drive/other/new", "new");
         ASSERT_EQ(rename(tree.path("drive/other/new").c_str(), tree.path("drive/replaced.txt").c_str()), 0);
-        EXPECT_EQ(dos_host_list_add(1, 21, a.dos_path.c_str(), a.file_id), 0);
-        EXPECT_EQ(dos_host_list_add(1, 15, b.dos_path.c_str(), b.file_id), 0);
-        EXPECT_EQ(dos_host_list_add(2, 30, c.dos_path.c_str(), c.file_id), 0);
-        EXPECT_EQ(dos_host_list_add(2, 30, d.dos_path.c_str(), d.file_id), 0);
+        std::ofstream(tree.path("drive/removed.txt"), std::ios::app) << "more";
+        tree.mtime("drive/sub dir/tab\there", std::time(nullptr) + 120);
+        for (const Found& file : {a, b}) EXPECT_EQ(add(1, file), 0);
+        for (const Found& file : {c, d, e, f}) EXPECT_EQ(add(2, file), 0);
     }
     std::vector<std::string> out_names() {
         std::vector<std::string> names;
@@ -207,10 +219,10 @@ TEST_F(HostListFile, EachFormHoldsTheFilesStillThereInListOrder) {
     const std::string json = "{\"group\":1,\"size\":null,\"files\":[{\"path\":\"" + root +
                              "/Long name 1.txt\",\"dos\":\"C:\\\\LONGNA~1.TXT\",\"size\":21},{\"path\":\"" + root +
                              "/moved.txt\",\"dos\":\"C:\\\\MOVED.TXT\",\"size\":15}]}\n" +
-                             "{\"group\":2,\"size\":30,\"files\":[{\"path_bytes\":\"" + plat::base64(bad) +
+                             "{\"group\":2,\"size\":23,\"files\":[{\"path_bytes\":\"" + plat::base64(bad) +
                              "\",\"dos\":\"" + "C:\\\\SUBDIR~1\\\\BAD__~1.BIN\"}]}\n";
     const std::string records = "1\t21\t" + root + "/Long name 1.txt" + '\0' + "1\t15\t" + root + "/moved.txt" +
-                                '\0' + "2\t30\t" + bad + '\0';
+                                '\0' + "2\t23\t" + bad + '\0';
     for (bool nul : {false, true}) {
         SCOPED_TRACE(nul ? "--host-list0" : "--host-list");
         std::filesystem::remove_all(tree.path("drive"));
@@ -221,8 +233,8 @@ TEST_F(HostListFile, EachFormHoldsTheFilesStillThereInListOrder) {
         ASSERT_NO_FATAL_FAILURE(add_all());
         ASSERT_EQ(dos_host_list_commit(), 0);
         EXPECT_EQ(tree.read("out/dupes"), nul ? records : json);
-        EXPECT_EQ(headless_exit_notes(), "koz: 1 listed file is not in the host list " + list_path +
-                                             ": not the file the scan found any more.\n");
+        EXPECT_EQ(headless_exit_notes(), "koz: 3 listed files are not in the host list " + list_path +
+                                             ": replaced, changed or gone since the scan.\n");
     }
 }
 
@@ -241,8 +253,8 @@ TEST_F(HostListFile, AListNotCommittedLeavesTheFileAsItWas) {
         ASSERT_EQ(dos_host_list_begin(), 0);
         headless_fail_writes(c.fail_writes);
         const Found a = find("", "C:\\", "Long name 1.txt");
-        dos_host_list_add(1, 21, a.dos_path.c_str(), a.file_id);
-        dos_host_list_add(2, 21, a.dos_path.c_str(), a.file_id);
+        add(1, a);
+        add(2, a);
         if (c.abandon) {
             dos_host_list_abandon();
             EXPECT_EQ(headless_exit_notes(), "");

@@ -22,7 +22,7 @@ std::string host_dirs(const KeptDir* dir) {
 
 }  // namespace
 
-Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out) {
+Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, struct stat* status) {
     out.clear();
     Located located;
     if (Failure why = locate(dos_path, LastPart::name, located)) return why;
@@ -50,6 +50,7 @@ Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out) {
         static_cast<uint64_t>(st.st_dev) != drive.volume.dev || !S_ISREG(st.st_mode))
         return fault(DOSERR_FILE_NOT_FOUND);
     out = std::move(path);
+    if (status != nullptr) *status = st;
     return {};
 }
 

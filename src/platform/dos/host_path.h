@@ -2,6 +2,8 @@
 // know it by.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,7 +18,12 @@ namespace plat {
 // on the way is gone), as the _id calls do.  The path is put
 // together from the host names of the drive's root and of each directory
 // on the way, and is checked to lead to that very file as the host
-// resolves it.  Never runs the critical-error hook.
-Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out);
+// resolves it; `st` (optional) gets the file's status as it was then.
+// Never runs the critical-error hook.
+//
+// The id is the inode: a file removed and another made under its name may
+// be given the freed inode number, and only what else is known of the file
+// (its size, its time) tells the two apart.
+Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, struct stat* st = nullptr);
 
 }  // namespace plat
