@@ -179,6 +179,45 @@ TEST_F(HostListE2E, EachFormNamesEveryListedFileInBothModes) {
     }
 }
 
+// An unattended run with a host list ends with the code of what it did,
+// and says why on standard error.
+TEST_F(HostListE2E, AnUnattendedRunEndsWithFourWhenTheHostListCannotBeWritten) {
+    tree_.dir("is a directory");
+    tree_.file("old.jsonl", "an older run's list\n");
+    const struct {
+        const char* what;
+        std::string host_list;
+        std::vector<std::string> args;
+        int exit_code;
+        std::vector<std::string> err_lines;
+        bool listed;
+        const char* host_list_text;  // nullptr: not to be looked at
+    } cases[] = {
+        {"no such directory", tree_.path("missing/d.jsonl"), {"/m=alias"}, 4,
+         {"Unable to write the host list.", "Unable to write the list file DUPES.LST.",
+          "koz: the host list " + tree_.path("missing/d.jsonl") + " could not be written: No such file or directory."},
+         false, nullptr},
+        {"a directory in its place", tree_.path("is a directory"), {}, 4,
+         {"Unable to write the host list.", "could not be written: Is a directory."}, false, nullptr},
+        {"nothing to list", tree_.path("old.jsonl"), {"/f=unique.*"}, 0, {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessOptions options;
+        options.cwd = tree_.path("c");
+        std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--host-list", c.host_list};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back("/l=dupes.lst");
+        const ProcessResult result = run_process(argv, options);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        for (const std::string& line : c.err_lines) EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+        EXPECT_EQ(access(tree_.path("c/DUPES.LST").c_str(), F_OK) == 0, c.listed);
+        if (c.host_list_text != nullptr) {
+            EXPECT_EQ(read_file(c.host_list), c.host_list_text);
+        }
+    }
+}
+
 // The README's example: jq lists every copy but the first of each group,
 // as the host list has them.
 TEST_F(HostListE2E, JqReadsTheHostListAsTheReadmeShows) {
