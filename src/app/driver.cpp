@@ -69,7 +69,9 @@ void show_banner_screen() {
     for (int i = 0; i < passed_message_count(); ++i) con_cprintf("%s\n", passed_message(i));
     const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked > 0);
     if (!listed) {
-        con_cprintf("Unable to write the list file %s.\n", list_file_path);
+        const bool host_list_failed = list_outcome == LIST_HOST_NOT_WRITTEN;
+        if (host_list_failed) con_cprintf("Unable to write the host list.\n");
+        if (!host_list_failed || dup_count > 0) con_cprintf("Unable to write the list file %s.\n", list_file_path);
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
     if (drives_not_scanned == 0) dos_exit(0);

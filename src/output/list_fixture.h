@@ -96,6 +96,7 @@ struct Listed {
     int64_t size = 1234;
     uint16_t date = dos_date(1995, 6, 15);
     uint16_t time = dos_time(9, 30, 0);
+    uint64_t file_id = 0;  // the host file's, where a test has one
 };
 
 // Drives C: and D: over fresh host directories, the program's screen, and
@@ -147,7 +148,7 @@ private:
         found.date = line.date;
         found.size = line.size;
         std::snprintf(found.name, sizeof found.name, "%s", line.name.c_str());
-        add_file_entry(directory(line.dir), &found.attrib, 0);
+        add_file_entry(directory(line.dir), &found.attrib, line.file_id);
     }
 
     // The DirEntry of "C:\A\B\", made on first use.

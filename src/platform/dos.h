@@ -201,6 +201,33 @@ int dos_fcommit(FILE* stream);
 // Closes the stream and leaves the file as it was.
 void dos_fabandon(FILE* stream);
 
+// ---- The host list -------------------------------------------------------------
+
+// A list of the listed files for the host's own tools, asked for by the
+// platform's command line (--host-list FILE, --host-list0 FILE): the same
+// files as the list the program writes, under the paths the host knows
+// them by.  The program writes one beside each list of its own, from the
+// same table: begin, add every listed file in list order (a group's files
+// one after another), then commit, or abandon to leave the file as it was.
+// The file is written over each time, whole or not at all, as with
+// dos_fopen_whole.
+bool dos_host_list_wanted();
+// A new host list; 0, or -1 when its file cannot be written.
+int dos_host_list_begin();
+// The next listed file: its group, its full DOS path, and its file id
+// (dos_find_file_id), size and packed date and time as the scan found them.
+// A file the path no longer leads to (replaced, moved or removed since), or
+// whose size or time changed since, is left out, so that the list never
+// names another file in its place, nor a file that may no longer be what
+// its group says; that is no failure.  0, or -1 when a write failed (the
+// commit fails then too).
+int dos_host_list_add(uint32_t group, const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time);
+// Every file added on the disk, then the file changed: 0; or -1 with the
+// file as it was.
+int dos_host_list_commit();
+// The file stays as it was.
+void dos_host_list_abandon();
+
 // ---- Access test and delete ------------------------------------------------
 
 // mode 0: the file or directory exists; mode 2: it may be written (a

@@ -82,6 +82,12 @@ void headless_set_clock(std::time_t when);
 // disk (ENOSPC: not a critical error).  headless_start turns it off.
 void headless_fail_writes(bool on);
 
+// ---- Host list ------------------------------------------------------------------
+// As --host-list FILE (or, with nul_records, --host-list0 FILE) asks: each
+// list the program writes is also written to FILE (absolute).  "" for none;
+// headless_start sets none.
+void headless_host_list(const std::string& file, bool nul_records);
+
 // ---- Exit -------------------------------------------------------------------------
 // The lines dos_note_at_exit would write to standard error, each ended by a
 // line feed.

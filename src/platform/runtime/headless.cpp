@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include "platform/dos/host_list.h"
 #include "platform/runtime/exit_state.h"
 #include "platform/runtime/runtime.h"
 
@@ -31,3 +32,7 @@ std::string headless_start(const HeadlessConfig& config) {
 std::string headless_exit_notes() { return plat::exit_notes_text(); }
 
 void headless_forget_dos_caches() { plat::dos_forget_caches(); }
+
+void headless_host_list(const std::string& file, bool nul_records) {
+    plat::set_host_list(file, nul_records ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
+}
