@@ -32,7 +32,3 @@ int log_to_drive();
 void show_disk_panel();
 void show_dup_bytes();
 void show_scan_stats();
-// A byte count in a field of `cells` cells: with `format` when it fits,
-// else as whole KiB, MiB or GiB with K, M or G.  right_aligned follows the
-// format.  The text is padded to fill the field.
-void format_byte_field(char* out, int64_t bytes, int cells, bool right_aligned);

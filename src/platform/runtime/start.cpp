@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/dos/dos_state.h"
 #include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
 #include "platform/runtime/exit_state.h"
@@ -98,6 +99,8 @@ int platform_start(int argc, char** argv) {
     if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
     std::string error = plat::dos_map_drives(options.drives, cwd);
     if (!error.empty()) plat::refuse(error);
+    // The end-to-end tests show disks of any size this way; nothing a user sets.
+    plat::take_test_disk_figures(std::getenv("KOZ_TEST_DISK_FIGURES"));
 
     plat::Runtime& rt = plat::runtime();
     rt.headless = !plat::tty_open();
