@@ -45,7 +45,10 @@ void con_window(int left, int top, int right, int bottom) {
     con_gotoxy(1, 1);
 }
 
-void con_textattr(int attribute) { plat::console().attribute = static_cast<uint8_t>(attribute); }
+void con_textattr(int attribute) {
+    plat::console().attribute = static_cast<uint8_t>(attribute);
+    if (!plat::console_on_screen()) plat::plain_attr();
+}
 
 int con_gettextattr() { return plat::console().attribute; }
 
