@@ -111,6 +111,19 @@ struct DiskFree {
 // critical error.
 int dos_get_disk_free(int drive, DiskFree* out);
 
+// ---- Device control (IOCTL) --------------------------------------------------
+
+// Function 4400h, the device information word of handle 0, standard input
+// as the program's keys come in: the console (a character device that is
+// the keyboard and the screen) on a terminal; without one the NUL device,
+// where every key read that finds nothing queued gives Esc.  Returns 0, or
+// -1 for any other handle.
+constexpr uint16_t DEVINFO_CONSOLE_IN = 0x0001;
+constexpr uint16_t DEVINFO_CONSOLE_OUT = 0x0002;
+constexpr uint16_t DEVINFO_NUL = 0x0004;
+constexpr uint16_t DEVINFO_DEVICE = 0x0080;
+int dos_ioctl_device_info(int handle, uint16_t* info);
+
 // ---- Files through handles -----------------------------------------------
 
 // Opens an existing regular file for reading without translation; never

@@ -29,6 +29,9 @@ struct HeadlessConfig {
     std::string cwd;                    // host directory to start in; empty: the process's
     bool mono = false;                  // act as a monochrome adapter
     std::vector<HeadlessDiskFigures> disk_figures{};
+    // The script stands for a person's typing: standard input is the
+    // console, as on a terminal (when it runs out, reads still give Esc).
+    bool console_keyboard = false;
 };
 
 // Resets every platform service to a fresh headless state with these drives:

@@ -1,6 +1,9 @@
 // The viewer, the drive dialog and the help screen in a real terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "koz_screen.h"
@@ -94,6 +97,24 @@ TEST_F(WholeProgram, AnEmptyFileIsNotViewed) {
     press("F5", [&] { return field(5, 15, 6) == "4     "; });
     press("F10", [&] { return shows("Why view a file of 0 length ?"); });
     press("Enter", [&] { return !shows("Why view a file of 0 length ?"); });
+}
+
+// Esc pressed at "File exists" is no answer: the question stays until A,
+// W or R.
+TEST_F(WholeProgram, EscPressedAtTheFileExistsQuestionIsPassedOver) {
+    tree_.file("c/kozlist.log", "old");
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "4     "; });
+    press("F9", [&] { return shows("Enter drive, path and list file name"); });
+    press("Enter", [&] { return shows("File exists. Hit A,W,R"); });
+    press("Escape", [] { return true; });
+    screen_->wait_stable(std::chrono::milliseconds(200));  // a key sent at once would make it Alt
+    EXPECT_TRUE(shows("File exists. Hit A,W,R")) << screen_->dump();
+    press("w", [&] { return !shows("Enter drive, path and list file name"); });
+    std::ifstream written(tree_.path("c/kozlist.log"));
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Duplicate file list KOZLIST.LOG"), std::string::npos) << "W wrote over it:\n" << text;
+    EXPECT_EQ(text.find("old"), std::string::npos);
 }
 
 TEST_F(WholeProgram, HelpScrollsAndLeavesTheScreenAsItWas) {

@@ -12,6 +12,7 @@ std::string headless_start(const HeadlessConfig& config) {
     rt.headless = true;
     rt.mono = config.mono;
     rt.exit_trapped = true;
+    rt.console_script = config.console_keyboard;
     plat::clear_exit_routines();
     plat::clear_exit_notes();
 
