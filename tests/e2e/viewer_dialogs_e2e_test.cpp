@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -90,6 +92,29 @@ TEST_F(WholeProgram, TheViewerShowsTheFileAndGivesTheListBack) {
     press("x", [&] { return !shows("Exit Viewer"); });
     press("Escape", [&] { return !shows("Line :"); });
     EXPECT_EQ(screen_->lines(), list_before) << "the list exactly as it was";
+}
+
+// End on a large file shows the progress popup while it searches, its
+// bar growing, though no key is read until the last page is found.
+TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
+    constexpr std::uintmax_t size = 256u << 20;  // sparse: a second or so of searching
+    for (const char* name : {"c/big.dat", "c/sub/big.dat"}) {
+        tree_.file(name, "");
+        std::filesystem::resize_file(tree_.path(name), size);
+    }
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "6     "; });
+    press("F10", [&] { return shows("Line :") && shows("BIG.DAT"); });
+    const std::string title = "[ Progress ]";
+    press("End", [&] { return field(11, 34, 12) == title; });
+    const std::string bar_at_first = field(12, 25, 30);
+    ASSERT_TRUE(screen_->wait_until([&] { return field(12, 25, 30) != bar_at_first || !shows(title); }))
+        << screen_->dump();
+    if (shows(title)) {
+        EXPECT_GT(field(12, 25, 30).find("┤"), bar_at_first.find("┤")) << "the bar grew";
+    }
+    ASSERT_TRUE(screen_->wait_until([&] { return !shows(title); }, std::chrono::seconds(60))) << screen_->dump();
+    EXPECT_NE(field(0, 9, 7), "1      ") << "the last page, far down\n" << screen_->dump();
 }
 
 TEST_F(WholeProgram, AnEmptyFileIsNotViewed) {

@@ -24,6 +24,7 @@ int write_bytes(std::string_view bytes) {
     if (plat::console_on_screen()) {
         plat::screen_write(bytes);
         if (!plat::runtime().screen_active) plat::plain_record(bytes);
+        video_memory_written();
     } else {
         plat::plain_write(bytes);
     }
@@ -96,6 +97,7 @@ int con_putch(int character) {
 void con_clrscr() {
     if (plat::console_on_screen()) {
         plat::screen_clear();
+        video_memory_written();
     } else {
         plat::plain_clear();
     }
