@@ -29,6 +29,10 @@ int next_selected_drive();
 // drive cannot be used (reported to the user).
 int log_to_drive();
 
+// Whether the logged drive is a directory of a larger filesystem (a
+// substituted drive), so that disk_info is the filesystem's, not its own.
+bool logged_drive_is_directory();
+
 void show_disk_panel();
 void show_dup_bytes();
 void show_scan_stats();

@@ -35,6 +35,7 @@ struct Drive {
     std::string host_root;   // canonical host path of the root
     std::string cwd = "\\";  // DOS working directory without the drive ("\DOS")
     TestDiskFigures test_figures;
+    bool whole_filesystem = false;  // the root is its filesystem's own root, as far as known
     bool mapped() const { return root.valid(); }
 };
 
