@@ -1,6 +1,7 @@
 #include "scan/walk_estimate.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "identify/progress.h"
@@ -65,11 +66,14 @@ bool estimable() {
 // drawn is lowered to the largest that draws them all.
 void follow() {
     if (!estimate.on) return;
+    constexpr int64_t most = std::numeric_limits<int64_t>::max() / 2;  // sparse files may claim exabytes
     if (!estimable()) {
-        work_total = std::max<int64_t>(work_done, 1) * unknown_per_done;
+        work_total = std::max(std::min(std::max<int64_t>(work_done, 1), most / unknown_per_done) * unknown_per_done,
+                              work_done);
         return;
     }
-    int64_t total = std::max(work_done + static_cast<int64_t>(work_left()), int64_t{1});
+    const double estimated = static_cast<double>(work_done) + work_left();
+    int64_t total = estimated < static_cast<double>(most) ? std::max(static_cast<int64_t>(estimated), int64_t{1}) : most;
     if (bar_length > 1 && work_done * bar_cells / total + 1 < bar_length)
         total = work_done * bar_cells / (bar_length - 1);
     work_total = std::max({total, work_done, int64_t{1}});

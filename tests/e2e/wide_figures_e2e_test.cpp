@@ -2,9 +2,8 @@
 // characters and drive-dialog rows their 27, and every panel figure a
 // blank before its frame.  The disks' figures are given through
 // KOZ_TEST_DISK_FIGURES, so no disk of that size is needed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cctype>
 #include <cstdint>
@@ -29,8 +28,8 @@ std::time_t noon_in(int year) {
 }
 
 bool set_mtime(const std::string& path, std::time_t when) {
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    return utimes(path.c_str(), times) == 0;
 }
 
 TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
