@@ -17,6 +17,7 @@
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "scan/walk.h"
+#include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 
@@ -120,7 +121,7 @@ bool scan_drive(int drive) {
         return true;
     }
     progress_open();
-    work_total = disk_info.total_clusters - disk_info.avail_clusters;
+    walk_work_start();
     root_name[0] = static_cast<char>('A' + current_drive);
     int32_t root = add_dir_entry(0, root_name);
     if (out_of_memory) {

@@ -112,11 +112,15 @@ protected:
         HeadlessConfig config;
         config.drives = {{'C', drive_c().string()}, {'D', drive_d().string()}};
         config.cwd = drive_c().string();
+        config.console_keyboard = console_keyboard_;
         start_program_screen(config);
         headless_set_clock(local_time(1990, 3, 5, 14, 7, 28));
         std::strcpy(list_file_path, "KOZLIST.LOG");
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
+
+    // Set before SetUp: the keys pushed are a person's, at a terminal.
+    bool console_keyboard_ = false;
 
     // Line k of the list shows lines[k].  The DupList positions are not in
     // FileIndex order, and one more file is scanned but not listed, so only

@@ -99,16 +99,23 @@ bool sound_wildcards(const char* text) {
 }
 
 // 'A', 'W' or 'R'.  Extended keys sound the tone; every other key is
-// passed over in silence, but Esc counts as R: without a terminal every
-// read gives Esc, and an unattended run must never wait forever.
+// passed over in silence, Esc too when a person presses it.  An Esc no one
+// pressed counts as R, so that an unattended run never waits forever: one
+// from the scripted keys, or from a keyboard that is the NUL device (no
+// terminal), where every read gives Esc.
 uint16_t ask_existing_file() {
     show_message("File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.");
     uint16_t answer = 0;
     while (answer != 'A' && answer != 'W' && answer != 'R') {
+        const bool scripted = scripted_keys_left() > 0;
         const uint16_t key = output_key_reader(0);
-        if (key == KEY_ESC) answer = 'R';
-        else if (key >= 128) tone(error_tone_hz);
-        else answer = static_cast<uint16_t>(std::toupper(key));
+        if (key == KEY_ESC) {
+            if (scripted || !keyboard_is_console()) answer = 'R';
+        } else if (key >= 128) {
+            tone(error_tone_hz);
+        } else {
+            answer = static_cast<uint16_t>(std::toupper(key));
+        }
     }
     clear_message();
     return answer;

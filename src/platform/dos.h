@@ -97,6 +97,17 @@ int dos_find_next(FindRecord* record);
 // only.
 uint64_t dos_find_file_id(const FindRecord* record);
 
+// What a search has still to report, from the entry found last on (nothing
+// once find-next found no more): its directories (not "." or "..") and
+// other entries, and the clusters of cluster_bytes those files take.
+// Returns 0, or DOSERR_NO_MORE_FILES for a record that holds no search.
+struct FindTotals {
+    int64_t directories;
+    int64_t files;
+    int64_t file_clusters;
+};
+int dos_find_totals(const FindRecord* record, int64_t cluster_bytes, FindTotals* out);
+
 // ---- Disk free space ---------------------------------------------------------
 
 // Counts are 64-bit: 16-bit cluster counts are wrong for today's disks.
@@ -110,6 +121,27 @@ struct DiskFree {
 // sectors_per_cluster set to 0xFFFF.  A missing root or an I/O error is a
 // critical error.
 int dos_get_disk_free(int drive, DiskFree* out);
+
+// ---- Device control (IOCTL) --------------------------------------------------
+
+// Function 4400h, the device information word of handle 0, standard input
+// as the program's keys come in: the console (a character device that is
+// the keyboard and the screen) on a terminal; without one the NUL device,
+// where every key read that finds nothing queued gives Esc.  Returns 0, or
+// -1 for any other handle.
+constexpr uint16_t DEVINFO_CONSOLE_IN = 0x0001;
+constexpr uint16_t DEVINFO_CONSOLE_OUT = 0x0002;
+constexpr uint16_t DEVINFO_NUL = 0x0004;
+constexpr uint16_t DEVINFO_DEVICE = 0x0080;
+int dos_ioctl_device_info(int handle, uint16_t* info);
+
+// Function 4409h, whether a drive is remote or substituted; drive: 0 =
+// current, 1 = A, ... 26 = Z.  Bit 15 of the attribute word is set when the
+// drive is a directory of a larger filesystem, as a SUBSTed drive is a
+// directory of another: its disk figures are then the filesystem's, not
+// its own.  Returns 0, or -1 for a drive that is not there.
+constexpr uint16_t DRIVE_ATTR_SUBST = 0x8000;
+int dos_ioctl_drive_attributes(int drive, uint16_t* attributes);
 
 // ---- Files through handles -----------------------------------------------
 

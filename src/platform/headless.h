@@ -16,10 +16,22 @@ struct HeadlessDrive {
     std::string host_dir;  // an existing host directory
 };
 
+// What the disk free space reports for a drive instead of its
+// filesystem's figures, in that filesystem's clusters.
+struct HeadlessDiskFigures {
+    char letter;
+    int64_t total_bytes;
+    int64_t free_bytes;
+};
+
 struct HeadlessConfig {
     std::vector<HeadlessDrive> drives;  // empty: C: is cwd (or the process's)
     std::string cwd;                    // host directory to start in; empty: the process's
     bool mono = false;                  // act as a monochrome adapter
+    std::vector<HeadlessDiskFigures> disk_figures{};
+    // The script stands for a person's typing: standard input is the
+    // console, as on a terminal (when it runs out, reads still give Esc).
+    bool console_keyboard = false;
 };
 
 // Resets every platform service to a fresh headless state with these drives:

@@ -12,6 +12,8 @@ struct Runtime {
     bool exit_trapped = false;  // dos_exit throws HeadlessExit (tests)
     int tty_fd = -1;            // the controlling terminal, -1 without one
     bool screen_active = false; // the kit runs: the terminal shows video memory
+    bool keys_lost = false;     // the terminal could no longer be read: every key read gives Esc
+    bool console_script = false;  // headless: the script is a person's typing (tests)
 };
 
 Runtime& runtime();

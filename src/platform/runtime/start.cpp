@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
 #include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
@@ -105,6 +106,8 @@ int platform_start(int argc, char** argv) {
         plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
                             options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
     }
+    // The end-to-end tests show disks of any size this way; nothing a user sets.
+    plat::take_test_disk_figures(std::getenv("KOZ_TEST_DISK_FIGURES"));
 
     plat::Runtime& rt = plat::runtime();
     rt.headless = !plat::tty_open();

@@ -68,6 +68,15 @@ public:
         ioctl(master_, TIOCSWINSZ, &size);
     }
 
+    // The other end goes away, as when the user's terminal is closed: the
+    // platform's end can no longer be read.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
+
     // Everything the platform sent since the last call.
     std::string take_output() {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the reader catch up
