@@ -31,6 +31,8 @@ if [ "$for_tests" = "--tests" ]; then
     want fdupes       command -v fdupes
     want mtools       command -v mshortname
     want dosfstools   command -v mkfs.vfat
+    want groff-base   command -v groff
+    want jq           command -v jq
 fi
 
 can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }

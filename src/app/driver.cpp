@@ -17,6 +17,7 @@
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "scan/walk.h"
+#include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 
@@ -69,7 +70,9 @@ void show_banner_screen() {
     for (int i = 0; i < passed_message_count(); ++i) con_cprintf("%s\n", passed_message(i));
     const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked > 0);
     if (!listed) {
-        con_cprintf("Unable to write the list file %s.\n", list_file_path);
+        const bool host_list_failed = list_outcome == LIST_HOST_NOT_WRITTEN;
+        if (host_list_failed) con_cprintf("Unable to write the host list.\n");
+        if (!host_list_failed || dup_count > 0) con_cprintf("Unable to write the list file %s.\n", list_file_path);
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
     if (drives_not_scanned == 0) dos_exit(0);
@@ -118,7 +121,7 @@ bool scan_drive(int drive) {
         return true;
     }
     progress_open();
-    work_total = disk_info.total_clusters - disk_info.avail_clusters;
+    walk_work_start();
     root_name[0] = static_cast<char>('A' + current_drive);
     int32_t root = add_dir_entry(0, root_name);
     if (out_of_memory) {

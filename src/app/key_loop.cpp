@@ -54,9 +54,12 @@ void discard_typed_keys() {
 }
 
 // Enter, Tab and Backspace are Ctrl-M, Ctrl-I and Ctrl-H: drives M, I and H.
+// A drive that cannot be logged leaves the one shown before current, so
+// the panel's letter stays with its figures.
 void show_drive(uint16_t key) {
+    const uint8_t remembered = current_drive;
     current_drive = static_cast<uint8_t>(key - 1);
-    log_to_drive();
+    if (!log_to_drive()) current_drive = remembered;
 }
 
 void toggle_mode() {

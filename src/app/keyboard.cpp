@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "ui/popups.h"
 
 uint16_t key_queue[KEY_QUEUE_SIZE];
@@ -34,3 +35,8 @@ void clear_key_queue() {
 int scripted_keys_left() { return key_queue_count - key_queue_next; }
 
 int key_waiting() { return bios_key_ready() ? 1 : 0; }
+
+bool keyboard_is_console() {
+    uint16_t info = 0;
+    return dos_ioctl_device_info(0, &info) == 0 && (info & DEVINFO_CONSOLE_IN) != 0;
+}

@@ -43,3 +43,6 @@ void clear_key_queue();
 int scripted_keys_left();
 // 1 when the keyboard holds a key (queued keys do not count).
 int key_waiting();
+// Whether a person's keyboard gives the keys: false without a terminal,
+// where standard input is the NUL device and every key read gives Esc.
+bool keyboard_is_console();

@@ -128,8 +128,8 @@ TEST_F(LargeFiles, NameModeShowsTrueSizesAndComparesThem) {
     for (const auto& row : rows) {
         EXPECT_EQ(lines_with(listed, {row.name, row.dir, row.size}).size(), 1u) << row.name << " " << row.dir;
     }
-    // 5 + 5 + 6 + 4 GiB and 20 bytes, in full where it fits, in KiB where not.
-    EXPECT_EQ(lines_with(listed, {"Dup Bytes : 21474836500"}).size(), 1u);
+    // 5 + 5 + 6 + 4 GiB and 20 bytes: ten cells do not hold it, so in KiB.
+    EXPECT_EQ(lines_with(listed, {"Dup Bytes : 20971520K  \xB3"}).size(), 1u);
     EXPECT_EQ(lines_with(listed, {"Dup's  :  20971520K"}).size(), 1u);
 
     EXPECT_EQ(status_line(screens_[5]), "Files are different") << "5 GiB against 5 GiB, different at once";

@@ -1,6 +1,7 @@
 #include "dialogs/drive_dialog.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/keyboard.h"
 #include "app/tone.h"
@@ -34,6 +35,21 @@ uint8_t row_attribute(bool bar) {
 
 void toggle(int drive) { DriveTable[drive].flags ^= DRIVE_SELECTED; }
 
+// The size in millions of bytes with one decimal, or where six characters
+// no longer hold that, in thousands of millions (G) or millions of
+// millions (T) and so on: the row keeps its 27 cells.
+void format_drive_size(char* out, size_t room, int64_t bytes) {
+    constexpr int size_cells = 6;
+    double amount = static_cast<double>(bytes) / 1000000.0;
+    const char* unit = "MGTPE";
+    std::snprintf(out, room, "%6.1f%c", amount, *unit);
+    while (std::strlen(out) > size_cells + 1 && unit[1] != '\0') {
+        amount /= 1000.0;
+        ++unit;
+        std::snprintf(out, room, "%6.1f%c", amount, *unit);
+    }
+}
+
 }  // namespace
 
 void drive_dialog_draw(int top, int bar, int col, int first_row) {
@@ -42,9 +58,10 @@ void drive_dialog_draw(int top, int bar, int col, int first_row) {
         char text[64] = "                           ";  // 27 blanks
         if (entry < DRIVE_COUNT && listed_drives[entry] != -1) {
             int drive = listed_drives[entry];
-            std::snprintf(text, sizeof text, "  %3s       %c:   %6.1fM   ",
-                          (DriveTable[drive].flags & DRIVE_SELECTED) ? "Yes" : "No ", 'A' + drive,
-                          static_cast<double>(DriveTable[drive].total_bytes) / 1000000.0);
+            char size[40];
+            format_drive_size(size, sizeof size, DriveTable[drive].total_bytes);
+            std::snprintf(text, sizeof text, "  %3s       %c:   %s   ",
+                          (DriveTable[drive].flags & DRIVE_SELECTED) ? "Yes" : "No ", 'A' + drive, size);
         }
         popup_write_text(drive_popup, col, first_row + row, row_attribute(row == bar), text);
     }

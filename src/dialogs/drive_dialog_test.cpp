@@ -42,18 +42,45 @@ protected:
 TEST_P(DriveDialog, RowsShowSelectionLetterAndSizeInTheirAttributes) {
     available('C', 33460000, true);
     available('E', 1000000);
-    available('Z', 10000000000);  // ten thousand million: the row grows
+    available('Z', 9999940000);
     run({esc});
     popup_show(drive_popup);
     drive_dialog_draw(0, 1, 1, 5);
     EXPECT_EQ(list_row(0), row_of("Yes", 'C', "  33.5"));
     EXPECT_EQ(list_row(1), row_of("No ", 'E', "   1.0"));
-    EXPECT_EQ(headless_screen_row(12).substr(26, 28), row_of("No ", 'Z', "10000.0")) << "28 cells";
+    EXPECT_EQ(list_row(2), row_of("No ", 'Z', "9999.9"));
     EXPECT_EQ(list_row(3), std::string(27, ' '));
     const bool mono = GetParam();
     EXPECT_EQ(list_attr(1), mono ? 0xF0 : 0x5F) << "the bar";
     EXPECT_EQ(list_attr(3), mono ? 0x0F : 0x1F) << "a blank row keeps the row attribute";
     popup_hide(drive_popup);
+}
+
+// Sizes that six characters of millions no longer hold take the next
+// decimal unit; the row keeps its 27 cells and the popup its frame.
+TEST_P(DriveDialog, ALargeDriveKeepsTheRowsWidthInThousandsOfMillionsOrMore) {
+    struct Case {
+        int64_t bytes;
+        const char* shown;  // the row's text from "Yes" on
+    };
+    const Case cases[] = {
+        {9999949999, "Yes       C:   9999.9M   "},
+        {9999950000, "Yes       C:     10.0G   "},
+        {250000000000, "Yes       C:    250.0G   "},
+        {9999949999999, "Yes       C:   9999.9G   "},
+        {16000000000000, "Yes       C:     16.0T   "},
+        {INT64_MAX, "Yes       C:   9223.4P   "},
+    };
+    available('C', 0, true);
+    run({esc});
+    for (const Case& c : cases) {
+        DriveTable[2].total_bytes = c.bytes;
+        popup_show(drive_popup);
+        drive_dialog_draw(0, 0, 1, 5);
+        EXPECT_EQ(list_row(0), std::string("  ") + c.shown) << c.bytes;
+        EXPECT_EQ(headless_screen_char(10, 53), 0xB3) << c.bytes << ": the frame";
+        popup_hide(drive_popup);
+    }
 }
 
 TEST_P(DriveDialog, SpaceTogglesTheDriveUnderTheBar) {

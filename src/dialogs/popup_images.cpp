@@ -138,7 +138,7 @@ void build_mask_help_image() {
     text(c, 20, 0, "[ Scan mask help ]", 0x74);
     text(c, 3, 2, "The filename mask is used to determine which files  KOZ", 0x70);
     text(c, 3, 3, "will remember while scanning the disk(s). The  standard", 0x70);
-    text(c, 3, 4, "DOS files" "pec including wildcards is accepted.", 0x70);  // one text, as the box shows it
+    text(c, 3, 4, "DOS filespec including wildcards is accepted.", 0x70);
     text(c, 3, 6, "For example, using '*.*' as the mask will force KOZ  to", 0x70);
     text(c, 3, 7, "consider  EVERY file during the duplicate  search.  Or,", 0x70);
     text(c, 3, 8, "you  may  scan every file beggining with 'A'  by  using", 0x70);

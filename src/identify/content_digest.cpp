@@ -186,7 +186,8 @@ void read_first_bytes() {
                        return credited;
                    },
                    [](const Known* k) {
-                       return reading_work(std::min<int64_t>(file_at(k->offset)->size, prefix_bytes));
+                       const int64_t size = file_at(k->offset)->size;  // a copy: the record is packed
+                       return reading_work(std::min<int64_t>(size, prefix_bytes));
                    }};
     read_batch(work);
 }

@@ -96,6 +96,7 @@ struct Listed {
     int64_t size = 1234;
     uint16_t date = dos_date(1995, 6, 15);
     uint16_t time = dos_time(9, 30, 0);
+    uint64_t file_id = 0;  // the host file's, where a test has one
 };
 
 // Drives C: and D: over fresh host directories, the program's screen, and
@@ -111,11 +112,15 @@ protected:
         HeadlessConfig config;
         config.drives = {{'C', drive_c().string()}, {'D', drive_d().string()}};
         config.cwd = drive_c().string();
+        config.console_keyboard = console_keyboard_;
         start_program_screen(config);
         headless_set_clock(local_time(1990, 3, 5, 14, 7, 28));
         std::strcpy(list_file_path, "KOZLIST.LOG");
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
+
+    // Set before SetUp: the keys pushed are a person's, at a terminal.
+    bool console_keyboard_ = false;
 
     // Line k of the list shows lines[k].  The DupList positions are not in
     // FileIndex order, and one more file is scanned but not listed, so only
@@ -147,7 +152,7 @@ private:
         found.date = line.date;
         found.size = line.size;
         std::snprintf(found.name, sizeof found.name, "%s", line.name.c_str());
-        add_file_entry(directory(line.dir), &found.attrib, 0);
+        add_file_entry(directory(line.dir), &found.attrib, line.file_id);
     }
 
     // The DirEntry of "C:\A\B\", made on first use.

@@ -9,6 +9,7 @@
 #include "app/tone.h"
 #include "dialogs/popup_images.h"
 #include "dialogs/scan_mask.h"
+#include "output/host_list.h"
 #include "output/list_file.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
@@ -98,16 +99,23 @@ bool sound_wildcards(const char* text) {
 }
 
 // 'A', 'W' or 'R'.  Extended keys sound the tone; every other key is
-// passed over in silence, but Esc counts as R: without a terminal every
-// read gives Esc, and an unattended run must never wait forever.
+// passed over in silence, Esc too when a person presses it.  An Esc no one
+// pressed counts as R, so that an unattended run never waits forever: one
+// from the scripted keys, or from a keyboard that is the NUL device (no
+// terminal), where every read gives Esc.
 uint16_t ask_existing_file() {
     show_message("File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.");
     uint16_t answer = 0;
     while (answer != 'A' && answer != 'W' && answer != 'R') {
+        const bool scripted = scripted_keys_left() > 0;
         const uint16_t key = output_key_reader(0);
-        if (key == KEY_ESC) answer = 'R';
-        else if (key >= 128) tone(error_tone_hz);
-        else answer = static_cast<uint16_t>(std::toupper(key));
+        if (key == KEY_ESC) {
+            if (scripted || !keyboard_is_console()) answer = 'R';
+        } else if (key >= 128) {
+            tone(error_tone_hz);
+        } else {
+            answer = static_cast<uint16_t>(std::toupper(key));
+        }
     }
     clear_message();
     return answer;
@@ -141,18 +149,32 @@ FILE* open_list_stream(const char* path, bool& append) {
     return stream;
 }
 
-// Writes the list and makes it the file's; false when any write, the sync
-// or the close failed, and the file is as it was.
-bool write_list(FILE* stream, bool append) {
+// The host list of this table, when one was asked for, made its file's.
+bool write_and_commit_host_list() {
+    return !dos_host_list_wanted() || (write_host_list() && dos_host_list_commit() == 0);
+}
+
+enum class Written { both, list_failed, host_list_failed };
+
+// Writes the list and the host list from the same table and makes them the
+// files'.  The host list goes first, once the whole list is in the
+// stream: when it cannot be written, the list file is left as it was too,
+// so that neither tells of a newer list than the other.  Only the list's
+// own last step (sync, close, rename) comes after it.
+Written write_lists(FILE* stream, bool append) {
     show_message("List of duplicate files being written.");
     const bool written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
-                         write_list_entries(stream);
+                         write_list_entries(stream) && std::fflush(stream) == 0;
     if (!written) {
         dos_fabandon(stream);
-        return false;
+        return Written::list_failed;
+    }
+    if (!write_and_commit_host_list()) {
+        dos_fabandon(stream);
+        return Written::host_list_failed;
     }
     critical_error = 0;
-    return dos_fcommit(stream) == 0 && !critical_error;
+    return dos_fcommit(stream) == 0 && !critical_error ? Written::both : Written::list_failed;
 }
 
 // The keys an unattended run typed for the entry (the name, Enter, and
@@ -184,7 +206,8 @@ bool list_path_typeable(const char* text) {
 
 void list_output_dialog() {
     if (dup_count == 0) {
-        list_outcome = LIST_EMPTY;
+        // An empty host list: a script must not take an older one for this run's.
+        list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;
         message_box("No duplicate files in list.  Function cancelled.");
         drop_scripted_entry();
         return;
@@ -202,6 +225,7 @@ void list_output_dialog() {
         const int16_t result = edit_line(output_path_popup, entry, field_width, field_col, field_row, path_chars,
                                          nullptr, output_key_reader, tone);
         if (result != 1) break;
+        list_outcome = LIST_NOT_WRITTEN;  // what this answer comes to, if not written
         win_cursor_hide();
         if (entry[0] == '\0') {
             tone(error_tone_hz);
@@ -214,12 +238,18 @@ void list_output_dialog() {
         bool append = false;
         FILE* stream = open_list_stream(entry, append);
         if (stream == nullptr) continue;
-        if (write_list(stream, append)) {
+        const Written written = write_lists(stream, append);
+        if (written == Written::both) {
             list_outcome = LIST_WRITTEN;
             break;
         }
         clear_message();
-        tell_and_wait("Unable to write the file. Hit a key...");
+        if (written == Written::host_list_failed) {
+            list_outcome = LIST_HOST_NOT_WRITTEN;
+            tell_and_wait("Unable to write the host list. Hit a key...");
+        } else {
+            tell_and_wait("Unable to write the file. Hit a key...");
+        }
     }
     win_cursor_hide();
     popup_hide(output_path_popup);

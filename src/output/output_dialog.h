@@ -1,6 +1,7 @@
 // F9: asks for the drive, path and name of the list file, checks the answer
 // against the disk, offers append, write over or re-type for an existing
-// file, and writes the duplicate list.
+// file, and writes the duplicate list, and the host list when the platform
+// was asked for one (an empty one when there is nothing to list).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ enum ListOutcome : int16_t {
     LIST_EMPTY,        // no duplicates to list: nothing to write
     LIST_WRITTEN,      // the whole list is in the file
     LIST_NOT_WRITTEN,  // refused, cancelled, or the write failed
+    LIST_HOST_NOT_WRITTEN,  // the host list asked for could not be written, so neither was the list
 };
 extern int16_t list_outcome;
 

@@ -257,6 +257,50 @@ TEST_F(OutputDialog, AnExistingFileIsAppendedToWrittenOverOrLeftAlone) {
     }
 }
 
+// At a terminal: Esc pressed at the question is passed over like any
+// other key that is not an answer; a scripted Esc still re-types.
+class OutputDialogAtATerminal : public OutputDialog {
+protected:
+    OutputDialogAtATerminal() { console_keyboard_ = true; }
+};
+
+TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedOneReTypes) {
+    const std::string old_text = "old";
+    const std::string list = list_text("KOZLIST.LOG");
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> pressed;  // keys after Enter
+        bool scripted_esc;              // Enter and Esc queued instead
+        std::string result;
+        size_t asked;                   // keys read while the question stands
+    };
+    const Case cases[] = {
+        {"Esc pressed, then W", {KEY_ESC, KEY_ESC, 'W'}, false, list, 3},
+        {"Esc pressed, then R and Esc", {KEY_ESC, 'r', KEY_ESC}, false, old_text, 2},
+        {"a scripted Esc re-types", {KEY_ESC}, true, old_text, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_host(host("WORK/KOZLIST.LOG"), old_text);
+        seen.clear();
+        clear_key_queue();
+        if (c.scripted_esc) {
+            push_key(KEY_ENTER);  // queued keys come before the keyboard's
+            push_key(KEY_ESC);
+        } else {
+            type_keys({KEY_ENTER});
+        }
+        for (uint16_t key : c.pressed) headless_push_key(key);
+        run_dialog();
+
+        EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), c.result);
+        EXPECT_EQ(headless_keys_left(), 0);
+        ASSERT_GE(seen.size(), 1 + c.asked);
+        for (size_t i = 1; i <= c.asked; ++i) expect_message_shown(seen[i], EXISTS_TEXT);
+        EXPECT_EQ(seen.size(), 1 + c.asked + (c.result == old_text ? 1 : 0)) << "then the entry again";
+    }
+}
+
 TEST_F(OutputDialog, ReTypeOffersTheSamePathWithTheQuestionCleared) {
     write_host(host("WORK/KEEP.LST"), "keep");
     type("keep.lst");

@@ -97,6 +97,17 @@ int dos_find_next(FindRecord* record);
 // only.
 uint64_t dos_find_file_id(const FindRecord* record);
 
+// What a search has still to report, from the entry found last on (nothing
+// once find-next found no more): its directories (not "." or "..") and
+// other entries, and the clusters of cluster_bytes those files take.
+// Returns 0, or DOSERR_NO_MORE_FILES for a record that holds no search.
+struct FindTotals {
+    int64_t directories;
+    int64_t files;
+    int64_t file_clusters;
+};
+int dos_find_totals(const FindRecord* record, int64_t cluster_bytes, FindTotals* out);
+
 // ---- Disk free space ---------------------------------------------------------
 
 // Counts are 64-bit: 16-bit cluster counts are wrong for today's disks.
@@ -110,6 +121,27 @@ struct DiskFree {
 // sectors_per_cluster set to 0xFFFF.  A missing root or an I/O error is a
 // critical error.
 int dos_get_disk_free(int drive, DiskFree* out);
+
+// ---- Device control (IOCTL) --------------------------------------------------
+
+// Function 4400h, the device information word of handle 0, standard input
+// as the program's keys come in: the console (a character device that is
+// the keyboard and the screen) on a terminal; without one the NUL device,
+// where every key read that finds nothing queued gives Esc.  Returns 0, or
+// -1 for any other handle.
+constexpr uint16_t DEVINFO_CONSOLE_IN = 0x0001;
+constexpr uint16_t DEVINFO_CONSOLE_OUT = 0x0002;
+constexpr uint16_t DEVINFO_NUL = 0x0004;
+constexpr uint16_t DEVINFO_DEVICE = 0x0080;
+int dos_ioctl_device_info(int handle, uint16_t* info);
+
+// Function 4409h, whether a drive is remote or substituted; drive: 0 =
+// current, 1 = A, ... 26 = Z.  Bit 15 of the attribute word is set when the
+// drive is a directory of a larger filesystem, as a SUBSTed drive is a
+// directory of another: its disk figures are then the filesystem's, not
+// its own.  Returns 0, or -1 for a drive that is not there.
+constexpr uint16_t DRIVE_ATTR_SUBST = 0x8000;
+int dos_ioctl_drive_attributes(int drive, uint16_t* attributes);
 
 // ---- Files through handles -----------------------------------------------
 
@@ -234,6 +266,33 @@ FILE* dos_fopen_whole(const char* path, const char* mode);
 int dos_fcommit(FILE* stream);
 // Closes the stream and leaves the file as it was.
 void dos_fabandon(FILE* stream);
+
+// ---- The host list -------------------------------------------------------------
+
+// A list of the listed files for the host's own tools, asked for by the
+// platform's command line (--host-list FILE, --host-list0 FILE): the same
+// files as the list the program writes, under the paths the host knows
+// them by.  The program writes one beside each list of its own, from the
+// same table: begin, add every listed file in list order (a group's files
+// one after another), then commit, or abandon to leave the file as it was.
+// The file is written over each time, whole or not at all, as with
+// dos_fopen_whole.
+bool dos_host_list_wanted();
+// A new host list; 0, or -1 when its file cannot be written.
+int dos_host_list_begin();
+// The next listed file: its group, its full DOS path, and its file id
+// (dos_find_file_id), size and packed date and time as the scan found them.
+// A file the path no longer leads to (replaced, moved or removed since), or
+// whose size or time changed since, is left out, so that the list never
+// names another file in its place, nor a file that may no longer be what
+// its group says; that is no failure.  0, or -1 when a write failed (the
+// commit fails then too).
+int dos_host_list_add(uint32_t group, const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time);
+// Every file added on the disk, then the file changed: 0; or -1 with the
+// file as it was.
+int dos_host_list_commit();
+// The file stays as it was.
+void dos_host_list_abandon();
 
 // ---- Access test and delete ------------------------------------------------
 

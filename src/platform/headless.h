@@ -16,10 +16,22 @@ struct HeadlessDrive {
     std::string host_dir;  // an existing host directory
 };
 
+// What the disk free space reports for a drive instead of its
+// filesystem's figures, in that filesystem's clusters.
+struct HeadlessDiskFigures {
+    char letter;
+    int64_t total_bytes;
+    int64_t free_bytes;
+};
+
 struct HeadlessConfig {
     std::vector<HeadlessDrive> drives;  // empty: C: is cwd (or the process's)
     std::string cwd;                    // host directory to start in; empty: the process's
     bool mono = false;                  // act as a monochrome adapter
+    std::vector<HeadlessDiskFigures> disk_figures{};
+    // The script stands for a person's typing: standard input is the
+    // console, as on a terminal (when it runs out, reads still give Esc).
+    bool console_keyboard = false;
 };
 
 // Resets every platform service to a fresh headless state with these drives:
@@ -81,6 +93,12 @@ void headless_set_clock(std::time_t when);
 // While on, every write through a stream from dos_fopen fails as on a full
 // disk (ENOSPC: not a critical error).  headless_start turns it off.
 void headless_fail_writes(bool on);
+
+// ---- Host list ------------------------------------------------------------------
+// As --host-list FILE (or, with nul_records, --host-list0 FILE) asks: each
+// list the program writes is also written to FILE (absolute).  "" for none;
+// headless_start sets none.
+void headless_host_list(const std::string& file, bool nul_records);
 
 // ---- Exit -------------------------------------------------------------------------
 // The lines dos_note_at_exit would write to standard error, each ended by a

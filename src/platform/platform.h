@@ -1,10 +1,13 @@
 // Start-up of the platform layer.
 //
 // platform_start takes the platform's own options off the command line
-// before the program sees it:
+// before the program sees it (doc/koz.1 tells of each, and makes --help):
 //   --drive X=DIR   map drive X: (C to Z) to the host directory DIR; repeatable.
 //                   Without it, drive C: is the current directory.
 //   --mono          act as a monochrome adapter
+//   --host-list FILE, --host-list0 FILE
+//                   write FILE beside each list the program writes, naming
+//                   the listed files by their host paths (dos_host_list_)
 //   --help          print the usage of these and of the program's options, exit 0
 //   --version       print the program's name and version, exit 0
 // A bad option ends the program with a one-line message on standard error

@@ -18,3 +18,11 @@ constexpr int SCREEN_BYTES = SCREEN_ROWS * SCREEN_ROW_BYTES;
 // The 4000 bytes of the text screen at that segment; nullptr for any other
 // segment.  Programs write cells here directly.
 uint8_t* video_memory(uint16_t segment);
+
+// The terminal shows video memory before every key wait and, while the
+// program is busy, about every 50 ms: at the console's and the text
+// windows' writes and at keyboard polls.  A program that writes cells
+// straight into video memory calls this after such a write, so that they
+// are seen while it reads no key.  Costs a clock read when nothing is due;
+// the terminal is the main thread's, so other threads' calls do nothing.
+void video_memory_written();

@@ -1,5 +1,4 @@
 // The values of the three statistics panels.
-#include <cstdio>
 #include <cstring>
 
 #include "app/driver.h"
@@ -7,6 +6,7 @@
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "ui/byte_field.h"
 #include "ui/main_screen.h"
 
 DiskFree disk_info{};
@@ -16,31 +16,22 @@ int64_t disk_free = 0;
 
 namespace {
 
-constexpr int byte_field_cells = 11;  // "% 10ld" of a ten-digit count
-const char unit_letters[] = "KMG";
+// Every panel figure keeps a blank before the panel's frame: ten cells,
+// then one blank written with it, over whatever a longer figure left.
+constexpr int figure_cells = 10;
 
-void show_selected_disk_bytes(int row, int64_t bytes) {
-    char text[32];
-    format_byte_field(text, bytes, byte_field_cells, true);
-    win_puts_at(selected_disk_window, row, 10, 2, text);
+void show_figure(int window, int row, int col, int64_t bytes, ByteAlign align) {
+    char text[40];
+    format_byte_field(text, bytes, figure_cells, align);
+    std::strcat(text, " ");
+    win_puts_at(window, row, col, 2, text);
 }
 
-void pad_to(char* text, int cells) {
-    size_t length = std::strlen(text);
-    while (length < static_cast<size_t>(cells)) text[length++] = ' ';
-    text[length] = '\0';
+void show_selected_disk_bytes(int row, int64_t bytes) {
+    show_figure(selected_disk_window, row, 10, bytes, ByteAlign::right_blank);
 }
 
 }  // namespace
-
-void format_byte_field(char* out, int64_t bytes, int cells, bool right_aligned) {
-    std::snprintf(out, 24, right_aligned ? "% 10lld" : "%-10lld", static_cast<long long>(bytes));
-    for (int unit = 0; std::strlen(out) > static_cast<size_t>(cells) && unit < 3; ++unit) {
-        long long whole = static_cast<long long>(bytes >> (10 * (unit + 1)));
-        std::snprintf(out, 24, right_aligned ? "% 9lld%c" : "%lld%c", whole, unit_letters[unit]);
-    }
-    pad_to(out, cells);
-}
 
 void show_disk_panel() {
     dos_get_disk_free(0, &disk_info);
@@ -64,9 +55,7 @@ void show_dup_bytes() {
         if (drive_of(entry) == current_drive) on_drive += entry->size;
     }
     show_selected_disk_bytes(3, on_drive);
-    char text[32];
-    format_byte_field(text, total, byte_field_cells, false);
-    win_puts_at(scan_stats_window, 3, 13, 2, text);
+    show_figure(scan_stats_window, 3, 13, total, ByteAlign::left);
 }
 
 void show_scan_stats() {

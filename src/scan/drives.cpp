@@ -81,3 +81,8 @@ int log_to_drive() {
     show_disk_panel();
     return 1;
 }
+
+bool logged_drive_is_directory() {
+    uint16_t attributes = 0;
+    return dos_ioctl_drive_attributes(0, &attributes) == 0 && (attributes & DRIVE_ATTR_SUBST) != 0;
+}

@@ -29,10 +29,10 @@ int next_selected_drive();
 // drive cannot be used (reported to the user).
 int log_to_drive();
 
+// Whether the logged drive is a directory of a larger filesystem (a
+// substituted drive), so that disk_info is the filesystem's, not its own.
+bool logged_drive_is_directory();
+
 void show_disk_panel();
 void show_dup_bytes();
 void show_scan_stats();
-// A byte count in a field of `cells` cells: with `format` when it fits,
-// else as whole KiB, MiB or GiB with K, M or G.  right_aligned follows the
-// format.  The text is padded to fill the field.
-void format_byte_field(char* out, int64_t bytes, int cells, bool right_aligned);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/key_loop.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -86,6 +87,20 @@ TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
     EXPECT_EQ(headless_screen_row(8), std::string(80, ' ')) << "the status line is cleared again";
 }
 
+// Ctrl-E with no drive E: the panel goes on showing the drive it showed,
+// letter and figures alike.
+TEST_F(Drives, AFailedCtrlLetterKeepsTheDriveThatWasCurrent) {
+    current_drive = 3;
+    ASSERT_EQ(log_to_drive(), 1);
+    headless_push_key(0x3920);  // closes the message box
+    EXPECT_FALSE(key_loop_serve(5));
+    EXPECT_EQ(headless_keys_left(), 0) << "the refusal was shown";
+    EXPECT_EQ(current_drive, 3);
+    EXPECT_EQ(dos_get_drive(), 3);
+    show_scan_stats();
+    EXPECT_EQ(panel(3, 67, 1), "D");
+}
+
 TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
     int32_t c_root = add_dir_entry(0, "C:");
     int32_t d_root = add_dir_entry(0, "D:");
@@ -113,27 +128,41 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
     EXPECT_EQ(panel(6, 67, 11), "      1007 ");
 }
 
-TEST(ByteFields, CountsThatDoNotFitShowWholeUnits) {
+// Disk figures of any size: every panel figure takes ten cells and keeps
+// a blank before the panel's frame.
+TEST_F(Drives, PanelFiguresOfLargeDisksKeepABlankBeforeTheFrame) {
     struct Case {
-        int64_t bytes;
-        bool right;
-        const char* shown;
+        int64_t total, free_bytes, listed;
+        const char *size, *free_shown, *dups_on_drive;  // Selected Disk, from column 10
+        const char* dup_bytes;                          // Scan Stats, from column 13
     };
-    const Case table[] = {
-        {0, true, "         0 "},
-        {9999999999LL, true, " 9999999999"},
-        {10000000000LL, true, "  9765625K "},
-        {1024LL * 999999999, true, " 999999999K"},
-        {1024LL * 1000000000, true, "   976562M "},
-        {5LL << 50, true, "  5242880G "},
-        {0, false, "0          "},
-        {12345678901LL, false, "12345678901"},
-        {123456789012LL, false, "120563270K "},
+    const Case cases[] = {
+        {2LL << 30, 1LL << 29, 18000000123LL, "  2097152K", " 536870912", " 17578125K", "17578125K "},
+        {250LL << 30, 5LL << 30, 9999999999LL, "   256000M", "  5242880K", "  9765624K", "9999999999"},
+        {16LL << 40, 16LL << 40, 5LL << 50, " 16777216M", " 16777216M", "  5242880G", "5242880G  "},
+        {0, 0, 0, "         0", "         0", "         0", "0         "},
     };
-    for (const Case& c : table) {
-        char text[32];
-        format_byte_field(text, c.bytes, 11, c.right);
-        EXPECT_STREQ(text, c.shown) << c.bytes;
+    const std::string frame = "\xB3";
+    for (const Case& c : cases) {
+        HeadlessConfig config;
+        config.drives = {{'C', root_ + "/c"}};
+        config.disk_figures = {{'C', c.total, c.free_bytes}};
+        start_program_screen(config);
+        current_drive = 2;
+        ASSERT_EQ(log_to_drive(), 1);
+        FindRecord found{};
+        found.size = c.listed;
+        std::strcpy(found.name, "X");
+        add_file_entry(add_dir_entry(0, "C:"), &found.attrib, 0);
+        build_index();
+        DupList[0] = 0;
+        dup_count = 1;
+        show_scan_stats();
+        EXPECT_EQ(panel(4, 67, 12), c.size + (" " + frame)) << c.total;
+        EXPECT_EQ(panel(5, 67, 12), c.free_shown + (" " + frame)) << c.total;
+        EXPECT_EQ(panel(6, 67, 12), c.dups_on_drive + (" " + frame)) << c.listed;
+        EXPECT_EQ(panel(6, 15, 12), c.dup_bytes + (" " + frame)) << c.listed;
+        table_reset();
     }
 }
 

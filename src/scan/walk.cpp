@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "scan/walk_estimate.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ int64_t clusters_of(int64_t size) {
 }
 
 void record_file(int32_t dir, const FindRecord& found) {
-    work_done += clusters_of(found.size);
+    const int64_t clusters = clusters_of(found.size);
+    work_done += clusters;
+    walk_estimate_file(clusters);
     progress_update();
     if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
 }
@@ -61,19 +64,26 @@ void walk_directory(int32_t dir, const char* parent_path) {
     if (dir != 0) std::strcat(path, "\\");
 
     FindRecord found{};
-    for (int result = dos_find_first("*.*", walk_attributes, &found); result == 0;) {
+    int result = dos_find_first("*.*", walk_attributes, &found);
+    const bool listed = result == 0;
+    if (listed) walk_estimate_enter(&found);
+    while (result == 0) {
         if (found.attrib & FA_DIREC) {
             if (!is_dot_entry(found.name)) {
                 int32_t subdir = add_dir_entry(dir, found.name);
-                if (out_of_memory) return;
+                if (out_of_memory) break;
+                walk_estimate_subdir_begin();
                 walk_directory(subdir, path);
+                walk_estimate_subdir_end();
             }
         } else {
             record_file(dir, found);
         }
-        if (out_of_memory) return;
+        if (out_of_memory) break;
         result = dos_find_next(&found);
         if (abort_requested) break;
     }
+    if (listed) walk_estimate_leave();
+    if (out_of_memory) return;
     dos_chdir(parent_path);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/program_fixture.h"
 #include "ui/help_text.h"
@@ -34,6 +35,25 @@ TEST(HelpText, LinesFitTheWindowAndTheSectionsComeInOrder) {
         if (next < 5 && line.find(sections[next]) != std::string::npos) ++next;
     }
     EXPECT_EQ(next, 5);
+}
+
+// Each heading stands after two or three empty lines and before one.
+TEST(HelpText, EveryHeadingHasTwoOrThreeEmptyLinesBeforeItAndOneAfter) {
+    std::vector<std::string> lines;
+    for (int row = 0; help_lines[row] != nullptr; ++row) lines.emplace_back(help_lines[row]);
+    auto empty = [&](size_t row) { return row < lines.size() && lines[row] == " "; };
+    int headings = 0;
+    for (size_t row = 0; row < lines.size(); ++row) {
+        const std::string& line = lines[row];
+        const size_t text = line.find_first_not_of(' ');
+        if (text == std::string::npos || text < 20) continue;  // a heading is centred
+        ++headings;
+        size_t before = 0;
+        while (before < row && empty(row - 1 - before)) ++before;
+        EXPECT_TRUE(before == 2 || before == 3) << line << ": " << before << " empty lines before";
+        EXPECT_TRUE(empty(row + 1) && !empty(row + 2)) << line << ": one empty line after";
+    }
+    EXPECT_EQ(headings, 5);
 }
 
 TEST(HelpScreen, EscLeavesTheMainScreenAsItWasAndOtherKeysAreSilent) {

@@ -5,6 +5,7 @@
 // is a single blank.
 const char* const help_lines[] = {
     " ",
+    " ",
     "                                 INTRODUCTION",
     " ",
     " KOZ  finds  all  duplicate  files  on  the disk(s) you choose. The groups of",

@@ -7,6 +7,7 @@
 #include "app/keyboard.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
+#include "ui/byte_field.h"
 #include "ui/main_screen.h"
 
 int32_t top_index = 0;
@@ -36,11 +37,13 @@ int bar_slot(int32_t k) { return k == marked_index ? SLOT_BAR_ON_MARKED : SLOT_C
 void write_row(int32_t row, int slot, int32_t k) { win_puts_at(list_window, row, 0, slot, format_list_row(k)); }
 void recolor_row(int32_t row, int slot) { win_recolor_at(list_window, row, 0, slot, blank_row.data()); }
 
-// DOS keeps years from 1980; the row shows two digits.
-int two_digit_year(uint16_t date) {
-    int year = (date >> 9) + 80;
-    return year >= 100 ? year - 100 : year;
-}
+// DOS keeps years from 1980 to 2107; the row shows two digits, so 2100
+// to 2107 show as 00 to 07 (the list file keeps all four).
+int two_digit_year(uint16_t date) { return ((date >> 9) + 80) % 100; }
+
+// Ten cells whatever the size: from 10,000,000,000 bytes on it shows in
+// the Selected Disk panel's units.
+constexpr int SIZE_CELLS = 10;
 
 }  // namespace
 
@@ -59,10 +62,12 @@ const char* format_list_row(int32_t k) {
     char half = hour >= 12 ? 'p' : 'a';
     if (hour > 12) hour -= 12;
 
-    std::snprintf(row_text, sizeof row_text, "%c%-12s  %-35.35s %10lld %02d-%02d-%02d %02d:%02d%c ",
-                  (entry->flags & FLAG_TAGGED) ? TAG_MARK : ' ', entry->name, path + start,
-                  static_cast<long long>(entry->size), (date >> 5) & 0x0F, date & 0x1F, two_digit_year(date),
-                  hour, minute, half);
+    char size[32];
+    format_byte_field(size, entry->size, SIZE_CELLS, ByteAlign::right);
+
+    std::snprintf(row_text, sizeof row_text, "%c%-12s  %-35.35s %s %02d-%02d-%02d %02d:%02d%c ",
+                  (entry->flags & FLAG_TAGGED) ? TAG_MARK : ' ', entry->name, path + start, size,
+                  (date >> 5) & 0x0F, date & 0x1F, two_digit_year(date), hour, minute, half);
     return row_text;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr int32_t LIST_ROWS = 14;   // rows of list_window
-constexpr int LIST_ROW_WIDTH = 78;  // its columns, and a row's text with a size of up to 10 digits
+constexpr int LIST_ROW_WIDTH = 78;  // its columns, and every row's text
 constexpr int16_t HSCROLL_LIMIT = 67;  // Right stops here
 
 // Palette slots of a list row.
@@ -28,7 +28,6 @@ extern int32_t marked_index;   // entry marked for comparison, -1 for none
 extern int16_t redraw_bar;
 extern int16_t rewrite_row;
 
-// Room for a row with the widest size an int64 can have.
 extern char row_text[160];
 
 // The row of list position k (below dup_count) in row_text.  Lowers hscroll

@@ -210,6 +210,8 @@ TEST_F(ListWindow, DateIsMonthDayYearAndTimeTwelveHour) {
         {dos_date(2000, 1, 1), dos_time(11, 59, 59), "01-01-00", "11:59a"},
         {dos_date(1980, 1, 1), dos_time(23, 59, 0), "01-01-80", "11:59p"},
         {dos_date(2099, 10, 9), dos_time(1, 0, 0), "10-09-99", "01:00a"},
+        {dos_date(2100, 3, 4), dos_time(1, 0, 0), "03-04-00", "01:00a"},
+        {dos_date(2107, 12, 31), dos_time(23, 59, 0), "12-31-07", "11:59p"},
     };
     std::vector<Line> lines;
     for (const Case& c : cases) lines.push_back({.name = "F.TXT", .date = c.date, .time = c.time});
@@ -220,17 +222,20 @@ TEST_F(ListWindow, DateIsMonthDayYearAndTimeTwelveHour) {
     }
 }
 
-TEST_F(ListWindow, SizeIsRightAlignedAndABiggerOneWidensTheRowPastTheWindow) {
+TEST_F(ListWindow, SizeIsRightAlignedAndFromTenThousandMillionBytesInBinaryUnits) {
     struct Case {
         int64_t size;
         const char* shown;  // from column 51, with the blank before the date
-        size_t row_length;
     };
     const Case cases[] = {
-        {0, "         0 ", 78},
-        {1234567890, "1234567890 ", 78},
-        {9999999999LL, "9999999999 ", 78},
-        {12345678901LL, "12345678901 ", 79},
+        {0, "         0 "},
+        {1234567890, "1234567890 "},
+        {9999999999LL, "9999999999 "},
+        {10000000000LL, "  9765625K "},
+        {12345678901LL, " 12056327K "},
+        {1LL << 40, "  1048576M "},
+        {5LL << 40, "  5242880M "},
+        {INT64_MAX, "  8388607T "},
     };
     std::vector<Line> lines;
     for (const Case& c : cases) lines.push_back({.name = "F.TXT", .size = c.size});
@@ -239,12 +244,15 @@ TEST_F(ListWindow, SizeIsRightAlignedAndABiggerOneWidensTheRowPastTheWindow) {
         std::string row = format_list_row(static_cast<int32_t>(k));
         std::string shown = cases[k].shown;
         EXPECT_EQ(row.substr(50, shown.size() + 1), " " + shown) << k;
-        EXPECT_EQ(row.size(), cases[k].row_length) << k;
+        EXPECT_EQ(row.size(), 78u) << k;
+        EXPECT_EQ(row.substr(62, 8), "06-15-95") << k << ": the date stays in its columns";
     }
     show_from_top();
-    std::string wide = format_list_row(3);
-    EXPECT_EQ(screen_row(3), wide.substr(0, 78)) << "clipped at the window's edge";
-    EXPECT_EQ(headless_screen_char(LIST_SCREEN_ROW + 3, LIST_SCREEN_COL + 78), 0xB3) << "frame untouched";
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(screen_row(static_cast<int>(k)), format_list_row(static_cast<int32_t>(k))) << k;
+        EXPECT_EQ(headless_screen_char(LIST_SCREEN_ROW + static_cast<int>(k), LIST_SCREEN_COL + 78), 0xB3)
+            << "frame untouched";
+    }
 }
 
 TEST_F(ListWindow, PathColumnScrollsOnlyLongPathsAndShortOnesLowerTheOffset) {

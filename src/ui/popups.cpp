@@ -111,6 +111,7 @@ void put_cells(int left, int top, int right, int bottom, const Cell* cells) {
         target += SCREEN_ROW_BYTES;
         cells += row_cells;
     }
+    video_memory_written();
 }
 
 int16_t popup_register(int x, int y, int width, int height, int has_shadow, int shadow_attr, const Cell* image) {

@@ -56,4 +56,5 @@ void draw_text(int16_t left, int16_t top) {
             cells[col * 2 + 1] = TEXT_ATTR;
         }
     }
+    video_memory_written();
 }

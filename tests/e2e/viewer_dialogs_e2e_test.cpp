@@ -1,6 +1,11 @@
 // The viewer, the drive dialog and the help screen in a real terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "koz_screen.h"
@@ -89,11 +94,52 @@ TEST_F(WholeProgram, TheViewerShowsTheFileAndGivesTheListBack) {
     EXPECT_EQ(screen_->lines(), list_before) << "the list exactly as it was";
 }
 
+// End on a large file shows the progress popup while it searches, its
+// bar growing, though no key is read until the last page is found.
+TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
+    constexpr std::uintmax_t size = 256u << 20;  // sparse: a second or so of searching
+    for (const char* name : {"c/big.dat", "c/sub/big.dat"}) {
+        tree_.file(name, "");
+        std::filesystem::resize_file(tree_.path(name), size);
+    }
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "6     "; });
+    press("F10", [&] { return shows("Line :") && shows("BIG.DAT"); });
+    const std::string title = "[ Progress ]";
+    press("End", [&] { return field(11, 34, 12) == title; });
+    const std::string bar_at_first = field(12, 25, 30);
+    ASSERT_TRUE(screen_->wait_until([&] { return field(12, 25, 30) != bar_at_first || !shows(title); }))
+        << screen_->dump();
+    if (shows(title)) {
+        EXPECT_GT(field(12, 25, 30).find("┤"), bar_at_first.find("┤")) << "the bar grew";
+    }
+    ASSERT_TRUE(screen_->wait_until([&] { return !shows(title); }, std::chrono::seconds(60))) << screen_->dump();
+    EXPECT_NE(field(0, 9, 7), "1      ") << "the last page, far down\n" << screen_->dump();
+}
+
 TEST_F(WholeProgram, AnEmptyFileIsNotViewed) {
     start();
     press("F5", [&] { return field(5, 15, 6) == "4     "; });
     press("F10", [&] { return shows("Why view a file of 0 length ?"); });
     press("Enter", [&] { return !shows("Why view a file of 0 length ?"); });
+}
+
+// Esc pressed at "File exists" is no answer: the question stays until A,
+// W or R.
+TEST_F(WholeProgram, EscPressedAtTheFileExistsQuestionIsPassedOver) {
+    tree_.file("c/kozlist.log", "old");
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "4     "; });
+    press("F9", [&] { return shows("Enter drive, path and list file name"); });
+    press("Enter", [&] { return shows("File exists. Hit A,W,R"); });
+    press("Escape", [] { return true; });
+    screen_->wait_stable(std::chrono::milliseconds(200));  // a key sent at once would make it Alt
+    EXPECT_TRUE(shows("File exists. Hit A,W,R")) << screen_->dump();
+    press("w", [&] { return !shows("Enter drive, path and list file name"); });
+    std::ifstream written(tree_.path("c/kozlist.log"));
+    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Duplicate file list KOZLIST.LOG"), std::string::npos) << "W wrote over it:\n" << text;
+    EXPECT_EQ(text.find("old"), std::string::npos);
 }
 
 TEST_F(WholeProgram, HelpScrollsAndLeavesTheScreenAsItWas) {

@@ -24,6 +24,7 @@ int write_bytes(std::string_view bytes) {
     if (plat::console_on_screen()) {
         plat::screen_write(bytes);
         if (!plat::runtime().screen_active) plat::plain_record(bytes);
+        video_memory_written();
     } else {
         plat::plain_write(bytes);
     }
@@ -45,7 +46,10 @@ void con_window(int left, int top, int right, int bottom) {
     con_gotoxy(1, 1);
 }
 
-void con_textattr(int attribute) { plat::console().attribute = static_cast<uint8_t>(attribute); }
+void con_textattr(int attribute) {
+    plat::console().attribute = static_cast<uint8_t>(attribute);
+    if (!plat::console_on_screen()) plat::plain_attr();
+}
 
 int con_gettextattr() { return plat::console().attribute; }
 
@@ -93,6 +97,7 @@ int con_putch(int character) {
 void con_clrscr() {
     if (plat::console_on_screen()) {
         plat::screen_clear();
+        video_memory_written();
     } else {
         plat::plain_clear();
     }

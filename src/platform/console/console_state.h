@@ -35,6 +35,7 @@ void screen_clear();
 void plain_write(std::string_view bytes);
 void plain_clear();
 void plain_move(int col, int row);  // 1-based screen cell
+void plain_attr();  // the terminal takes the console's attribute now
 // Without a terminal: the plain console's bytes are recorded for
 // headless_console_text() and go to standard error as they are.
 void plain_record(std::string_view bytes);

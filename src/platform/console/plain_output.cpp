@@ -53,6 +53,13 @@ void plain_write(std::string_view bytes) {
     write_run(bytes.size());
 }
 
+// Text the program prints on standard output meanwhile shows in it too,
+// as on a DOS screen, where every write takes the current attribute.
+void plain_attr() {
+    std::fflush(stdout);
+    tty_plain_attr(console().attribute);
+}
+
 void plain_clear() {
     ConsoleState& con = console();
     std::fflush(stdout);

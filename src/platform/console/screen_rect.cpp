@@ -32,5 +32,6 @@ int con_puttext(int left, int top, int right, int bottom, const void* cells) {
     for (int row = top; row <= bottom; ++row, in += row_bytes) {
         std::memcpy(plat::active_screen() + screen_offset(left, row), in, row_bytes);
     }
+    video_memory_written();
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/host_list.h"
 #include "platform/runtime/runtime.h"
 
 namespace plat {
@@ -31,6 +32,7 @@ void dos_reset() {
     reset_fixed_clock();
     use_openat_fallback(false);
     reset_stream_faults();
+    reset_host_list();
     use_named_temp_files(false);
 }
 

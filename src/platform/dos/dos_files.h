@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/unique_fd.h"
@@ -37,6 +38,18 @@ FILE* writing_stream(UniqueFd fd, bool text);
 
 // Writes through streams work again (headless_fail_writes off).
 void reset_stream_faults();
+
+// A binary stream that writes the host file at host_path (absolute, or
+// relative to the process's directory) whole or not at all, as
+// dos_fopen_whole writes a drive's file: a new file or one written over,
+// never through a symbolic link in the last part, never over anything but
+// a regular file (ELOOP) or a file the process may not write (EACCES).
+// Finished with commit_whole or dos_fabandon.  nullptr with errno set; no
+// DOS error and no critical-error hook: the host is no drive.
+FILE* open_host_file_whole(const std::string& host_path);
+// dos_fcommit for any stream written whole, without the DOS error: false
+// with errno set, and the file as it was.
+bool commit_whole(FILE* stream);
 
 // Files written whole are written beside their place under a name, as on a
 // filesystem that has no unnamed files (tests), or unnamed again (false).

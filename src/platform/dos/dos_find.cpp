@@ -208,3 +208,25 @@ int dos_find_next(FindRecord* record) {
     }
     return advance(record, table().slots[state->slot], *state);
 }
+
+int dos_find_totals(const FindRecord* record, int64_t cluster_bytes, FindTotals* out) {
+    using namespace plat;
+    *out = FindTotals{0, 0, 0};
+    const std::optional<RecordState> state = load(record);
+    if (!state || table().slots[state->slot].serial != state->serial) return DOSERR_NO_MORE_FILES;
+    const Search& search = table().slots[state->slot];
+    if (search.ended && state->position >= search.size()) return 0;  // find-next found no more
+    const int64_t cluster = std::max<int64_t>(cluster_bytes, 1);
+    const size_t from = std::max<size_t>(state->position, 1) - 1;
+    for (size_t i = std::max(from, search.dots.size()); i < search.size(); ++i) {
+        const HostEntry& entry = search.at(i);
+        if (!search.wants(entry)) continue;
+        if (entry.attrib & FA_DIREC) {
+            out->directories += 1;
+        } else {
+            out->files += 1;
+            out->file_clusters += (entry.size + cluster - 1) / cluster;
+        }
+    }
+    return 0;
+}

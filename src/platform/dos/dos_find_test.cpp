@@ -42,6 +42,52 @@ protected:
     dostest::TempTree tree;
 };
 
+// What a search has still to report, in clusters of 4 bytes: README.TXT
+// holds 5 bytes, NOTES.MD one, the other files none.
+TEST_F(FindTest, TotalsCountWhatTheSearchHasStillToReport) {
+    struct Expected {
+        int64_t directories, files, file_clusters;
+    };
+    const struct {
+        const char* path;
+        int mask;
+        int nexts;  // find-next calls after find-first
+        Expected totals;
+    } cases[] = {
+        {"*.*", kAllButLabels, 0, {1, 6, 3}},
+        {"*.*", kAllButLabels, 2, {1, 4, 2}},
+        {"*.*", kAllButLabels, 6, {1, 0, 0}},
+        {"*.*", kAllButLabels, 7, {0, 0, 0}},
+        {"*.*", 0, 0, {0, 5, 3}},
+        {"R*.*", 0, 0, {0, 2, 2}},
+        {"SUB\\*.*", kAllButLabels, 0, {1, 2, 0}},
+        {"SUB\\*.*", kAllButLabels, 3, {1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        FindRecord record{};
+        ASSERT_EQ(dos_find_first(c.path, c.mask, &record), 0) << c.path;
+        for (int i = 0; i < c.nexts; ++i) dos_find_next(&record);
+        FindTotals totals{};
+        ASSERT_EQ(dos_find_totals(&record, 4, &totals), 0) << c.path << " " << c.nexts;
+        EXPECT_EQ(totals.directories, c.totals.directories) << c.path << " " << c.nexts;
+        EXPECT_EQ(totals.files, c.totals.files) << c.path << " " << c.nexts;
+        EXPECT_EQ(totals.file_clusters, c.totals.file_clusters) << c.path << " " << c.nexts;
+    }
+    FindRecord none{};
+    FindTotals totals{};
+    EXPECT_EQ(dos_find_totals(&none, 4, &totals), DOSERR_NO_MORE_FILES) << "no search in the record";
+}
+
+// A drive over a directory of the filesystem /tmp is on is substituted.
+TEST_F(FindTest, ADriveOverADirectoryIsSubstituted) {
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_ioctl_drive_attributes(3, &attributes), 0);
+    EXPECT_EQ(attributes, DRIVE_ATTR_SUBST);
+    ASSERT_EQ(dos_ioctl_drive_attributes(0, &attributes), 0) << "the current drive";
+    EXPECT_EQ(attributes, DRIVE_ATTR_SUBST);
+    EXPECT_EQ(dos_ioctl_drive_attributes(4, &attributes), -1) << "no drive D:";
+}
+
 TEST_F(FindTest, ListsMatchesOfPatternAndMaskInDosNameOrder) {
     const struct {
         const char* path;

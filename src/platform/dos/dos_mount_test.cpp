@@ -132,4 +132,26 @@ TEST_F(MountTest, AFullDiskFailsTheStreamWithoutACriticalError) {
     EXPECT_EQ(critical_calls, 0);
 }
 
+// A filesystem's own root is a drive of its own; a directory of one, a
+// bind mount of a directory included, is substituted: its disk figures
+// are the whole filesystem's.
+TEST_F(MountTest, OnlyAFilesystemsOwnRootIsNotSubstituted) {
+    tmpfs("fs", "size=64k");
+    tree.dir("fs/inner");
+    bind("fs/inner", "bound");
+    bind("fs", "whole");
+    const struct {
+        const char* dir;
+        uint16_t attributes;
+    } cases[] = {
+        {"fs", 0}, {"whole", 0}, {"fs/inner", DRIVE_ATTR_SUBST}, {"bound", DRIVE_ATTR_SUBST}, {"a", DRIVE_ATTR_SUBST},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(dostest::map_drives({drive_option('C', tree.path(c.dir))}, tree.root()), "") << c.dir;
+        uint16_t attributes = 0xFFFF;
+        ASSERT_EQ(dos_ioctl_drive_attributes(3, &attributes), 0) << c.dir;
+        EXPECT_EQ(attributes, c.attributes) << c.dir;
+    }
+}
+
 }  // namespace

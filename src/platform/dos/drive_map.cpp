@@ -227,6 +227,7 @@ std::string dos_map_drives(const std::vector<DriveOption>& options, const std::s
         drive.volume = candidate.volume;
         drive.host_root = std::move(candidate.host_root);
         drive.cwd = "\\";
+        drive.whole_filesystem = candidate.fs_path == "/";
     }
     choose_start(cwd);
     return "";

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -347,6 +348,73 @@ Failure begin(Pending& p, const char* path, bool append) {
     return append ? begin_append(p, t) : begin_write_over(p, t);
 }
 
+// ---- A host path ------------------------------------------------------------------
+
+// The volume a host directory is on, as a drive's listings of it are keyed.
+Volume host_volume(int dir_fd) {
+    struct statx st {};
+    Volume volume;
+    if (statx(dir_fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) == 0) {
+        volume.dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+        if (st.stx_mask & STATX_MNT_ID) volume.mount_id = st.stx_mnt_id;
+    }
+    return volume;
+}
+
+Failure host_failure(int err) {
+    errno = err;
+    return errno_failure(err, Missing::file, Intent::write);
+}
+
+// Written in place, as a drive's file with other names is: the old bytes
+// kept to put back.
+Failure begin_host_in_place(Pending& p, int old_fd, const struct stat& old) {
+    p.backup_fd = copy_of(old_fd, old.st_size, p.dir_fd);
+    if (p.backup_fd < 0) return write_failure();
+    const int fd = openat(p.dir_fd, p.host_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return write_failure();
+    p.way = Way::in_place;
+    p.old_length = old.st_size;
+    p.fd = fd;
+    struct stat now {};
+    if (fstat(fd, &now) != 0) return write_failure();
+    if (now.st_ino != old.st_ino || now.st_dev != old.st_dev) return host_failure(EAGAIN);
+    if (ftruncate(p.fd, 0) != 0) return write_failure();
+    return {};
+}
+
+// The host file of that path, written over or made; never through a
+// symbolic link in its last part, nor over anything but a regular file
+// (ELOOP), nor over a file the process may not write (EACCES).
+Failure begin_host(Pending& p, const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return host_failure(EISDIR);
+    if (name.size() > NAME_MAX) return host_failure(ENAMETOOLONG);
+    p.dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (p.dir_fd < 0) return write_failure();
+    p.volume = host_volume(p.dir_fd);
+    std::snprintf(p.host_name, sizeof p.host_name, "%s", name.c_str());
+
+    struct stat old {};
+    if (fstatat(p.dir_fd, p.host_name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return write_failure();
+        p.way = Way::new_file;
+        p.fd = create_beside(p, p.dir_fd, 0666);
+        return p.fd < 0 ? write_failure() : Failure{};
+    }
+    if (S_ISDIR(old.st_mode)) return host_failure(EISDIR);
+    if (!S_ISREG(old.st_mode)) return host_failure(ELOOP);
+    if (faccessat(p.dir_fd, p.host_name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return write_failure();
+    UniqueFd old_fd(openat(p.dir_fd, p.host_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {};
+    if (!old_fd.valid() || fstat(old_fd.get(), &opened) != 0) return write_failure();
+    if (opened.st_ino != old.st_ino || !S_ISREG(opened.st_mode)) return host_failure(EAGAIN);
+    if (begin_beside(p, opened)) return {};
+    return begin_host_in_place(p, old_fd.get(), opened);
+}
+
 Pending* pending_of(FILE* stream) {
     if (stream == nullptr) return nullptr;
     for (Pending& p : pending) {
@@ -371,9 +439,60 @@ bool finish(Pending& p) {
     return false;
 }
 
+// A stream over a file begun by `begin_file`, which records what it does in
+// the slot it is given; nullptr with `failure` set and errno kept.
+template <typename Begin>
+FILE* open_whole(bool text, Begin begin_file, Failure& failure) {
+    static const bool cleanup_installed = add_signal_cleanup(undo_all_from_signal);
+    Pending* p = free_slot();
+    if (!cleanup_installed || p == nullptr) {
+        errno = EMFILE;
+        failure = fault(DOSERR_TOO_MANY_FILES);
+        return nullptr;
+    }
+    if ((failure = begin_file(*p))) {
+        const int err = errno;
+        undo(*p);
+        release(*p);
+        errno = err;
+        return nullptr;
+    }
+    UniqueFd copy(fcntl(p->fd, F_DUPFD_CLOEXEC, 0));
+    p->stream = copy.valid() ? writing_stream(std::move(copy), text) : nullptr;
+    if (p->stream == nullptr) {
+        undo(*p);
+        release(*p);
+        errno = ENOMEM;
+        failure = fault(kDosErrNoMemory);
+        return nullptr;
+    }
+    p->active = true;
+    return p->stream;
+}
+
 }  // namespace
 
 void use_named_temp_files(bool on) { named_only = on; }
+
+FILE* open_host_file_whole(const std::string& host_path) {
+    Failure ignored;
+    return open_whole(false, [&](Pending& p) { return begin_host(p, host_path); }, ignored);
+}
+
+bool commit_whole(FILE* stream) {
+    Pending* p = pending_of(stream);
+    if (p == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    const bool done = finish(*p);
+    const int err = errno;
+    if (!done) undo(*p);
+    if (p->way != Way::appended && p->way != Way::in_place) forget_listing(p->dir_fd, p->volume);
+    release(*p);
+    errno = err;
+    return done;
+}
 
 }  // namespace plat
 
@@ -385,40 +504,18 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
         report(fault(kDosErrInvalidAccess));
         return nullptr;
     }
-    static const bool cleanup_installed = add_signal_cleanup(undo_all_from_signal);
-    Pending* p = free_slot();
-    if (!cleanup_installed || p == nullptr) {
-        report(fault(DOSERR_TOO_MANY_FILES));
-        return nullptr;
-    }
-    if (Failure why = begin(*p, path, m[0] == 'a')) {
-        undo(*p);
-        release(*p);
-        report(why);
-        return nullptr;
-    }
-    UniqueFd copy(fcntl(p->fd, F_DUPFD_CLOEXEC, 0));
-    p->stream = copy.valid() ? writing_stream(std::move(copy), m.size() == 1 || m[1] == 't') : nullptr;
-    if (p->stream == nullptr) {
-        undo(*p);
-        release(*p);
-        report(fault(kDosErrNoMemory));
-        return nullptr;
-    }
-    p->active = true;
-    return p->stream;
+    const bool text = m.size() == 1 || m[1] == 't';
+    Failure why;
+    FILE* stream = open_whole(text, [&](Pending& p) { return begin(p, path, m[0] == 'a'); }, why);
+    if (stream == nullptr) report(why);
+    return stream;
 }
 
 int dos_fcommit(FILE* stream) {
     using namespace plat;
-    Pending* p = pending_of(stream);
-    if (p == nullptr) return report(fault(DOSERR_INVALID_HANDLE));
-    const bool done = finish(*p);
-    const int err = errno;
-    if (!done) undo(*p);
-    if (p->way != Way::appended && p->way != Way::in_place) forget_listing(p->dir_fd, p->volume);
-    release(*p);
-    return done ? 0 : report(errno_failure(err, Missing::file, Intent::write));
+    if (pending_of(stream) == nullptr) return report(fault(DOSERR_INVALID_HANDLE));
+    if (commit_whole(stream)) return 0;
+    return report(errno_failure(errno, Missing::file, Intent::write));
 }
 
 void dos_fabandon(FILE* stream) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -53,9 +54,10 @@ const char* end_name(End end) {
     return "";
 }
 
-std::string new_text() {
+// A host file is binary: its line feeds stay as they are.
+std::string new_text(bool host = false) {
     std::string text;
-    for (int i = 0; i < LINES; ++i) text += "a line of the new list\r\n";
+    for (int i = 0; i < LINES; ++i) text += host ? "a line of the new list\n" : "a line of the new list\r\n";
     return text;
 }
 
@@ -83,18 +85,24 @@ protected:
         }
     }
 
+    // The list as the drive's C:\LIST.TXT, or by its host path.
+    FILE* open_list(Way way, bool host) {
+        if (host) return plat::open_host_file_whole(tree.path("drive/LIST.TXT"));
+        return dos_fopen_whole("LIST.TXT", way == Way::append ? "at" : "wt");
+    }
+
     // Writes the new list and ends as asked; in a child process for a
     // signal, which ends it.
-    void write(Way way, End end) {
-        const char* mode = way == Way::append ? "at" : "wt";
+    void write(Way way, End end, bool host = false) {
         if (end != End::signal) {
-            FILE* stream = dos_fopen_whole("LIST.TXT", mode);
+            FILE* stream = open_list(way, host);
             ASSERT_NE(stream, nullptr);
             if (end == End::write_failed) headless_fail_writes(true);
             bool written = true;
             for (int i = 0; i < LINES; ++i) written = written && std::fputs(LINE.c_str(), stream) >= 0;
             headless_fail_writes(false);
             if (end == End::abandoned) dos_fabandon(stream);
+            else if (host) EXPECT_EQ(plat::commit_whole(stream), end == End::committed);
             else EXPECT_EQ(dos_fcommit(stream) == 0, end == End::committed);
             return;
         }
@@ -103,7 +111,7 @@ protected:
         ASSERT_GE(child, 0);
         if (child == 0) {
             plat::install_signal_handling();
-            FILE* stream = dos_fopen_whole("LIST.TXT", mode);
+            FILE* stream = open_list(way, host);
             if (stream == nullptr) _exit(2);
             for (int i = 0; i < LINES / 2; ++i) std::fputs(LINE.c_str(), stream);
             std::fflush(stream);
@@ -127,12 +135,16 @@ protected:
     dostest::TempTree tree;
 };
 
+// A drive's file by its DOS path, and a host file by its host path (which
+// is never appended to).
 TEST_P(WholeFiles, TheFileChangesOnlyWhenTheWholeWriteIsCommitted) {
+    for (bool host : {false, true})
     for (Way way : {Way::new_file, Way::write_over, Way::write_over_linked, Way::append}) {
+        if (host && way == Way::append) continue;
         for (End end : {End::committed, End::write_failed, End::abandoned, End::signal}) {
-            SCOPED_TRACE(std::string(way_name(way)) + ", " + end_name(end));
+            SCOPED_TRACE(std::string(host ? "host path, " : "") + way_name(way) + ", " + end_name(end));
             ASSERT_NO_FATAL_FAILURE(prepare(way));
-            ASSERT_NO_FATAL_FAILURE(write(way, end));
+            ASSERT_NO_FATAL_FAILURE(write(way, end, host));
 
             const bool was_there = way != Way::new_file;
             const bool changed = end == End::committed;
@@ -140,7 +152,7 @@ TEST_P(WholeFiles, TheFileChangesOnlyWhenTheWholeWriteIsCommitted) {
                                                                 : std::vector<std::string>{}))
                 << "nothing left beside it";
             if (!changed && !was_there) continue;
-            const std::string expected = !changed ? OLD : way == Way::append ? OLD + new_text() : new_text();
+            const std::string expected = !changed ? OLD : way == Way::append ? OLD + new_text() : new_text(host);
             EXPECT_EQ(tree.read("drive/LIST.TXT"), expected);
             if (way == Way::write_over_linked) {
                 EXPECT_EQ(tree.read("other/LINK.TXT"), expected) << "one file";
@@ -178,6 +190,30 @@ TEST_P(WholeFiles, WhatDosFopenRefusesIsRefused) {
         EXPECT_EQ(dos_fopen_whole(path, "at"), nullptr);
     }
     EXPECT_EQ(tree.read("drive/RO.TXT"), "read-only");
+}
+
+// A host path is not a drive's: what is in its place is not followed nor
+// written over unless it is a regular file, and nothing is left beside it.
+TEST_P(WholeFiles, AHostFileIsOnlyARegularFileInAnExistingDirectory) {
+    tree.dir("other/DIR");
+    tree.file("other/TARGET", "the link's target");
+    tree.link(tree.path("other/TARGET"), "other/LINK");
+    tree.fifo("other/FIFO");
+    const struct {
+        const char* name;
+        int err;
+    } cases[] = {
+        {"other/DIR", EISDIR}, {"other/LINK", ELOOP}, {"other/FIFO", ELOOP}, {"other/MISSING/LIST", ENOENT},
+        {"other/", EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        EXPECT_EQ(plat::open_host_file_whole(tree.path(c.name)), nullptr);
+        EXPECT_EQ(errno, c.err);
+    }
+    EXPECT_EQ(tree.read("other/TARGET"), "the link's target");
+    EXPECT_EQ(names_in("other"), (std::vector<std::string>{"DIR", "FIFO", "LINK", "TARGET"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Beside, WholeFiles, ::testing::Values(false, true),

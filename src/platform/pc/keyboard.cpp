@@ -65,11 +65,14 @@ uint16_t bios_read_key() {
         kb.buffer.pop_front();
         return word;
     }
-    if (plat::runtime().headless) return KEYWORD_ESC;
+    plat::Runtime& rt = plat::runtime();
+    if (rt.headless || rt.keys_lost) return KEYWORD_ESC;
     plat::screen_flush();
     uint16_t word = 0;
+    if (read_terminal_key(-1, &word)) return word;
     // A terminal that can no longer be read gives Esc, as none at all does.
-    return read_terminal_key(-1, &word) ? word : KEYWORD_ESC;
+    rt.keys_lost = true;
+    return KEYWORD_ESC;
 }
 
 int bios_key_ready() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
@@ -37,6 +38,22 @@ TEST_F(HeadlessKeyboard, ScriptInOrderThenEsc) {
     EXPECT_EQ(bios_key_ready(), 0);
     EXPECT_EQ(bios_read_key(), KEYWORD_ESC) << "nothing queued: an unattended run cannot hang";
     EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
+}
+
+// Without a terminal standard input is the NUL device; a test may make
+// its script a person's typing.
+TEST_F(HeadlessKeyboard, StandardInputIsTheNulDeviceUnlessTheScriptIsTyping) {
+    uint16_t info = 0;
+    ASSERT_EQ(headless_start({}), "");
+    ASSERT_EQ(dos_ioctl_device_info(0, &info), 0);
+    EXPECT_EQ(info, DEVINFO_DEVICE | DEVINFO_NUL);
+    HeadlessConfig typing;
+    typing.console_keyboard = true;
+    ASSERT_EQ(headless_start(typing), "");
+    ASSERT_EQ(dos_ioctl_device_info(0, &info), 0);
+    EXPECT_EQ(info, DEVINFO_DEVICE | DEVINFO_CONSOLE_IN | DEVINFO_CONSOLE_OUT);
+    EXPECT_EQ(dos_ioctl_device_info(1, &info), -1) << "only standard input is described";
+    ASSERT_EQ(headless_start({}), "");
 }
 
 TEST_F(HeadlessKeyboard, ResetEmptiesTheScript) {
@@ -127,6 +144,20 @@ TEST_F(TerminalKeyboard, ScreenKeysAndTheScreenShownBeforeTheWait) {
     EXPECT_EQ(ready_within(500ms), 1);
     EXPECT_EQ(bios_read_key(), 0x1E61);
     EXPECT_EQ(bios_read_key(), 0x3062);
+}
+
+// A terminal that can no longer be read gives Esc from then on, and
+// standard input is the NUL device, so that nothing waits for a person
+// who is no longer there.
+TEST_F(TerminalKeyboard, AClosedTerminalLeavesTheNulDevice) {
+    uint16_t info = 0;
+    ASSERT_EQ(dos_ioctl_device_info(0, &info), 0);
+    EXPECT_EQ(info, DEVINFO_DEVICE | DEVINFO_CONSOLE_IN | DEVINFO_CONSOLE_OUT);
+    pty.hang_up();
+    EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
+    ASSERT_EQ(dos_ioctl_device_info(0, &info), 0);
+    EXPECT_EQ(info, DEVINFO_DEVICE | DEVINFO_NUL);
+    EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
 }
 
 TEST_F(TerminalKeyboard, ScreenShownWhileBusy) {

@@ -6,23 +6,6 @@ namespace plat {
 
 const char* const platform_version_text = "KOZ 2.61\n";
 
-const char* const platform_usage_text =
-    "Usage: koz [--drive X=DIR]... [--mono] [/d=LETTERS] [/m=ALIAS|NAME] [/f=MASK] [/l=FILE]\n"
-    "KOZ finds duplicate files, by name or by contents, on one or more drives.\n"
-    "\n"
-    "Platform options (before the program's own):\n"
-    "  --drive X=DIR   show the host directory DIR as drive X: (C to Z); repeatable.\n"
-    "                  Without it, drive C: is the current directory.\n"
-    "  --mono          act as a monochrome display adapter\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the program's name and version and exit\n"
-    "\n"
-    "Program options (case does not matter):\n"
-    "  /d=LETTERS      drives to scan, e.g. /d=cd (default: the current drive)\n"
-    "  /m=MODE         NAME (equal names, the default) or ALIAS (equal contents)\n"
-    "  /f=MASK         filename mask, e.g. /f=read*.* (default *.*)\n"
-    "  /l=FILE         scan, write the duplicate list to FILE and return to the shell\n";
-
 namespace {
 
 // "X=DIR" with a one-character drive name and a directory.
@@ -37,8 +20,56 @@ void set_error(PlatformOptions& options, std::string message) {
     if (options.error.empty()) options.error = "koz: " + std::move(message);
 }
 
+// An option that takes a value, as "--name VALUE" or "--name=VALUE".
+struct Valued {
+    bool given = false;       // the argument is this option
+    bool has_value = false;   // false: "--name" was the last argument
+    std::string_view value;
+    int used = 1;             // arguments taken
+};
+
+Valued valued_option(std::string_view name, int index, int argc, char** argv) {
+    const std::string_view arg = argv[index];
+    Valued v;
+    if (arg == name) {
+        v.given = true;
+        v.has_value = index + 1 < argc;
+        if (v.has_value) v.value = argv[index + 1], v.used = 2;
+    } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        v.given = v.has_value = true;
+        v.value = arg.substr(name.size() + 1);
+    }
+    return v;
+}
+
+void take_drive(PlatformOptions& options, const Valued& v) {
+    if (!v.has_value) {
+        set_error(options, "--drive needs a value: --drive X=DIR");
+        return;
+    }
+    DriveOption drive{};
+    drive.option = "--drive " + std::string(v.value);
+    if (split_drive_value(v.value, drive)) {
+        options.drives.push_back(drive);
+    } else {
+        set_error(options, drive.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
+    }
+}
+
+// One host list a run: two would be two answers to one question.
+void take_host_list(PlatformOptions& options, std::string_view name, const Valued& v) {
+    if (!v.has_value || v.value.empty()) {
+        set_error(options, std::string(name) + " needs a file: " + std::string(name) + " FILE");
+    } else if (!options.host_list.empty()) {
+        set_error(options, "only one --host-list or --host-list0 may be given");
+    } else {
+        options.host_list = std::string(v.value);
+        options.host_list_nul = name == "--host-list0";
+    }
+}
+
 // Handles one "--..." argument; may consume the next one (the value of
-// --drive).  Returns the number of arguments used.
+// --drive, --host-list or --host-list0).  Returns the number of arguments used.
 int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     std::string_view arg = argv[index];
     if (arg == "--mono") {
@@ -47,22 +78,16 @@ int take_one(PlatformOptions& options, int index, int argc, char** argv) {
         options.help = true;
     } else if (arg == "--version") {
         options.version = true;
-    } else if (arg == "--drive" || arg.starts_with("--drive=")) {
-        bool joined = arg != "--drive";
-        if (!joined && index + 1 >= argc) {
-            set_error(options, "--drive needs a value: --drive X=DIR");
-            return 1;
-        }
-        std::string_view value = joined ? arg.substr(8) : std::string_view(argv[index + 1]);
-        DriveOption drive{};
-        drive.option = "--drive " + std::string(value);
-        if (split_drive_value(value, drive)) {
-            options.drives.push_back(drive);
-        } else {
-            set_error(options, drive.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
-        }
-        return joined ? 1 : 2;
+    } else if (const Valued v = valued_option("--drive", index, argc, argv); v.given) {
+        take_drive(options, v);
+        return v.used;
     } else {
+        for (std::string_view name : {"--host-list", "--host-list0"}) {
+            if (const Valued list = valued_option(name, index, argc, argv); list.given) {
+                take_host_list(options, name, list);
+                return list.used;
+            }
+        }
         set_error(options, "unknown option " + std::string(arg) + " (see koz --help)");
     }
     return 1;

@@ -1,4 +1,5 @@
-// The platform's own command-line options (--drive, --mono, --help, --version).
+// The platform's own command-line options (--drive, --mono, --host-list,
+// --host-list0, --help, --version).
 #pragma once
 
 #include <string>
@@ -13,14 +14,17 @@ struct PlatformOptions {
     bool mono = false;
     bool help = false;
     bool version = false;
+    std::string host_list;       // FILE of --host-list or --host-list0, as given; "" for none
+    bool host_list_nul = false;  // --host-list0: NUL-ended records rather than JSON Lines
     std::string error;  // one line naming the bad option; empty when all were good
 };
 
 // Reads and removes every argument beginning with "--" (with the value of
-// --drive) from argv; the program's own arguments keep their order.
+// --drive, --host-list and --host-list0) from argv; the program's own arguments keep their order.
 // Returns the options found; argc is updated.
 PlatformOptions take_platform_options(int& argc, char** argv);
 
+// The text of --help, made by the build from the manual page (doc/koz.1).
 extern const char* const platform_usage_text;
 extern const char* const platform_version_text;
 

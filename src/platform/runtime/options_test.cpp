@@ -38,6 +38,27 @@ TEST(PlatformOptions, TakesItsOptionsAndLeavesTheProgramsInOrder) {
     EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/d=cd", "/m=alias"}));
 }
 
+TEST(PlatformOptions, AHostListInEitherFormTakesItsFileAsGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        bool nul;
+    };
+    const Case cases[] = {
+        {{"--host-list", "dupes.jsonl", "/m=alias"}, "dupes.jsonl", false},
+        {{"--host-list=/tmp/a b.jsonl", "/m=alias"}, "/tmp/a b.jsonl", false},
+        {{"--host-list0", "--odd name", "/m=alias"}, "--odd name", true},
+        {{"/m=alias", "--host-list0=x"}, "x", true},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+        EXPECT_EQ(p.options.host_list, c.file);
+        EXPECT_EQ(p.options.host_list_nul, c.nul) << c.file;
+        EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/m=alias"}));
+    }
+}
+
 TEST(PlatformOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"/d=c", "--version"}).options.version);
@@ -54,6 +75,11 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
         {{"--drive", "CD=/x"}, "koz: --drive CD=/x: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
         {{"--drive=C="}, "koz: --drive C=: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
         {{"--colour"}, "koz: unknown option --colour (see koz --help)"},
+        {{"--host-list"}, "koz: --host-list needs a file: --host-list FILE"},
+        {{"--host-list0="}, "koz: --host-list0 needs a file: --host-list0 FILE"},
+        {{"--host-list", "a", "--host-list0", "b"}, "koz: only one --host-list or --host-list0 may be given"},
+        {{"--host-list=a", "--host-list=a"}, "koz: only one --host-list or --host-list0 may be given"},
+        {{"--host-lists", "a"}, "koz: unknown option --host-lists (see koz --help)"},
         {{"--mono", "--bogus", "--worse"}, "koz: unknown option --bogus (see koz --help)"},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,8 @@ struct Runtime {
     bool exit_trapped = false;  // dos_exit throws HeadlessExit (tests)
     int tty_fd = -1;            // the controlling terminal, -1 without one
     bool screen_active = false; // the kit runs: the terminal shows video memory
+    bool keys_lost = false;     // the terminal could no longer be read: every key read gives Esc
+    bool console_script = false;  // headless: the script is a person's typing (tests)
 };
 
 Runtime& runtime();
@@ -29,7 +31,7 @@ struct DriveOption {
 // Resets of each service to its start state (headless_start calls them all).
 // dos_map_drives returns "" or a one-line message naming the bad option.
 std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::string& cwd);
-void dos_reset();        // no drives, no open searches, empty caches, hooks cleared
+void dos_reset();        // no drives, no open searches, empty caches, hooks cleared, no host list
 void dos_forget_caches();  // the same drives, but no open searches and empty caches
 void video_reset();      // both screens blank (0x0720), cursor at (0,0), default shape
 void console_reset();    // window = whole screen, attribute 0x07, captured text cleared

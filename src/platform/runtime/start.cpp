@@ -8,7 +8,9 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/dos/dos_state.h"
 #include "platform/dos/helper_threads.h"
+#include "platform/dos/host_list.h"
 #include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
 #include "platform/runtime/exit_state.h"
@@ -99,6 +101,14 @@ int platform_start(int argc, char** argv) {
     if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
     std::string error = plat::dos_map_drives(options.drives, cwd);
     if (!error.empty()) plat::refuse(error);
+    if (!options.host_list.empty()) {
+        // Where it was asked for, whatever the program makes current later.
+        const std::string& file = options.host_list;
+        plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
+                            options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
+    }
+    // The end-to-end tests show disks of any size this way; nothing a user sets.
+    plat::take_test_disk_figures(std::getenv("KOZ_TEST_DISK_FIGURES"));
 
     plat::Runtime& rt = plat::runtime();
     rt.headless = !plat::tty_open();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct ScreenState {
     int cursor_mode = -1;  // last curs_set
     int64_t last_flush_ns = 0;
     unsigned resizes_seen = 0;
+    std::thread::id owner;  // the thread that started it: the only one that draws
 };
 
 // Resizes counted as the terminal sends them: shrunk and grown back
@@ -226,6 +228,7 @@ bool screen_start() {
     leaveok(stdscr, FALSE);
     s.rows = s.cols = 0;
     s.cursor_mode = -1;
+    s.owner = std::this_thread::get_id();
     rt.screen_active = true;
     note_screen_active(true);
     screen_flush();
@@ -266,7 +269,9 @@ void screen_flush() {
 
 void screen_flush_if_due() {
     if (!runtime().screen_active) return;
-    if (monotonic_ns() - state().last_flush_ns >= flush_interval_ns) screen_flush();
+    ScreenState& s = state();
+    if (monotonic_ns() - s.last_flush_ns < flush_interval_ns || std::this_thread::get_id() != s.owner) return;
+    screen_flush();
 }
 
 bool screen_read_key(int timeout_ms, uint16_t* key_word) {

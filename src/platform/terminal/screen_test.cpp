@@ -1,12 +1,16 @@
 // The kit's screen on a pseudo-terminal: what reaches the terminal, the keys
 // that come back, the size notice.
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <termios.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/test_pty.h"
@@ -57,6 +61,28 @@ TEST_F(ScreenOnPty, ShowsVideoMemoryThenOnlyWhatChanged) {
 
     plat::screen_flush();
     EXPECT_EQ(pty.take_output().find('L'), std::string::npos);
+}
+
+// A busy program that reads no key is seen: what it writes reaches the
+// terminal from its own writes, never from another thread.
+TEST_F(ScreenOnPty, WritesWhileBusyAreShownFromTheMainThreadOnly) {
+    pty.take_output();
+    const auto busy_for = [](const std::function<void()>& write) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < end) write();
+    };
+    put_text(5, 0, "Elsewhere", 0x1E);
+    std::thread other([&] { busy_for(video_memory_written); });
+    other.join();
+    EXPECT_EQ(pty.take_output().find("Elsewhere"), std::string::npos) << "sent from another thread";
+
+    put_text(6, 0, "Straight", 0x1E);
+    busy_for(video_memory_written);
+    EXPECT_NE(pty.take_output().find("Straight"), std::string::npos) << "a program's own cells";
+
+    con_gotoxy(1, 8);
+    busy_for([] { con_cputs("C"); });
+    EXPECT_NE(pty.take_output().find("CCC"), std::string::npos) << "the console's writes";
 }
 
 TEST_F(ScreenOnPty, KeysComeBackAsKeyWords) {

@@ -43,7 +43,8 @@ bool screen_start();
 void screen_stop();
 // Sends the changed cells and the cursor now.
 void screen_flush();
-// The same, at most about every 50 ms (cheap to call often).
+// The same, at most about every 50 ms (cheap to call often), and only on
+// the thread that started the screen.
 void screen_flush_if_due();
 // Reads one key from the terminal as a BIOS key word, waiting up to
 // timeout_ms (-1 until one comes).  Returns false when none came, or when

@@ -53,13 +53,7 @@ public:
         return tty_attach(terminal_);
     }
 
-    void type(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            const ssize_t done = write(master_, bytes.data(), bytes.size());
-            if (done <= 0) return;
-            bytes.remove_prefix(static_cast<size_t>(done));
-        }
-    }
+    void type(std::string_view bytes) const { write_all(master_, bytes); }
 
     void resize(int rows, int cols) const {
         winsize size{};
@@ -68,9 +62,34 @@ public:
         ioctl(master_, TIOCSWINSZ, &size);
     }
 
-    // Everything the platform sent since the last call.
+    // The other end goes away, as when the user's terminal is closed: the
+    // platform's end can no longer be read.
+    void hang_up() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
+
+    // Everything the platform sent since the last call.  A marker written
+    // behind it comes out of the terminal in order, so once the marker is
+    // read everything before it is too, however loaded the machine is.
     std::string take_output() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // let the reader catch up
+        static constexpr std::string_view marker = "\x1D<test-pty-drained>\x1D";
+        write_all(terminal_, marker);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < give_up) {
+            {
+                std::lock_guard lock(mutex_);
+                const size_t at = output_.find(marker);
+                if (at != std::string::npos) {
+                    std::string out = output_.substr(0, at);
+                    output_.erase(0, at + marker.size());
+                    return out;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         std::lock_guard lock(mutex_);
         std::string out;
         out.swap(output_);
@@ -78,6 +97,14 @@ public:
     }
 
 private:
+    static void write_all(int fd, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t done = write(fd, bytes.data(), bytes.size());
+            if (done <= 0) return;
+            bytes.remove_prefix(static_cast<size_t>(done));
+        }
+    }
+
     void collect_output() {
         pollfd watch{master_, POLLIN, 0};
         while (!stop_) {

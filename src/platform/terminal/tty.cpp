@@ -87,6 +87,7 @@ bool tty_attach(int fd) {
     state.utf8 = locale_is_utf8();
     state.open = true;
     runtime().tty_fd = fd;
+    runtime().keys_lost = false;
     prepare_reset_bytes();
     forget_plain_attr();
     return true;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/runtime/runtime.h"
+#include "platform/terminal/terminal.h"
 #include "platform/video.h"
 #include "platform/video/video_state.h"
 
@@ -27,6 +28,8 @@ void blank(Screen& screen) {
 }
 
 }  // namespace
+
+void video_memory_written() { plat::screen_flush_if_due(); }
 
 uint8_t* video_memory(uint16_t segment) {
     if (segment == COLOR_TEXT_SEGMENT) return colour_screen().data();

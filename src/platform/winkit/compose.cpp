@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/terminal/terminal.h"
+
 namespace plat {
 
 namespace {
@@ -136,5 +138,7 @@ void paint_slot(int slot) {
         }
     });
 }
+
+ShowWhenDue::~ShowWhenDue() { screen_flush_if_due(); }
 
 }  // namespace plat

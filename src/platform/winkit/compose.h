@@ -29,4 +29,13 @@ void paint_where_owner_changed(const OwnerMap& before);
 // Writes every cell that a window shows in that palette slot.
 void paint_slot(int slot);
 
+// Declared first in a call that paints: when it returns, the terminal is
+// sent what changed if that is due, so a busy program is seen.
+struct ShowWhenDue {
+    ShowWhenDue() = default;
+    ShowWhenDue(const ShowWhenDue&) = delete;
+    ShowWhenDue& operator=(const ShowWhenDue&) = delete;
+    ~ShowWhenDue();
+};
+
 }  // namespace plat

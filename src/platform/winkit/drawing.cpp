@@ -40,6 +40,7 @@ plat::KitCell blank_cell(const plat::Window& w) { return {plat::kit().fill_char,
 }  // namespace
 
 int win_puts_at(int window, int row, int col, int slot, const char* text) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     int resolved = 0;
     if (int err = prepare_text(window, row, col, slot, text, &w, &resolved)) return err;
@@ -48,6 +49,7 @@ int win_puts_at(int window, int row, int col, int slot, const char* text) {
 }
 
 int win_printf_at(int window, int row, int col, int slot, const char* format, ...) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     int resolved = 0;
     if (int err = prepare_text(window, row, col, slot, format, &w, &resolved)) return err;
@@ -60,6 +62,7 @@ int win_printf_at(int window, int row, int col, int slot, const char* format, ..
 }
 
 int win_putc_at(int window, int row, int col, int slot, int character) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     int resolved = 0;
     if (int err = prepare_text(window, row, col, slot, "", &w, &resolved)) return err;
@@ -69,6 +72,7 @@ int win_putc_at(int window, int row, int col, int slot, int character) {
 }
 
 int win_recolor_at(int window, int row, int col, int slot, const char* text) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     int resolved = 0;
     if (int err = prepare_text(window, row, col, slot, text, &w, &resolved)) return err;
@@ -81,6 +85,7 @@ int win_recolor_at(int window, int row, int col, int slot, const char* text) {
 }
 
 int win_clear(int window) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     std::fill(w->cells.begin(), w->cells.end(), blank_cell(*w));
@@ -89,6 +94,7 @@ int win_clear(int window) {
 }
 
 int win_scroll_up(int window, int lines) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     if (lines < 0) return WIN_ERR_ARGUMENT;
@@ -100,6 +106,7 @@ int win_scroll_up(int window, int lines) {
 }
 
 int win_scroll_down(int window, int lines) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     if (lines < 0) return WIN_ERR_ARGUMENT;

@@ -47,6 +47,7 @@ int win_create(int rows, int cols, int slot, int flags) {
 }
 
 int win_locate(int window, int row, int col) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     if (!placement_valid(row, col)) return WIN_ERR_ARGUMENT;
@@ -58,6 +59,7 @@ int win_locate(int window, int row, int col) {
 }
 
 int win_set_view(int window, int rows, int cols, int origin_row, int origin_col) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     const bool size_fits = rows >= 1 && rows <= w->rows && cols >= 1 && cols <= w->cols;
@@ -75,6 +77,7 @@ int win_set_view(int window, int rows, int cols, int origin_row, int origin_col)
 }
 
 int win_scroll_view_to(int window, int row, int col) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     w->origin_row = std::clamp(row, 0, w->rows - w->view_rows);
@@ -86,6 +89,7 @@ int win_scroll_view_to(int window, int row, int col) {
 // on_top 0 shows the window at its old place in the stack (new windows
 // start on top of it); shown again on top, a window is drawn anew.
 int win_show(int window, int on_top, int flags) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     if (flags != 0 || (on_top != 0 && on_top != 1)) return WIN_ERR_ARGUMENT;
@@ -102,6 +106,7 @@ int win_show(int window, int on_top, int flags) {
 }
 
 int win_hide(int window) {
+    const plat::ShowWhenDue shown;
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     if (!w->shown) return 0;

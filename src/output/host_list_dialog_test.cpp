@@ -1,0 +1,187 @@
+// F9 with a host list asked for: it is written from the same table as the
+// list file, at the same moment, and the two are written together or the
+// list file is not written at all.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/keyboard.h"
+#include "output/list_fixture.h"
+#include "output/output_dialog.h"
+
+namespace {
+
+using namespace listtest;
+
+constexpr const char* HOST_LIST_FAILED_TEXT = "Unable to write the host list. Hit a key...";
+constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
+
+// The popup's message line (row 4 of output_path_popup, at row 8).
+constexpr int MESSAGE_SCREEN_ROW = 12;
+
+std::vector<std::string> messages_seen;
+
+uint16_t note_message_and_read_key(int) {
+    std::string line = headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60);
+    const size_t first = line.find_first_not_of(' ');
+    messages_seen.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
+    if (messages_seen.size() > 100) {
+        ADD_FAILURE() << "the dialog keeps reading keys";
+        return KEY_ESC;
+    }
+    return read_key(0);
+}
+
+bool saw(const char* message) {
+    for (const std::string& seen : messages_seen) {
+        if (seen == message) return true;
+    }
+    return false;
+}
+
+// Drive C: holds DOCS\A.TXT, DOCS\B.TXT, DOCS\Long name.txt and
+// OTHER\A.TXT; the list shows them in two groups by the ids a scan found.
+class HostListDialog : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        dos_set_critical_error_hook(critical_error_handler);
+        start_drive = 2;
+        std::strcpy(start_directory, "C:\\");
+        for (const char* dir : {"DOCS", "OTHER"}) std::filesystem::create_directory(host(dir));
+        // By names, group 1 holds two sizes; group 2 one.
+        const std::pair<const char*, const char*> files[] = {{"DOCS/A.TXT", "ten bytes."},
+                                                             {"OTHER/A.TXT", "eleven byte"},
+                                                             {"DOCS/Long name.txt", "eighteen bytes...."},
+                                                             {"DOCS/B.TXT", "eighteen bytes, too"}};
+        for (const auto& [name, bytes] : files) write_host(host(name), std::string(bytes).substr(0, 18));
+        char* real = realpath(drive_c().c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        real_c_ = real;
+        std::free(real);
+        list_path_ = (root_ / "dupes.jsonl").string();
+        headless_host_list(list_path_, false);
+        make_list({listed("A.TXT", "C:\\DOCS\\", 1), listed("A.TXT", "C:\\OTHER\\", 1),
+                   listed("LONGNA~1.TXT", "C:\\DOCS\\", 2), listed("B.TXT", "C:\\DOCS\\", 2)});
+        messages_seen.clear();
+        output_key_reader = note_message_and_read_key;
+    }
+    void TearDown() override {
+        output_key_reader = read_key;
+        headless_fail_writes(false);
+        ListTest::TearDown();
+    }
+
+    // A line of the list as a scan of drive C: finds its file.
+    static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
+        FindRecord found{};
+        EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
+        return {.name = name, .dir = dir, .group = group, .size = found.size, .date = found.date,
+                .time = found.time, .file_id = dos_find_file_id(&found)};
+    }
+    std::string file(const std::string& relative) const { return "\"" + real_c_ + "/" + relative + "\""; }
+    // The first group's line: two names of other sizes.
+    std::string group_1() const {
+        return R"({"group":1,"size":null,"files":[{"path":)" + file("DOCS/A.TXT") +
+               R"(,"dos":"C:\\DOCS\\A.TXT","size":10},{"path":)" + file("OTHER/A.TXT") +
+               R"(,"dos":"C:\\OTHER\\A.TXT","size":11}]})" + "\n";
+    }
+
+    std::string real_c_;  // drive C:'s root as the host names it
+    std::string list_path_;
+};
+
+TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
+    headless_push_key(KEY_ENTER);
+    list_output_dialog();
+    EXPECT_EQ(list_outcome, LIST_WRITTEN);
+    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
+                                         file("DOCS/Long name.txt") + R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},{"path":)" +
+                                         file("DOCS/B.TXT") + R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
+    EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos);
+}
+
+// Once the list is made, its file's name comes to mean another file, or
+// the file is no longer as scanned: the next F9 writes the host list over
+// without it.
+enum class Change { replaced, rewritten_longer };
+
+class HostListAfterAChange : public HostListDialog, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
+    headless_push_key(KEY_ENTER);
+    list_output_dialog();
+    ASSERT_NE(read_host(list_path_).find("LONGNA~1.TXT"), std::string::npos);
+    if (GetParam() == Change::replaced) {
+        write_host(root_ / "new", "eighteen bytes....");
+        std::filesystem::rename(root_ / "new", host("DOCS/Long name.txt"));
+    } else {
+        std::ofstream(host("DOCS/Long name.txt"), std::ios::app) << "!";
+    }
+    headless_push_keys({KEY_ENTER, 'W'});
+    list_output_dialog();
+    EXPECT_EQ(list_outcome, LIST_WRITTEN);
+    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
+                                         R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
+    EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos) << "the list is as scanned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HostListAfterAChange, ::testing::Values(Change::replaced, Change::rewritten_longer),
+                         [](const auto& info) { return info.param == Change::replaced ? "Replaced" : "Rewritten"; });
+
+// Whichever of the two cannot be written, neither is: an old list file
+// and an old host list are both left as they were.
+TEST_F(HostListDialog, WhenEitherCannotBeWrittenNeitherIs) {
+    const struct {
+        const char* what;
+        bool host_list_is_a_directory;
+        const char* told;
+        int16_t outcome;
+    } cases[] = {
+        {"the host list's name is a directory's", true, HOST_LIST_FAILED_TEXT, LIST_HOST_NOT_WRITTEN},
+        {"the disk is full", false, WRITE_FAILED_TEXT, LIST_NOT_WRITTEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool existing : {false, true}) {
+            std::filesystem::remove_all(host("KOZLIST.LOG"));
+            std::filesystem::remove_all(list_path_);
+            if (existing) write_host(host("KOZLIST.LOG"), "old list");
+            if (c.host_list_is_a_directory) std::filesystem::create_directory(list_path_);
+            else write_host(list_path_, "old host list");
+            messages_seen.clear();
+            headless_push_key(KEY_ENTER);
+            if (existing) headless_push_key('W');
+            headless_push_keys({'x', KEY_ESC});
+            headless_fail_writes(!c.host_list_is_a_directory);
+            list_output_dialog();
+            headless_fail_writes(false);
+            EXPECT_TRUE(saw(c.told));
+            EXPECT_EQ(list_outcome, c.outcome);
+            EXPECT_EQ(std::filesystem::exists(host("KOZLIST.LOG")), existing);
+            if (existing) {
+                EXPECT_EQ(read_host(host("KOZLIST.LOG")), "old list");
+            }
+            if (!c.host_list_is_a_directory) {
+                EXPECT_EQ(read_host(list_path_), "old host list");
+            }
+        }
+    }
+}
+
+TEST_F(HostListDialog, NothingToListEmptiesTheHostList) {
+    write_host(list_path_, "an older run's list\n");
+    dup_count = 0;
+    headless_push_key('x');  // for the message box
+    list_output_dialog();
+    EXPECT_EQ(list_outcome, LIST_EMPTY);
+    EXPECT_EQ(read_host(list_path_), "");
+    EXPECT_FALSE(std::filesystem::exists(host("KOZLIST.LOG")));
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "platform/dos/host_path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <span>
+
+#include "platform/dos.h"
+#include "platform/dos/dos_resolve.h"
+
+namespace plat {
+
+namespace {
+
+// The host names from the drive's root down to the directory, joined.
+std::string host_dirs(const KeptDir* dir) {
+    std::string path;
+    for (const KeptDir* level = dir; level != nullptr && level->parent; level = level->parent.get())
+        path = "/" + level->host_name + path;
+    return path;
+}
+
+}  // namespace
+
+Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, struct stat* status) {
+    out.clear();
+    Located located;
+    if (Failure why = locate(dos_path, LastPart::name, located)) return why;
+    if (located.trailing_separator || located.parts.empty()) return fault(DOSERR_FILE_NOT_FOUND);
+    const Drive& drive = *located.drive;
+    const std::span<const std::string> parts = located.parts;
+
+    DirHandle dir;
+    KeptDirPtr kept;
+    if (Failure why = open_directory(drive, parts.first(parts.size() - 1), dir, nullptr, &kept)) return why;
+    // O_PATH: a file the process may not read has a host path all the same.
+    const EntryOpen how{Freshness::cached, false, O_PATH, Missing::file, Intent::read};
+    UniqueFd file;
+    HostEntry entry;
+    ListingPtr listing;
+    if (Failure why = open_entry(drive, dir->get(), parts.back(), how, file, &entry, &listing)) return why;
+    if (entry.inode != file_id) return fault(DOSERR_FILE_NOT_FOUND);
+
+    const std::string root = drive.host_root == "/" ? "" : drive.host_root;
+    std::string path = root + host_dirs(kept.get()) + "/" + std::string(listing->host_name(entry));
+    // The names were right when each was looked up; the whole path must
+    // still lead to the file now, as any tool of the host will resolve it.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_ino) != file_id ||
+        static_cast<uint64_t>(st.st_dev) != drive.volume.dev || !S_ISREG(st.st_mode))
+        return fault(DOSERR_FILE_NOT_FOUND);
+    out = std::move(path);
+    if (status != nullptr) *status = st;
+    return {};
+}
+
+}  // namespace plat

@@ -1,0 +1,96 @@
+// KOZ installed as other tools are: cmake --install into a scratch prefix,
+// and the Debian package cpack makes, unpacked into a scratch root; either
+// way the same files, and the installed koz runs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool have(const std::string& tool) { return run_process({"sh", "-c", "command -v \"$0\"", tool}).exit_code == 0; }
+
+class Install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koz-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(scratch_); }
+
+    // Every file under root, as paths relative to it.
+    static std::set<std::string> files_under(const fs::path& root) {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_directory()) files.insert(entry.path().lexically_relative(root).string());
+        }
+        return files;
+    }
+
+    // What an install under `prefix` holds, and that its koz runs.
+    static void check_installed(const fs::path& prefix) {
+        EXPECT_EQ(files_under(prefix),
+                  (std::set<std::string>{"bin/koz", "share/bash-completion/completions/koz",
+                                         "share/doc/koz/README.md", "share/man/man1/koz.1"}));
+        const fs::path source = KOZ_SOURCE_DIR;
+        EXPECT_EQ(read_file(prefix / "share/man/man1/koz.1"), read_file(source / "doc/koz.1"));
+        EXPECT_EQ(read_file(prefix / "share/doc/koz/README.md"), read_file(source / "README.md"));
+        EXPECT_EQ(read_file(prefix / "share/bash-completion/completions/koz"), read_file(source / "doc/koz.bash"));
+        const ProcessResult version = run_process({(prefix / "bin/koz").string(), "--version"});
+        EXPECT_EQ(version.exit_code, 0) << version.err;
+        EXPECT_EQ(version.out, "KOZ 2.61\n");
+        struct stat st {};
+        ASSERT_EQ(stat((prefix / "bin/koz").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0111, 0111u) << "executable by all";
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(Install, IntoAPrefix) {
+    const fs::path prefix = scratch_ / "prefix";
+    const ProcessResult install = run_process({KOZ_CMAKE, "--install", KOZ_BUILD_DIR, "--prefix", prefix.string()});
+    ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+    check_installed(prefix);
+}
+
+TEST_F(Install, AsADebianPackage) {
+    if (!have(KOZ_CPACK) || !have("dpkg-deb")) GTEST_SKIP() << "cpack or dpkg-deb is not installed";
+    const ProcessResult pack = run_process({KOZ_CPACK, "-G", "DEB", "--config", std::string(KOZ_BUILD_DIR) +
+                                            "/CPackConfig.cmake", "-B", (scratch_ / "out").string()});
+    ASSERT_EQ(pack.exit_code, 0) << pack.out << pack.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(scratch_ / "out")) {
+        if (entry.path().extension() == ".deb") deb = entry.path();
+    }
+    ASSERT_FALSE(deb.empty()) << pack.out;
+
+    const ProcessResult fields = run_process({"dpkg-deb", "--field", deb.string(), "Package", "Version", "Depends"});
+    ASSERT_EQ(fields.exit_code, 0) << fields.err;
+    EXPECT_NE(fields.out.find("Package: koz\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Version: 2.61"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("libncursesw6"), std::string::npos) << "its terminal library: " << fields.out;
+
+    const fs::path root = scratch_ / "root";
+    const ProcessResult unpack = run_process({"dpkg-deb", "-x", deb.string(), root.string()});
+    ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+    check_installed(root / "usr");
+    EXPECT_EQ(files_under(root).size(), 4u) << "nothing outside /usr";
+}
+
+}  // namespace
