@@ -225,7 +225,7 @@ int dos_find_totals(const FindRecord* record, int64_t cluster_bytes, FindTotals*
             out->directories += 1;
         } else {
             out->files += 1;
-            out->file_clusters += (entry.size + cluster - 1) / cluster;
+            out->file_clusters += (search.details_at(i).size + cluster - 1) / cluster;
         }
     }
     return 0;
