@@ -211,7 +211,8 @@ void mark_second_names(const std::vector<Known*>& members) {
     }
     auto identity = [&](uint32_t i) {
         const FileEntry* entry = file_at(members[i]->offset);
-        return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], entry->file_id);
+        const uint64_t file_id = entry->file_id;  // a copy: the record is packed
+        return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], file_id);
     };
     auto same_file = [&](uint32_t a, uint32_t b) { return identity(a) == identity(b); };
     std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
@@ -339,7 +340,7 @@ void note_twins(const std::vector<Known*>& members) {
     for (Known* k : members) {
         if (k->second_name) continue;
         if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
-        else keyed.emplace_back(k->key, k);
+        else keyed.emplace_back(Key{k->key}, k);  // a copy: the record is packed
     }
     // Classes read in lockstep and digests are keys of two kinds.
     auto kind_and_key = [](const std::pair<Key, Known*>& x) { return std::pair(bool{x.second->exact}, x.first); };
