@@ -1,29 +1,47 @@
 #!/usr/bin/env python3
 """Times KOZ's unattended runs against other duplicate finders.
 
-Generates a reproducible tree (about 20% copies, many repeated names, runs
-of same-size files with different contents), then runs, each on the same
-tree with a warm page cache:  a bare `find` walk, koz in NAME mode, koz in
-ALIAS mode, and fdupes -r / jdupes -r / rdfind where installed.  Prints wall
-time and peak memory of each, KOZ's ratios against the others, whether KOZ
-and jdupes found the same duplicate sets, and what the screen costs (the
-ALIAS run in a tmux terminal against the run without one).
+Tree shapes (each reproducible from the seed, generated, timed, removed):
+  flat   about 50 files a directory, directories anywhere; 20% copies, many
+         repeated names, 30% of the files of one size (4 KiB) with other
+         bytes, the rest random sizes to 20 KB
+  deep   about 14 directories per 200 files, 8 levels; log-normal sizes to
+         4 MiB, 20% copies; per 50,000 files 24 files of 1 MiB that differ
+         only in 8 bytes in the middle
+  large  12 files of 128 MiB, one size: 6 identical, 6 differing in their
+         last bytes; and 4 files of 1 GiB: 2 identical, 2 differing in their
+         last bytes (written out, no holes)
+
+Every timing is the median of --rounds rounds, each round running every
+tool of the shape once, in turns (forward, then backward), so that a drift
+in the machine's speed weighs on all alike; a ratio is the median of the
+rounds' ratios.  Warm cache, except the cold runs: as root, the page cache
+is dropped (sync; echo 3 > /proc/sys/vm/drop_caches) before each run of
+each tool, on the 50,000-file trees; where that is not permitted the cold
+targets are named as not measured.  At the end every target of the speed
+work is printed with its figure and whether it is met.
 
 --same-size N adds a run of N files of one size and different contents,
-timed against reading them once; --scale N adds a tree of N small files in
-both modes, with the peak memory per file.
+timed against reading them once; --scale N a tree of N small files in both
+modes, with the peak memory per file; --reference-koz BINARY checks that
+its list files are byte for byte those of koz (the creation line aside).
 """
 import argparse
 import os
 import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+MiB = 1024 * 1024
 
-def generate(root, files, seed):
+
+# ---- Trees -------------------------------------------------------------------
+
+def generate_flat(root, files, seed):
     rng = random.Random(seed)
     dirs = [root]
     for d in range(max(1, files // 50)):
@@ -42,15 +60,68 @@ def generate(root, files, seed):
             data[rng.randrange(4096)] = rng.randrange(256)
             data = bytes(data)
         else:
-            data = os.urandom(rng.randrange(1, 20000))
+            data = rng.randbytes(rng.randrange(1, 20000))
         contents.append(data)
-        directory = rng.choice(dirs)
-        name = rng.choice(names)
-        path = os.path.join(directory, name)
-        if os.path.exists(path):
-            path = os.path.join(directory, "u%d.dat" % i)
-        with open(path, "wb") as out:
-            out.write(data)
+        write_file(rng.choice(dirs), rng.choice(names), i, data)
+
+
+def write_file(directory, name, i, data):
+    path = os.path.join(directory, name)
+    if os.path.exists(path):
+        path = os.path.join(directory, "u%d.dat" % i)
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+DEEP_LEVELS = 8
+
+
+def deep_directories(root, count, rng):
+    """A random tree of directories at most DEEP_LEVELS deep."""
+    dirs = [root]
+    open_dirs = [(root, 0)]  # those that may have children
+    for d in range(count):
+        parent, depth = rng.choice(open_dirs)
+        path = os.path.join(parent, "d%d" % d)
+        os.mkdir(path)
+        dirs.append(path)
+        if depth + 1 < DEEP_LEVELS:
+            open_dirs.append((path, depth + 1))
+    return dirs
+
+
+def generate_deep(root, files, seed):
+    rng = random.Random(seed)
+    dirs = deep_directories(root, max(DEEP_LEVELS, files * 14 // 200), rng)
+    names = ["f%d.dat" % i for i in range(max(1, files // 3))]
+    late = 24 * max(1, files // 50000)  # files of 1 MiB alike but for 8 bytes in the middle
+    middle = rng.randbytes(MiB)
+    made = []  # (size, content seed) of each file, for the copies
+    for i in range(files):
+        if i % (files // late) == 0 and i // (files // late) < late:
+            data = bytearray(middle)
+            data[MiB // 2:MiB // 2 + 8] = rng.randbytes(8)
+            data = bytes(data)
+        else:
+            if rng.random() < 0.2 and made:
+                size, content = rng.choice(made)  # a copy
+            else:
+                size, content = min(int(rng.lognormvariate(8.3, 1.8)), 4 * MiB), rng.getrandbits(64)
+                made.append((size, content))
+            data = random.Random(content).randbytes(size)
+        write_file(rng.choice(dirs), rng.choice(names), i, data)
+
+
+def generate_large(root, count, size, alike, seed):
+    """count files of size bytes: `alike` identical, the others differing
+    from them and from each other in their last 16 bytes."""
+    rng = random.Random(seed)
+    block = rng.randbytes(16 * MiB)
+    for i in range(count):
+        with open(os.path.join(root, "big%d.bin" % i), "wb") as out:
+            for _ in range(size // len(block) - 1):
+                out.write(block)
+            out.write(block[:-16] + (block[-16:] if i < alike else rng.randbytes(16)))
 
 
 def generate_same_size(root, files, size, seed):
@@ -73,22 +144,244 @@ def generate_small(root, files):
             out.write("%d\n" % (i if i % 10 else i // 10))
 
 
-def measure(argv, cwd):
-    """Wall seconds and peak resident kilobytes of one run.
+# ---- Measuring -----------------------------------------------------------------
 
-    GNU time runs the program: a child forked from this Python process would
-    count Python's own memory in its peak."""
+class Run:
+    def __init__(self, wall, cpu, peak):
+        self.wall, self.cpu, self.peak = wall, cpu, peak
+
+
+def drop_caches():
+    """True when the page cache could be dropped (root, and permitted)."""
+    try:
+        subprocess.run(["sync"], check=True)
+        with open("/proc/sys/vm/drop_caches", "w") as control:
+            control.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+def measure(argv, cwd):
+    """Wall seconds, CPU seconds (user + system) and peak resident
+    kilobytes of one run.  GNU time runs the program: a child forked from
+    this Python process would count Python's own memory in its peak."""
     report = os.path.join(cwd, "time.out")
     start = time.monotonic()
-    status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, cwd=cwd,
+    status = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + argv, cwd=cwd,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True).returncode
     wall = time.monotonic() - start
     if status != 0:
         raise SystemExit("failed: %s" % " ".join(argv))
     with open(report) as figures:
-        peak = int(figures.read().split()[-1])
-    return wall, peak
+        user, system, peak = figures.read().split()[-3:]
+    return Run(wall, float(user) + float(system), int(peak))
+
+
+class Rounds:
+    """Runs of several tools taken in turns; medians and median ratios."""
+
+    def __init__(self, tools, cwd, rounds, before_each=lambda: None):
+        self.runs = {name: [] for name in tools}
+        order = list(tools.items())
+        for r in range(rounds):
+            for name, argv in (order if r % 2 == 0 else order[::-1]):
+                before_each()
+                self.runs[name].append(measure(argv, cwd))
+
+    def wall(self, name):
+        return statistics.median(r.wall for r in self.runs[name])
+
+    def cpu(self, name):
+        return statistics.median(r.cpu for r in self.runs[name])
+
+    def peak(self, name):
+        return max(r.peak for r in self.runs[name])
+
+    def ratio(self, mine, against, what="wall"):
+        return statistics.median(getattr(a, what) / max(getattr(b, what), 1e-6)
+                                 for a, b in zip(self.runs[mine], self.runs[against]))
+
+    def show(self, label):
+        for name in self.runs:
+            print("%-14s %-12s %9.3f s %8.2f s cpu %10d KiB" %
+                  (label, name, self.wall(name), self.cpu(name), self.peak(name)), flush=True)
+
+
+class Targets:
+    def __init__(self):
+        self.lines = []
+
+    def check(self, what, value, limit, unit="x"):
+        self.lines.append((what, "%.2f%s" % (value, unit), "<= %.2f%s" % (limit, unit),
+                           "met" if value <= limit else "MISSED"))
+
+    def flag(self, what, ok):
+        self.lines.append((what, "yes" if ok else "no", "yes", "met" if ok else "MISSED"))
+
+    def not_measured(self, what, why):
+        self.lines.append((what, "-", "", "not measured: " + why))
+
+    def show(self):
+        print("\nTargets")
+        for what, value, limit, verdict in self.lines:
+            print("  %-58s %9s %9s  %s" % (what, value, limit, verdict))
+
+
+# ---- What the list files say ------------------------------------------------------
+
+# DOS keeps paths of up to 67 characters: deeper directories are not walked.
+LONGEST_DOS_DIR = 67
+# The list file's path column, which cuts longer paths.
+PATH_COLUMN = 66
+
+
+def koz_groups(list_file, tree):
+    """The duplicate sets of a list file, as host paths, empty files left out."""
+    groups = {}
+    with open(list_file, "rb") as listing:
+        for raw in listing.read().decode("latin-1").split("\r\n"):
+            fields = raw.split()
+            if len(fields) != 6 or not fields[1].startswith("C:\\") or not fields[5].isdigit():
+                continue
+            name, path, _, _, size, group = fields
+            if int(size) == 0:
+                continue
+            # The path column may have cut the path: such groups cannot be compared.
+            relative = (path[3:] + name).replace("\\", "/").lower() if len(path) < PATH_COLUMN else None
+            groups.setdefault(int(group), set()).add(os.path.join(tree, relative) if relative else None)
+    return {frozenset(g) for g in groups.values() if len(g) > 1 and None not in g}
+
+
+def walked(path, tree):
+    directory = os.path.relpath(os.path.dirname(path), tree)
+    return directory == "." or len("C:\\" + directory) <= LONGEST_DOS_DIR
+
+
+def dos_dir_length(path, tree):
+    directory = os.path.relpath(os.path.dirname(path), tree)
+    return 3 if directory == "." else len("C:\\" + directory + "\\")
+
+
+def jdupes_groups(tree):
+    """jdupes's duplicate sets, cut to the files a DOS walk reaches, less
+    those with a path the list's column cannot show whole."""
+    out = subprocess.run(["jdupes", "-r", "-q", tree], capture_output=True, text=True, check=True).stdout
+    groups = set()
+    for block in out.strip().split("\n\n"):
+        reached = frozenset(p for p in block.split("\n") if p and walked(p, tree))
+        if len(reached) > 1 and all(dos_dir_length(p, tree) < PATH_COLUMN for p in reached):
+            groups.add(reached)
+    return groups
+
+
+def list_body(list_file):
+    """The list file less its creation line (the first line with a date);
+    None where no list was written (no duplicates)."""
+    if not os.path.exists(list_file):
+        return None
+    with open(list_file, "rb") as listing:
+        lines = listing.read().split(b"\r\n")
+    return [line for line in lines if b" created on " not in line]
+
+
+# ---- Shapes ---------------------------------------------------------------------
+
+class Shape:
+    def __init__(self, args, koz, peers, targets, work):
+        self.args, self.koz, self.peers, self.targets, self.work = args, koz, peers, targets, work
+        self.tree = os.path.join(work, "tree")
+        self.list_file = os.path.join(self.tree, "BENCH.LST")
+
+    def koz_run(self, mode, binary=None):
+        return [binary or self.koz, "--drive", "C=" + self.tree, "/m=" + mode, "/l=bench.lst"]
+
+    def remove_list(self):  # an existing list would ask to append or write over
+        if os.path.exists(self.list_file):
+            os.remove(self.list_file)
+
+    def peer_run(self, tool):
+        if tool == "rdfind":
+            return [tool, "-dryrun", "true", "-outputname", os.path.join(self.work, "rdfind.txt"), self.tree]
+        return [tool, "-r", self.tree]
+
+    def same_sets(self, label):
+        """koz's ALIAS list against jdupes's sets, and the reference's lists."""
+        self.remove_list()
+        measure(self.koz_run("alias"), self.work)
+        alias_list = os.path.join(self.work, "alias.lst")
+        shutil.copy(self.list_file, alias_list)
+        if "jdupes" in self.peers:
+            self.targets.flag("%s: same duplicate sets as jdupes" % label,
+                              koz_groups(alias_list, self.tree) == jdupes_groups(self.tree))
+        else:
+            self.targets.not_measured("%s: same duplicate sets as jdupes" % label, "no jdupes")
+        if not self.args.reference_koz:
+            self.targets.not_measured("%s: list files as the reference koz's" % label, "no --reference-koz")
+            return
+        same = True
+        for mode in ("name", "alias"):
+            self.remove_list()
+            measure(self.koz_run(mode), self.work)
+            mine = list_body(self.list_file)
+            self.remove_list()
+            measure(self.koz_run(mode, self.args.reference_koz), self.work)
+            same = same and mine == list_body(self.list_file)
+        self.targets.flag("%s: list files as the reference koz's, both modes" % label, same)
+
+
+def run_tree(shape, label, files):
+    tools = {
+        "find": ["find", shape.tree, "-type", "f", "-printf", "%s %p\n"],
+        "koz NAME": shape.koz_run("name"),
+        "koz ALIAS": shape.koz_run("alias"),
+    }
+    if "jdupes" in shape.peers:
+        tools["jdupes"] = shape.peer_run("jdupes")
+    subprocess.run(["find", shape.tree, "-type", "f"], stdout=subprocess.DEVNULL)  # warm the cache
+    rounds = Rounds(tools, shape.work, shape.args.rounds, shape.remove_list)
+    rounds.show(label)
+    others = [p for p in shape.peers if p != "jdupes"]
+    if others:
+        Rounds({p: shape.peer_run(p) for p in others}, shape.work, shape.args.peer_runs).show(label)
+    t = shape.targets
+    print("%-14s koz NAME %.2f x find; koz ALIAS %.2f x find" %
+          (label, rounds.ratio("koz NAME", "find"), rounds.ratio("koz ALIAS", "find")))
+    if "jdupes" in tools:
+        t.check("%s: ALIAS wall / jdupes -r" % label, rounds.ratio("koz ALIAS", "jdupes"), 0.5)
+        for mode in ("ALIAS", "NAME"):
+            t.check("%s: %s peak memory / jdupes" % (label, mode), rounds.peak("koz " + mode) /
+                    rounds.peak("jdupes"), 1.0)
+        if label.startswith("deep") and files >= 200000:
+            t.check("%s: ALIAS CPU seconds / jdupes" % label, rounds.ratio("koz ALIAS", "jdupes", "cpu"), 1.0)
+        print("%-14s koz ALIAS CPU %.2f x jdupes" % (label, rounds.ratio("koz ALIAS", "jdupes", "cpu")))
+    if label.startswith("deep") and files >= 200000:
+        t.check("%s: NAME wall / find walk" % label, rounds.ratio("koz NAME", "find"), 1.1)
+    shape.same_sets(label)
+    if files <= 50000:
+        run_cold(shape, label)
+    if label.startswith("flat") and shutil.which("tmux") and shape.args.screen:
+        run_screen(shape, label)
+
+
+def run_cold(shape, label):
+    what = "%s cold cache: ALIAS wall / jdupes -r" % label
+    if "jdupes" not in shape.peers:
+        shape.targets.not_measured(what, "no jdupes")
+        return
+    if not drop_caches():
+        shape.targets.not_measured(what, "the page cache cannot be dropped here (needs root)")
+        return
+
+    def before():
+        shape.remove_list()
+        drop_caches()
+
+    rounds = Rounds({"koz ALIAS": shape.koz_run("alias"), "jdupes": shape.peer_run("jdupes")}, shape.work,
+                    shape.args.rounds, before)
+    rounds.show(label + " cold")
+    shape.targets.check(what, rounds.ratio("koz ALIAS", "jdupes"), 0.5)
 
 
 # Times the command it is given, as measure() does from outside, to the
@@ -119,122 +412,48 @@ def measure_in_tmux(argv, cwd):
         return float(figures.read().split()[-1])
 
 
-def best_of(runs, argv, cwd, before_each):
-    results = []
-    for _ in range(runs):
-        before_each()
-        results.append(measure(argv, cwd))
-    return min(r[0] for r in results), max(r[1] for r in results)
+def run_screen(shape, label):
+    """The ALIAS run in a terminal against the run without one, in turns."""
+    quiet, shown = [], []
+    for _ in range(max(shape.args.rounds, 9)):
+        shape.remove_list()
+        quiet.append(measure(shape.koz_run("alias"), shape.work).wall)
+        shape.remove_list()
+        shown.append(measure_in_tmux(shape.koz_run("alias"), shape.work))
+    ratios = sorted(t / q for t, q in zip(shown, quiet))
+    print("%-14s koz ALIAS in tmux %.3f s, without a terminal %.3f s (medians of %d): the screen costs %+.1f%%"
+          " of the run (median of the pairs)" % (label, statistics.median(shown), statistics.median(quiet),
+                                                  len(ratios), 100.0 * (ratios[len(ratios) // 2] - 1.0)))
 
 
-def koz_groups(list_file, tree):
-    """The duplicate sets of a list file, as host paths, empty files left out."""
-    groups = {}
-    with open(list_file, "rb") as listing:
-        for raw in listing.read().decode("latin-1").split("\r\n"):
-            fields = raw.split()
-            if len(fields) != 6 or not fields[1].startswith("C:\\") or not fields[5].isdigit():
-                continue
-            name, path, _, _, size, group = fields
-            if int(size) == 0:
-                continue
-            # The path column may have cut the path: such groups cannot be compared.
-            relative = (path[3:] + name).replace("\\", "/").lower() if len(path) < PATH_COLUMN else None
-            groups.setdefault(int(group), set()).add(os.path.join(tree, relative) if relative else None)
-    return {frozenset(g) for g in groups.values() if len(g) > 1 and None not in g}
+def run_large(shape, label):
+    files = sorted(os.path.join(shape.tree, f) for f in os.listdir(shape.tree))
+    tools = {"cat": ["sh", "-c", "cat \"$@\" > /dev/null", "cat"] + files, "koz ALIAS": shape.koz_run("alias")}
+    if "jdupes" in shape.peers:
+        tools["jdupes"] = shape.peer_run("jdupes")
+    measure(tools["cat"], shape.work)  # warm the cache
+    rounds = Rounds(tools, shape.work, shape.args.rounds, shape.remove_list)
+    rounds.show(label)
+    shape.targets.check("%s: ALIAS wall / one cat of the files" % label, rounds.ratio("koz ALIAS", "cat"), 1.3)
+    if "jdupes" in tools:
+        shape.targets.check("%s: ALIAS wall / jdupes -r" % label, rounds.ratio("koz ALIAS", "jdupes"), 0.35)
+    shape.same_sets(label)
 
 
-# DOS keeps paths of up to 67 characters: deeper directories are not walked.
-LONGEST_DOS_DIR = 67
-# The list file's path column, which cuts longer paths.
-PATH_COLUMN = 66
-
-
-def walked(path, tree):
-    directory = os.path.relpath(os.path.dirname(path), tree)
-    return directory == "." or len("C:\\" + directory) <= LONGEST_DOS_DIR
-
-
-def dos_dir_length(path, tree):
-    directory = os.path.relpath(os.path.dirname(path), tree)
-    return 3 if directory == "." else len("C:\\" + directory + "\\")
-
-
-def jdupes_groups(tree):
-    """jdupes's duplicate sets, cut to the files a DOS walk reaches, less
-    those with a path the list's column cannot show whole."""
-    out = subprocess.run(["jdupes", "-r", "-q", tree], capture_output=True, text=True, check=True).stdout
-    groups = set()
-    for block in out.strip().split("\n\n"):
-        reached = frozenset(p for p in block.split("\n") if p and walked(p, tree))
-        if len(reached) > 1 and all(dos_dir_length(p, tree) < PATH_COLUMN for p in reached):
-            groups.add(reached)
-    return groups
-
-
-def run_tree(args, koz, peers, files, work):
-    tree = os.path.join(work, "tree")
-    os.mkdir(tree)
-    generate(tree, files, args.seed)
-    subprocess.run(["find", tree, "-type", "f"], stdout=subprocess.DEVNULL)  # warm the cache
-    runs = {
-        "find": ["find", tree, "-type", "f", "-printf", "%s %p\n"],
-        "koz NAME": [koz, "--drive", "C=" + tree, "/l=bench.lst"],
-        "koz ALIAS": [koz, "--drive", "C=" + tree, "/m=alias", "/l=bench.lst"],
-    }
-    for tool in peers:
-        runs[tool] = [tool, "-r", tree] if tool != "rdfind" else [tool, "-dryrun", "true", "-outputname",
-                                                                  os.path.join(work, "rdfind.txt"), tree]
-    list_file = os.path.join(tree, "BENCH.LST")
-
-    def remove_list():  # an existing list would ask to append or write over
-        if os.path.exists(list_file):
-            os.remove(list_file)
-
-    figures = {}
-    alias_list = os.path.join(work, "alias.lst")
-    for name, argv in runs.items():
-        figures[name] = best_of(args.runs, argv, work, remove_list)
-        print("%-9d %-16s %10.3f %12d" % (files, name, figures[name][0], figures[name][1]), flush=True)
-        if name == "koz ALIAS":
-            shutil.copy(list_file, alias_list)
-    for mine, against in (("koz NAME", "find"), ("koz ALIAS", "find")) + tuple(("koz ALIAS", p) for p in peers):
-        wall = figures[mine][0] / figures[against][0]
-        memory = figures[mine][1] / figures[against][1]
-        print("%-9d %-16s time x%.2f, memory x%.2f of %s" % (files, mine, wall, memory, against))
-    if "jdupes" in peers:
-        same = koz_groups(alias_list, tree) == jdupes_groups(tree)
-        print("%-9d koz ALIAS and jdupes found the same duplicate sets: %s" % (files, "yes" if same else "NO"))
-    if shutil.which("tmux"):
-        # Runs with and without a terminal take turns, so that a drift in
-        # the machine's speed weighs on both alike; the cost is the median
-        # of the pairs' ratios, which one disturbed run cannot move.
-        quiet, shown = [], []
-        for _ in range(max(args.runs, 9)):
-            remove_list()
-            quiet.append(measure(runs["koz ALIAS"], work)[0])
-            remove_list()
-            shown.append(measure_in_tmux(runs["koz ALIAS"], work))
-        ratios = sorted(t / q for t, q in zip(shown, quiet))
-        print("%-9d koz ALIAS in tmux %8.3f s, without a terminal %8.3f s (best of %d): the screen costs %+.1f%%"
-              " of the run (median of the pairs)" %
-              (files, min(shown), min(quiet), len(ratios), 100.0 * (ratios[len(ratios) // 2] - 1.0)))
-
-
-def run_same_size(args, koz, work):
+def run_same_size(work, args, koz):
     tree = os.path.join(work, "same")
     os.mkdir(tree)
     generate_same_size(tree, args.same_size, 16384, args.seed)
-    read_once = best_of(args.runs, ["sh", "-c", "find '%s' -type f -print0 | xargs -0 cat > /dev/null" % tree],
-                        work, lambda: None)
     list_file = os.path.join(tree, "BENCH.LST")
-    alias = best_of(args.runs, [koz, "--drive", "C=" + tree, "/m=alias", "/l=bench.lst"], work,
+    rounds = Rounds({"read once": ["sh", "-c", "find '%s' -type f -print0 | xargs -0 cat > /dev/null" % tree],
+                     "koz ALIAS": [koz, "--drive", "C=" + tree, "/m=alias", "/l=bench.lst"]}, work, args.rounds,
                     lambda: os.path.exists(list_file) and os.remove(list_file))
-    print("%-9d one size, other bytes: reading them once %.3f s, koz ALIAS %.3f s (x%.2f)" %
-          (args.same_size, read_once[0], alias[0], alias[0] / read_once[0]))
+    print("%-14s one size, other bytes: reading them once %.3f s, koz ALIAS %.3f s (x%.2f)" %
+          ("same %d" % args.same_size, rounds.wall("read once"), rounds.wall("koz ALIAS"),
+           rounds.ratio("koz ALIAS", "read once")))
 
 
-def run_scale(args, koz, work):
+def run_scale(work, args, koz):
     tree = os.path.join(work, "scale")
     os.mkdir(tree)
     generate_small(tree, args.scale)
@@ -246,38 +465,61 @@ def run_scale(args, koz, work):
         base = measure([koz, "--drive", "C=" + empty, "/m=" + mode, "/l=bench.lst"], work)
         if os.path.exists(list_file):
             os.remove(list_file)
-        wall, peak = measure([koz, "--drive", "C=" + tree, "/m=" + mode, "/l=bench.lst"], work)
-        per_file = (peak - base[1]) * 1024.0 / args.scale
-        print("%-9d koz %-5s %10.3f s %10d KiB peak, %.0f bytes a file above an empty drive" %
-              (args.scale, mode.upper(), wall, peak, per_file), flush=True)
+        run = measure([koz, "--drive", "C=" + tree, "/m=" + mode, "/l=bench.lst"], work)
+        per_file = (run.peak - base.peak) * 1024.0 / args.scale
+        print("%-14s koz %-5s %10.3f s %10d KiB peak, %.0f bytes a file above an empty drive" %
+              ("scale %d" % args.scale, mode.upper(), run.wall, run.peak, per_file), flush=True)
+
+
+def in_scratch(run, *arguments):
+    work = tempfile.mkdtemp(prefix="koz-bench-", dir=os.environ.get("KOZ_BENCH_DIR"))
+    try:
+        run(work, *arguments)
+    finally:
+        shutil.rmtree(work)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--koz", required=True, help="the koz binary")
     parser.add_argument("--files", type=int, nargs="+", default=[50000, 200000])
-    parser.add_argument("--runs", type=int, default=3, help="runs of each tool; the best time counts")
+    parser.add_argument("--shapes", nargs="+", default=["flat", "deep", "large"], choices=["flat", "deep", "large"])
+    parser.add_argument("--rounds", type=int, default=5, help="rounds of runs taken in turns; medians count")
+    parser.add_argument("--peer-runs", type=int, default=1, help="runs of fdupes and rdfind")
     parser.add_argument("--seed", type=int, default=2026)
     parser.add_argument("--same-size", type=int, default=10000, help="files in the run of one size (0: none)")
     parser.add_argument("--scale", type=int, default=0, help="small files in the scale tree (0: none)")
+    parser.add_argument("--no-screen", dest="screen", action="store_false", help="leave out the tmux runs")
+    parser.add_argument("--reference-koz", help="a koz whose list files must be those of --koz")
     args = parser.parse_args()
     koz = os.path.abspath(args.koz)
     peers = [tool for tool in ("fdupes", "jdupes", "rdfind") if shutil.which(tool)]
+    targets = Targets()
 
-    print("%-9s %-16s %10s %12s" % ("files", "run", "seconds", "peak KiB"))
-    for files in args.files:
-        work = tempfile.mkdtemp(prefix="koz-bench-")
-        try:
-            run_tree(args, koz, peers, files, work)
-        finally:
-            shutil.rmtree(work)
-    for count, run in ((args.same_size, run_same_size), (args.scale, run_scale)):
-        if count > 0:
-            work = tempfile.mkdtemp(prefix="koz-bench-")
-            try:
-                run(args, koz, work)
-            finally:
-                shutil.rmtree(work)
+    def tree_shape(work, kind, files):
+        shape = Shape(args, koz, peers, targets, work)
+        os.mkdir(shape.tree)
+        (generate_flat if kind == "flat" else generate_deep)(shape.tree, files, args.seed)
+        run_tree(shape, "%s %d" % (kind, files), files)
+
+    def large_shape(work, count, size, alike, label):
+        shape = Shape(args, koz, peers, targets, work)
+        os.mkdir(shape.tree)
+        generate_large(shape.tree, count, size, alike, args.seed)
+        run_large(shape, label)
+
+    print("%-14s %-12s %11s %14s %14s" % ("shape", "run", "wall", "cpu", "peak"))
+    for kind in ("flat", "deep"):
+        for files in args.files if kind in args.shapes else []:
+            in_scratch(tree_shape, kind, files)
+    if "large" in args.shapes:
+        in_scratch(large_shape, 12, 128 * MiB, 6, "large 12x128M")
+        in_scratch(large_shape, 4, 1024 * MiB, 2, "large 4x1G")
+    if args.same_size > 0:
+        in_scratch(run_same_size, args, koz)
+    if args.scale > 0:
+        in_scratch(run_scale, args, koz)
+    targets.show()
     return 0
 
 

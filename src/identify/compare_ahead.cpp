@@ -1,10 +1,13 @@
 #include "identify/compare_ahead.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <tuple>
 
 #include "app/driver.h"
 #include "identify/content_identify.h"
+#include "identify/lockstep.h"
 #include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
@@ -19,28 +22,47 @@ struct Compared {
 
 std::vector<Compared> compared;  // by base, then candidate
 
-// The bar's share, spread over the pairs by the sizes of their files.
+// The bar's share, spread over the pairs by the sizes of their files as
+// they are read.
 int64_t work_share = 0;
 int64_t pairs_work = 0;
+std::atomic<int64_t> work_read{0};  // of pairs_work
+std::atomic<bool> stop_reading{false};  // Esc
 
 int64_t pair_work(const Compared& pair) {
     return reading_work(file_at(pair.base)->size) + reading_work(file_at(pair.candidate)->size);
 }
 
-// A pair's part of the share (wide: clusters times clusters).
-int64_t share_of(const Compared& pair) {
+// The part of the share that so much of pairs_work is (wide: clusters
+// times clusters).
+int64_t share_of(int64_t work) {
     if (pairs_work == 0) return 0;
-    return static_cast<int64_t>(static_cast<__int128>(pair_work(pair)) * work_share / pairs_work);
+    return static_cast<int64_t>(static_cast<__int128>(work) * work_share / pairs_work);
+}
+
+void credit_read(void*, int64_t work) {
+    const int64_t before = work_read.fetch_add(work);
+    progress_credit(share_of(before + work) - share_of(before));
 }
 
 // Both names of one file are no duplicates; where either identity is not
 // to be had, the grouping's comparison decides.
-int8_t answer_for(const int* handles) {
+// `read` is set when the files were read (and the reading credited).
+int8_t answer_for(const int* handles, int64_t size, bool& read) {
     if (handles[0] < 0 || handles[1] < 0) return -1;
     FileIdentity a{}, b{};
     if (dos_file_identity(handles[0], &a) != 0 || dos_file_identity(handles[1], &b) != 0) return -1;
     if (a.device == b.device && a.inode == b.inode) return 0;
-    return static_cast<int8_t>(compare_handles(handles[0], handles[1]));
+    read = true;
+    // Read side by side as a set of two: large pairs in large reads, shared
+    // by idle helpers.
+    std::array<LockstepFile, 2> files{LockstepFile{handles[0]}, LockstepFile{handles[1]}};
+    LockstepProgress progress;
+    progress.credit = credit_read;
+    progress.stop = &stop_reading;
+    split_by_contents(files, size, progress);
+    if (files[0].group < 0 || files[1].group < 0) return -1;
+    return files[0].group == files[1].group ? 1 : 0;
 }
 
 int32_t dir_of(int32_t offset) { return file_at(offset)->dir; }
@@ -62,8 +84,8 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work)
     work_share = work;
     pairs_work = 0;
     for (const Compared& pair : compared) pairs_work += pair_work(pair);
-    int64_t shares = 0;  // what the pairs are credited with: the share, but for what it rounds off
-    for (const Compared& pair : compared) shares += share_of(pair);
+    work_read = 0;
+    stop_reading = false;
 
     DosFileBatch batch{};
     batch.count = compared.size();
@@ -77,12 +99,17 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work)
         return abort_requested == 0;
     };
     batch.use = [](void*, size_t item, const int* handles) {
-        compared[item].answer = answer_for(handles);
-        progress_credit(share_of(compared[item]));
+        bool read = false;
+        compared[item].answer = answer_for(handles, file_at(compared[item].base)->size, read);
+        if (!read) credit_read(nullptr, pair_work(compared[item]));
     };
-    batch.waiting = [](void*) { progress_update_credited(); };
+    batch.waiting = [](void*) {
+        progress_update_credited();
+        if (abort_requested) stop_reading = true;
+    };
+    batch.front_to_back = true;
     dos_read_files(batch);
-    progress_credit(work_share - shares);
+    progress_credit(work_share - share_of(work_read));  // pairs not compared, Esc
     std::sort(compared.begin(), compared.end(), by_pair);
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/driver.h"
+#include "identify/lockstep.h"
 #include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
@@ -69,33 +71,30 @@ private:
 using Key = uint64_t;  // a collision costs a byte comparison, nothing more
 
 // What is known of one entry of a run of equal size, found by its
-// FileEntry offset: entries move in FileIndex.
+// FileEntry offset: entries move in FileIndex.  Which file it is needs no
+// room: an entry opened is the file its drive and file id name.
+#pragma pack(push, 4)
 struct Known {
     int32_t offset = 0;
     bool opened : 1 = false;
     bool second_name : 1 = false;
     bool prefix_read : 1 = false;
-    bool needs_full : 1 = false;  // two or more others of the run have the same first bytes
+    bool needs_full : 1 = false;  // one or more others of the run have the same first bytes
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
-    Key prefix{};
-    // The file's identity is needed only until its run's second names are
-    // told; what is found out after takes its place.
-    struct Later {
-        Key full;
-        int32_t twins_first;  // its entries in twin_offsets
-        int32_t twins_count;
-    };
-    union {
-        FileIdentity identity;
-        Later later;
-    } tail{.identity = {}};
-    // What tells it from the others of its run: the whole contents where
-    // they were read, else the first bytes, which then no other shares.
-    Key key() const { return full_read ? tail.later.full : prefix; }
+    bool exact : 1 = false;  // `key` is its class of equal contents, read in lockstep
+    // What tells it from the others of its run: the digest of its first
+    // bytes, and once the whole was read, that of the whole (or its class).
+    // Two entries whose first bytes differ keep keys that differ (but for a
+    // collision, which costs a byte comparison).
+    Key key{};
+    int32_t twins_first = 0;  // its entries in twin_offsets
+    int32_t twins_count = 0;
+    int32_t position = -1;  // in FileIndex, as the grouping moves it
 };
+#pragma pack(pop)
 
-static_assert(sizeof(Known) == 32, "one for each file of a size run");
+static_assert(sizeof(Known) == 28, "one for each file of a size run");
 
 std::vector<Known> known;           // ascending offsets
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
@@ -180,8 +179,10 @@ void read_first_bytes() {
                    [](Known* k, int handle) {
                        uint8_t buffer[prefix_bytes];
                        int64_t credited = 0;
-                       k->opened = dos_file_identity(handle, &k->tail.identity) == 0;
-                       k->prefix_read = k->opened && digest_of(handle, prefix_bytes, k->prefix, buffer, credited);
+                       Key prefix{};
+                       k->opened = true;
+                       k->prefix_read = digest_of(handle, prefix_bytes, prefix, buffer, credited);
+                       k->key = prefix;
                        return credited;
                    },
                    [](const Known* k) {
@@ -198,6 +199,9 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
     return members;
 }
 
+// The device of each drive's files: with a file id, which file an entry is.
+std::array<uint64_t, 26> drive_devices{};
+
 // Of the entries of a run that are one physical file, only the first in
 // index order takes part.
 void mark_second_names(const std::vector<Known*>& members) {
@@ -205,15 +209,14 @@ void mark_second_names(const std::vector<Known*>& members) {
     for (size_t i = 0; i < members.size(); ++i) {
         if (members[i]->opened) opened.push_back(static_cast<uint32_t>(i));
     }
-    auto same_file = [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = members[a]->tail.identity;
-        const FileIdentity& y = members[b]->tail.identity;
-        return x.device == y.device && x.inode == y.inode;
+    auto identity = [&](uint32_t i) {
+        const FileEntry* entry = file_at(members[i]->offset);
+        const uint64_t file_id = entry->file_id;  // a copy: the record is packed
+        return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], file_id);
     };
+    auto same_file = [&](uint32_t a, uint32_t b) { return identity(a) == identity(b); };
     std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
-        const FileIdentity& x = members[a]->tail.identity;
-        const FileIdentity& y = members[b]->tail.identity;
-        return std::tie(x.device, x.inode, a) < std::tie(y.device, y.inode, b);
+        return std::pair(identity(a), a) < std::pair(identity(b), b);
     });
     for (size_t i = 1; i < opened.size(); ++i) {
         if (same_file(opened[i], opened[i - 1])) members[opened[i]]->second_name = true;
@@ -222,26 +225,38 @@ void mark_second_names(const std::vector<Known*>& members) {
 
 bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 
-// The entries of a run whose first bytes two or more others share.  Two
-// alone that share them are compared at once instead: digests of both
-// would read each file once more than the comparison does.
-void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<Known*>& need_full) {
-    std::vector<Key> prefixes;
-    for (const Known* k : members) {
-        if (takes_part(k)) prefixes.push_back(k->prefix);
-    }
-    std::sort(prefixes.begin(), prefixes.end());
+// Files sharing their first bytes with few enough others are read side by
+// side once; more of them, read once each for a digest first.
+constexpr size_t kMostInLockstep = DOS_BATCH_MOST_FILES;
+
+// The entries of a run that share their first bytes with others: sets of
+// a few for the lockstep reading, and of more those that need a digest
+// (those of the first bytes only are told by the first bytes' digest).
+void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std::vector<Known*>>& lockstep,
+                             std::vector<Known*>& need_full) {
+    std::vector<Known*> sharing;
     for (Known* k : members) {
-        if (!takes_part(k)) continue;
-        auto [low, high] = std::equal_range(prefixes.begin(), prefixes.end(), k->prefix);
-        if (high - low < 3) continue;
-        k->needs_full = true;
-        if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
-            k->tail.later.full = k->prefix;
-            k->full_read = true;
-        } else {
-            need_full.push_back(k);
+        if (takes_part(k)) sharing.push_back(k);
+    }
+    std::stable_sort(sharing.begin(), sharing.end(), [](const Known* a, const Known* b) { return a->key < b->key; });
+    for (size_t i = 0; i < sharing.size();) {
+        size_t end = i + 1;
+        while (end < sharing.size() && sharing[end]->key == sharing[i]->key) ++end;
+        if (end - i >= 2 && end - i <= kMostInLockstep) {
+            lockstep.emplace_back(sharing.begin() + static_cast<std::ptrdiff_t>(i),
+                                  sharing.begin() + static_cast<std::ptrdiff_t>(end));
+            for (size_t j = i; j < end; ++j) sharing[j]->needs_full = true;
         }
+        for (size_t j = i; end - i > kMostInLockstep && j < end; ++j) {
+            Known* k = sharing[j];
+            k->needs_full = true;
+            if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
+                k->full_read = true;
+            } else {
+                need_full.push_back(k);
+            }
+        }
+        i = end;
     }
 }
 
@@ -250,11 +265,71 @@ void read_whole_files(const std::vector<Known*>& entries) {
                    [](Known* k, int handle) {
                        std::array<uint8_t, read_chunk> buffer;
                        int64_t credited = 0;
-                       k->full_read = digest_of(handle, 0, k->tail.later.full, buffer.data(), credited);
+                       Key full{};
+                       k->full_read = digest_of(handle, 0, full, buffer.data(), credited);
+                       if (k->full_read) k->key = full;
                        return credited;
                    },
                    [](const Known* k) { return reading_work(file_at(k->offset)->size); }};
     read_batch(work);
+}
+
+// The sets read side by side, one an item: every file of a set is opened at
+// once, its classes noted as its entries' keys.
+struct LockstepSets {
+    std::vector<std::vector<Known*>> sets;  // by directory of their first
+    std::atomic<bool> stop{false};
+};
+
+int64_t set_size(const std::vector<Known*>& set) { return file_at(set.front()->offset)->size; }
+
+void read_set(LockstepSets& work, size_t item, const int* handles) {
+    std::vector<Known*>& set = work.sets[item];
+    std::array<LockstepFile, kMostInLockstep> files;
+    for (size_t i = 0; i < set.size(); ++i) files[i].handle = handles[i];
+    LockstepProgress progress;
+    // Files no larger than their first bytes are no part of the bar's reading in full.
+    if (set_size(set) > prefix_bytes) progress.credit = [](void*, int64_t work) { progress_credit(work); };
+    progress.stop = &work.stop;
+    split_by_contents(std::span(files.data(), set.size()), set_size(set), progress);
+    for (size_t i = 0; i < set.size(); ++i) {
+        Known* k = set[i];
+        if (files[i].group < 0) continue;  // not known: the grouping compares it
+        k->key = (Key{item} << 6) | static_cast<Key>(files[i].group);
+        k->full_read = true;
+        k->exact = true;
+    }
+}
+
+void read_in_lockstep(std::vector<std::vector<Known*>> sets) {
+    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
+        return file_at(a.front()->offset)->dir < file_at(b.front()->offset)->dir;
+    });
+    LockstepSets work;
+    work.sets = std::move(sets);
+    DosFileBatch batch{};
+    batch.count = work.sets.size();
+    batch.files = static_cast<int>(kMostInLockstep);
+    batch.context = &work;
+    batch.files_of = [](void* context, size_t item) {
+        return static_cast<int>(static_cast<LockstepSets*>(context)->sets[item].size());
+    };
+    batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
+        if (file == 0) progress_update_credited();
+        const FileEntry* entry = file_at(static_cast<LockstepSets*>(context)->sets[item][static_cast<size_t>(file)]->offset);
+        file_path(path, entry);
+        *file_id = entry->file_id;
+        return abort_requested == 0;
+    };
+    batch.use = [](void* context, size_t item, const int* handles) {
+        read_set(*static_cast<LockstepSets*>(context), item, handles);
+    };
+    batch.waiting = [](void* context) {
+        progress_update_credited();
+        if (abort_requested) static_cast<LockstepSets*>(context)->stop = true;
+    };
+    batch.front_to_back = true;
+    dos_read_files(batch);
 }
 
 // Groups the run's entries by key, for possible_twins.
@@ -265,19 +340,22 @@ void note_twins(const std::vector<Known*>& members) {
     for (Known* k : members) {
         if (k->second_name) continue;
         if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
-        else keyed.emplace_back(k->key(), k);
+        else keyed.emplace_back(Key{k->key}, k);  // a copy: the record is packed
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : x.second->offset < y.second->offset;
+    // Classes read in lockstep and digests are keys of two kinds.
+    auto kind_and_key = [](const std::pair<Key, Known*>& x) { return std::pair(bool{x.second->exact}, x.first); };
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+        return kind_and_key(x) != kind_and_key(y) ? kind_and_key(x) < kind_and_key(y)
+                                                  : x.second->offset < y.second->offset;
     });
     for (size_t i = 0; i < keyed.size();) {
         size_t end = i;
         const auto first = static_cast<int32_t>(twin_offsets.size());
-        for (; end < keyed.size() && keyed[end].first == keyed[i].first; ++end)
+        for (; end < keyed.size() && kind_and_key(keyed[end]) == kind_and_key(keyed[i]); ++end)
             twin_offsets.push_back(keyed[end].second->offset);
         for (size_t j = i; j < end; ++j) {
-            keyed[j].second->tail.later.twins_first = first;
-            keyed[j].second->tail.later.twins_count = static_cast<int32_t>(end - i);
+            keyed[j].second->twins_first = first;
+            keyed[j].second->twins_count = static_cast<int32_t>(end - i);
         }
         i = end;
     }
@@ -310,19 +388,24 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 
 void digest_size_runs(int64_t digest_work) {
     forget_digests();
+    for (int drive = 0; drive < 26; ++drive) drive_devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
     const auto runs = size_runs();
     note_run_members(runs);
     read_first_bytes();
+    std::vector<std::vector<Known*>> lockstep;
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
         mark_second_names(members);
-        for (Known* k : members) k->tail.later = Known::Later{};
-        collect_shared_prefixes(members, need_full);
+        collect_shared_prefixes(members, lockstep, need_full);
     }
     int64_t needed = 0;
     for (const Known* k : need_full) needed += reading_work(file_at(k->offset)->size);
-    progress_credit(digest_work - needed);  // what turned out to need no digest
+    for (const auto& set : lockstep) {
+        if (set_size(set) > prefix_bytes) needed += static_cast<int64_t>(set.size()) * reading_work(set_size(set));
+    }
+    progress_credit(digest_work - needed);  // what turned out to need no reading in full
+    read_in_lockstep(std::move(lockstep));
     read_whole_files(need_full);
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }
@@ -342,9 +425,27 @@ bool may_be_identical(int32_t entry_a, int32_t entry_b) {
     const Known* b = find_known(entry_b);
     if (a == nullptr || b == nullptr) return true;  // not read: let the comparison tell
     if (!a->prefix_read || !b->prefix_read) return true;
-    if (a->prefix != b->prefix) return false;
-    if (!a->full_read || !b->full_read) return true;
-    return a->tail.later.full == b->tail.later.full;
+    // Keys of the first bytes, or of the whole (or its class) once read.
+    // One read whole and one not: the other's first bytes are its own (it
+    // shares them with no other), unless its own reading failed.
+    if (a->full_read != b->full_read) return (a->full_read ? b : a)->needs_full;
+    return a->key == b->key;
+}
+
+int known_identical(int32_t entry_a, int32_t entry_b) {
+    const Known* a = find_known(entry_a);
+    const Known* b = find_known(entry_b);
+    if (a == nullptr || b == nullptr || !a->exact || !b->exact) return -1;
+    return a->key == b->key ? 1 : 0;
+}
+
+void note_position(int32_t entry_offset, int32_t position) {
+    if (Known* k = find_known(entry_offset)) k->position = position;
+}
+
+int32_t position_of(int32_t entry_offset) {
+    const Known* k = find_known(entry_offset);
+    return k != nullptr ? k->position : -1;
 }
 
 bool may_have_twin(int32_t entry_offset) {
@@ -354,8 +455,8 @@ bool may_have_twin(int32_t entry_offset) {
 
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
     const Known* k = find_known(entry_offset);
-    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->tail.later.twins_count == 0) return false;
-    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->tail.later.twins_first),
-                                                           static_cast<size_t>(k->tail.later.twins_count));
+    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->twins_count == 0) return false;
+    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
+                                                           static_cast<size_t>(k->twins_count));
     return true;
 }

@@ -1,24 +1,27 @@
 // Cheap answers to "may these two files be identical?" for the content
 // grouping: a signature of the first bytes of every file that shares its
-// size with another, and a digest of the whole file for those whose
-// signature another shares.  Different answers mean different contents;
-// equal ones still need the byte comparison.
+// size with another; then the files whose signature others share are read
+// whole: side by side where they are a few, which tells exactly which of
+// them are identical, and for a digest where they are more.  Different
+// answers mean different contents; equal digests still need the byte
+// comparison.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 // Reads the first bytes of the files of every run of three or more of equal
-// size in FileIndex once (and again in full only where three or more share
-// their first bytes), several files at a time, noting their identities.
-// Entries of those runs that are another name of a file met earlier in
-// index order (hard links) are marked as second names; the two of a pair
-// are told apart when they are compared.  Polls the progress window's
-// keyboard: Esc stops the reading, and abort_requested is then set.  The
-// reads are credited to the progress bar as they end (progress_credit):
-// each file's first bytes, and of `digest_work` (the work of reading
-// every file of those runs larger than the first bytes) what is read in
-// full, the rest once it is known to need no reading.
+// size in FileIndex once, several files at a time, noting their identities;
+// then the files that share their first bytes with others, again several at
+// a time: sets of a few side by side, the rest for a digest.  Entries of
+// those runs that are another name of a file met earlier in index order
+// (hard links) are marked as second names; the two of a pair are told
+// apart when they are compared.  Polls the progress window's keyboard: Esc
+// stops the reading, and abort_requested is then set.  The reads are
+// credited to the progress bar as they end (progress_credit): each file's
+// first bytes, and of `digest_work` (the work of reading in full every file
+// of those runs larger than the first bytes) what is read in full, the rest
+// once it is known to need no reading.
 constexpr int64_t FIRST_BYTES = 4096;
 
 // The reads before the grouping loop, in the progress bar's work.
@@ -33,6 +36,13 @@ void forget_digests();
 bool is_second_name(int32_t entry_offset);
 // False only when the two entries' contents are known to differ.
 bool may_be_identical(int32_t entry_a, int32_t entry_b);
+// What the byte comparison of two entries of a run would answer, where the
+// reading side by side told it (1 the same bytes, 0 not); -1 where not.
+int known_identical(int32_t entry_a, int32_t entry_b);
+// Where an entry of those runs stands in FileIndex, as the grouping tells
+// it; -1 for one it was not told of, or one of no such run.
+void note_position(int32_t entry_offset, int32_t position);
+int32_t position_of(int32_t entry_offset);
 // False only when no other entry of its size can hold the same contents:
 // a base that needs no pass over its run at all.
 bool may_have_twin(int32_t entry_offset);

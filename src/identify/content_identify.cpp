@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,34 +57,16 @@ bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
 
 void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
-// Where each entry stands in FileIndex now: the grouping moves entries.
-// Entries ascending by offset, and the position of each.
-std::vector<int32_t> offsets_in_order;
-std::vector<int32_t> position_by_order;
-
-size_t order_of(int32_t offset) {
-    return static_cast<size_t>(std::lower_bound(offsets_in_order.begin(), offsets_in_order.end(), offset) -
-                               offsets_in_order.begin());
-}
-
+// Where each entry of the runs read before stands in FileIndex now: the
+// grouping moves entries.
 void note_positions() {
-    offsets_in_order.assign(FileIndex, FileIndex + file_count);
-    std::sort(offsets_in_order.begin(), offsets_in_order.end());
-    position_by_order.resize(offsets_in_order.size());
-    for (int32_t p = 0; p < file_count; ++p) position_by_order[order_of(FileIndex[p])] = p;
+    for (int32_t p = 0; p < file_count; ++p) note_position(FileIndex[p], p);
 }
-
-void forget_positions() {
-    offsets_in_order = std::vector<int32_t>();  // `= {}` would keep the capacity
-    position_by_order = std::vector<int32_t>();
-}
-
-int32_t position_of(int32_t offset) { return position_by_order[order_of(offset)]; }
 
 void exchange(int32_t p, int32_t q) {
     std::swap(FileIndex[p], FileIndex[q]);
-    position_by_order[order_of(FileIndex[p])] = p;
-    position_by_order[order_of(FileIndex[q])] = q;
+    note_position(FileIndex[p], p);
+    note_position(FileIndex[q], q);
 }
 
 // The candidate matched the base: both join the base's group; the candidate
@@ -136,7 +119,9 @@ void compare_run(int32_t base) {
     for (int32_t candidate : candidates_of(base)) {
         if (takes_no_part(candidate)) continue;  // grouped once is enough
         if (!may_be_identical(FileIndex[base], FileIndex[candidate])) continue;
-        if (const int ahead = compared_ahead(FileIndex[base], FileIndex[candidate]); ahead >= 0) {
+        int ahead = known_identical(FileIndex[base], FileIndex[candidate]);
+        if (ahead < 0) ahead = compared_ahead(FileIndex[base], FileIndex[candidate]);
+        if (ahead >= 0) {
             if (ahead == 1) join_group(base, candidate, k);
             continue;
         }
@@ -161,17 +146,17 @@ void compare_run(int32_t base) {
 // a pair it then meets that was not foreseen is compared when met.
 std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
     std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<bool> seen(offsets_in_order.size());  // by order_of
+    std::unordered_set<const int32_t*> seen;  // the sets of twins paired, by their first
     for (int32_t run = 0; run < file_count;) {
         int32_t end = run + 1;
         while (end < file_count && size_at(end) == size_at(run)) ++end;
         if (end - run == 2) pairs.emplace_back(FileIndex[run], FileIndex[run + 1]);
         for (int32_t p = run; end - run > 2 && p < end; ++p) {
             std::span<const int32_t> twins;
-            if (seen[order_of(FileIndex[p])] || !possible_twins(FileIndex[p], twins) || twins.size() < 2) continue;
+            if (!possible_twins(FileIndex[p], twins) || twins.size() < 2 || !seen.insert(twins.data()).second) continue;
             for (int32_t twin : twins) {
-                seen[order_of(twin)] = true;
-                if (twin != FileIndex[p]) pairs.emplace_back(FileIndex[p], twin);
+                if (twin != FileIndex[p] && known_identical(FileIndex[p], twin) < 0)
+                    pairs.emplace_back(FileIndex[p], twin);
             }
         }
         run = end;
@@ -181,9 +166,9 @@ std::vector<std::pair<int32_t, int32_t>> expected_pairs() {
 
 // What the reads before the grouping loop may cost, in the bar's clusters:
 // the first bytes of every file of a run of three or more, the whole of
-// those larger than that (a digest), and the expected comparisons (every
-// file of a run of two, and again those larger ones).  Counted in the same
-// bar, so that it moves from the first file read.
+// those larger than that (side by side or for a digest), and the expected
+// comparisons (every file of a run of two, and again those larger ones).
+// Counted in the same bar, so that it moves from the first file read.
 ReadWork read_work_estimate() {
     ReadWork work;
     for (int32_t run = 0; run < file_count;) {
@@ -201,6 +186,12 @@ ReadWork read_work_estimate() {
         }
         run = end;
     }
+    return work;
+}
+
+int64_t pairs_work(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+    int64_t work = 0;
+    for (auto [a, b] : pairs) work += clusters_of(file_at(a)->size) + clusters_of(file_at(b)->size);
     return work;
 }
 
@@ -235,7 +226,10 @@ void identify_by_content() {
     work_total += reads.first_bytes + reads.digests + reads.comparisons;
     digest_size_runs(reads.digests);
     note_positions();
-    compare_ahead(expected_pairs(), reads.comparisons);
+    auto pairs = expected_pairs();
+    const int64_t share = std::min(reads.comparisons, pairs_work(pairs));
+    progress_credit(reads.comparisons - share);  // what the reading side by side told
+    compare_ahead(std::move(pairs), share);
     int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0); base + 1 < file_count;) {
@@ -249,6 +243,5 @@ void identify_by_content() {
     }
     forget_digests();
     forget_compared();
-    forget_positions();
     win_hide(progress_window);
 }

@@ -172,19 +172,23 @@ uint64_t dos_drive_device(int drive);
 
 // ---- Many files read at once --------------------------------------------------
 
-// Opens the files of `count` items for reading, one or two files an item,
-// as dos_open_read_id does, and hands their handles to `use`; they are closed
-// when `use` returns, and a file that cannot be opened is handed over as -1.
-// Items are worked on several at a time on threads of the platform's own:
-// `use` may run for different items at once, so it may only read its
-// handles (dos_read, dos_seek, dos_file_length, dos_file_identity) and
-// change what belongs to its item.  dos_last_error is per thread.  Critical
-// errors met on those threads run the critical-error hook once, on the
-// caller's thread, at the end.
+// Opens the files of `count` items for reading, one to DOS_BATCH_MOST_FILES
+// files an item, as dos_open_read_id does, and hands their handles to `use`;
+// they are closed when `use` returns, and a file that cannot be opened is
+// handed over as -1.  Items are worked on several at a time on threads of
+// the platform's own: `use` may run for different items at once, so it may
+// only read its handles (dos_read, dos_read_several, dos_seek,
+// dos_file_length, dos_file_identity) and change what belongs to its item.
+// dos_last_error is per thread.  Critical errors met on those threads run
+// the critical-error hook once, on the caller's thread, at the end.
+constexpr int DOS_BATCH_MOST_FILES = 32;
 struct DosFileBatch {
     size_t count;
-    int files;  // an item's: 1 or 2
+    int files;  // an item's: 1 to DOS_BATCH_MOST_FILES
     void* context;
+    // Where items have fewer files than `files`: how many that item has
+    // (1 to `files`); `use` gets that many handles.  May be nullptr.
+    int (*files_of)(void* context, size_t item);
     // The DOS path of one file of an item into `path` (room for 81), and
     // the file id (dos_find_file_id) it must lead to: a path that leads to
     // another file is handed over as -1.  On the caller's thread.  False
@@ -195,8 +199,38 @@ struct DosFileBatch {
     // Called on the caller's thread about every 50 ms while it waits for
     // the helpers (a progress display); may be nullptr.
     void (*waiting)(void* context) = nullptr;
+    // The files are read from their start towards their end: the disk may
+    // read ahead of the reads.
+    bool front_to_back = false;
 };
 void dos_read_files(const DosFileBatch& batch);
+
+// One read of dos_read_several: up to `count` bytes into `buffer`, fewer
+// only where the file ends; `got` is set to the bytes read, or -1 when a
+// read failed.
+struct DosRead {
+    int handle;
+    void* buffer;
+    unsigned count;
+    int got;
+};
+// Makes the reads, each as dos_read would until its count or the end of
+// its file.  Called from a batch's `use`, the reads may be made side by side
+// by the batch's threads that have no item of their own left; elsewhere
+// they are made one after another.  `done` (may be nullptr) is called for
+// each read once it is made, on the thread that made it, and returns before
+// dos_read_several does: it may look only at that read and what belongs to
+// it.
+void dos_read_several(DosRead* reads, size_t count, void (*done)(void* context, size_t read), void* context);
+
+// ---- Memory blocks ---------------------------------------------------------
+
+// A block of memory of its own (DOS's allocate-memory call), aligned to 4096
+// bytes, for large read buffers: it is given back whole when freed, so it
+// never stays behind in the heap.  nullptr when there is not enough memory.
+// Safe on any thread.
+void* dos_allocate(size_t bytes);
+void dos_free(void* block, size_t bytes);
 
 // ---- Streams ---------------------------------------------------------------
 

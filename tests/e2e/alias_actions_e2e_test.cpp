@@ -96,15 +96,16 @@ TEST_F(AliasActions, AWriteProtectedFileIsNotDeleted) {
     EXPECT_EQ(field(5, 15, 6), "4     ");
 }
 
-// Files of one size and the same first bytes, whose digests take a few
-// seconds to read (sparse, so nothing is written): the bar moves from the
-// first second, while they are read, not only once the grouping starts.
+// Files of one size and the same first bytes, which take a while to read
+// (sparse, so nothing is written): the bar moves while they are read, not
+// only once the grouping starts.  Watched frame by frame, since reading
+// them side by side may take well under a second.
 TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
     FixtureTree tree;
     for (int i = 1; i <= 8; ++i) {
         const std::string name = tree.path("f" + std::to_string(i) + ".dat");
         tree.file("f" + std::to_string(i) + ".dat", "");
-        ASSERT_EQ(truncate(name.c_str(), off_t{150} << 20), 0);
+        ASSERT_EQ(truncate(name.c_str(), off_t{400} << 20), 0);
         FILE* file = std::fopen(name.c_str(), "r+b");  // the last byte tells them apart
         ASSERT_NE(file, nullptr);
         std::fseek(file, -1, SEEK_END);
@@ -117,14 +118,23 @@ TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
     ASSERT_TRUE(screen->press("F5", [&] { return screen->dump().find("Identifying duplicates by file contents") !=
                                                  std::string::npos; }))
         << screen->dump();
-    usleep(1000000);
-    const std::string shown = screen->dump();
-    if (shown.find("Identifying duplicates by file contents") == std::string::npos) {
-        GTEST_SKIP() << "read within a second: nothing to watch";
-    }
     // The bar's tip follows the cells it has filled: "─┤", where a bar at
     // its start is the tip alone.
-    EXPECT_NE(shown.find("─┤"), std::string::npos) << "the bar is still at its tip:\n" << shown;
+    int frames = 0;
+    bool moved = false;
+    std::string last;
+    ASSERT_TRUE(screen->wait_until(
+        [&] {
+            const std::string shown = screen->dump();
+            if (shown.find("Identifying duplicates by file contents") == std::string::npos) return true;
+            ++frames;
+            last = shown;
+            moved = shown.find("─┤") != std::string::npos;
+            return moved;
+        },
+        std::chrono::seconds(60)));
+    if (!moved && frames < 3) GTEST_SKIP() << "read before the bar could be watched";
+    EXPECT_TRUE(moved) << "the bar stayed at its tip while the files were read:\n" << last;
 }
 
 }  // namespace

@@ -97,11 +97,13 @@ bool skip_by_type(unsigned char d_type) {
            d_type == DT_BLK;
 }
 
+EntryDetails details_from(const struct statx& st) {
+    return {S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size), pack_mtime(st.stx_mtime.tv_sec)};
+}
+
 HostEntry entry_from(std::string_view name, const struct statx& st, std::string& names) {
     HostEntry entry;
     entry.attrib = dos_attributes(S_ISDIR(st.stx_mode), st.stx_mode, name);
-    entry.size = S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size);
-    entry.stamp = pack_mtime(st.stx_mtime.tv_sec);
     entry.inode = st.stx_ino;
     entry.name_at = static_cast<uint32_t>(names.size());
     entry.name_length = static_cast<uint16_t>(name.size());
@@ -112,7 +114,8 @@ HostEntry entry_from(std::string_view name, const struct statx& st, std::string&
 
 // Reads the visible entries; failure is set only for errors that matter
 // (an entry that vanished while being read is simply not there).
-std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::string& names, Failure& failure) {
+std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::string& names,
+                                    std::vector<EntryDetails>* details, Failure& failure) {
     std::vector<HostEntry> entries;
     UniqueFd fd(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
@@ -144,7 +147,9 @@ std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::strin
         }
         // A listing of more names than its offsets reach is cut short.
         if (names.size() + name.size() >= UINT32_MAX) break;
-        if (is_visible(st, volume)) entries.push_back(entry_from(name, st, names));
+        if (!is_visible(st, volume)) continue;
+        entries.push_back(entry_from(name, st, names));
+        if (details != nullptr) details->push_back(details_from(st));
     }
     if (errno != 0) failure = errno_failure(errno, Missing::path, Intent::read);
     return entries;
@@ -157,12 +162,33 @@ void give_dos_names(Listing& listing, const struct stat& dir) {
     for (const HostEntry& entry : entries) host_names.emplace_back(listing.host_name(entry));
     const DirectoryId id{static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino)};
     std::vector<std::string> dos_names = stable_short_names(id, host_names);
-    for (size_t i = 0; i < entries.size(); ++i) entries[i].dos_name = dos_names[i];
-    std::erase_if(entries, [](const HostEntry& entry) { return entry.dos_name.empty(); });
-    std::sort(entries.begin(), entries.end(),
-              [](const HostEntry& a, const HostEntry& b) {
-                  return std::string_view(a.dos_name) < std::string_view(b.dos_name);
-              });
+    std::vector<uint32_t> order;  // the entries that got a name, by it
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].dos_name = dos_names[i];
+        if (!dos_names[i].empty()) order.push_back(static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return dos_names[a] < dos_names[b]; });
+    std::vector<HostEntry> sorted;
+    std::vector<EntryDetails> details;
+    sorted.reserve(order.size());
+    details.reserve(listing.details.empty() ? 0 : order.size());
+    for (uint32_t i : order) {
+        sorted.push_back(entries[i]);
+        if (!listing.details.empty()) details.push_back(listing.details[i]);
+    }
+    entries = std::move(sorted);
+    listing.details = std::move(details);
+}
+
+ListingPtr without_details(const Listing& listing) {
+    auto names_only = std::make_shared<Listing>();
+    names_only->entries = listing.entries;
+    names_only->stamp = listing.stamp;
+    names_only->racy = listing.racy;
+    names_only->modified_ns = listing.modified_ns;
+    names_only->changed_ns = listing.changed_ns;
+    names_only->names = listing.names;
+    return names_only;
 }
 
 bool still_valid(const Listing& listing, const struct stat& dir) {
@@ -180,10 +206,11 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
     return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
 }
 
-ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure) {
+ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
+                             bool details) {
     const int64_t listed_at = realtime_ns();
     auto listing = std::make_shared<Listing>();
-    listing->entries = read_entries(dir_fd, volume, listing->names, failure);
+    listing->entries = read_entries(dir_fd, volume, listing->names, details ? &listing->details : nullptr, failure);
     if (failure) return nullptr;
     ++reads;
     give_dos_names(*listing, dir);
@@ -226,12 +253,17 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
             !(freshness == Freshness::settled && cached->racy))
             return cached;
     }
-    ListingPtr listing = freshness == Freshness::fresh ? take_prefetched(key) : nullptr;
+    const bool fresh = freshness == Freshness::fresh;
+    ListingPtr listing = fresh ? take_prefetched(key) : nullptr;
     if (listing && !still_valid(*listing, dir)) listing = nullptr;
-    if (!listing) listing = read_host_listing(dir_fd, volume, dir, failure);
-    if (listing) cache().put(key, listing);
+    if (!listing) listing = read_host_listing(dir_fd, volume, dir, failure, fresh);
+    if (!listing) return nullptr;
+    // The cache keeps names, not what a search reports (a third of the memory).
+    cache().put(key, listing->details.empty() ? listing : without_details(*listing));
     return listing;
 }
+
+ListingPtr cached_listing(const ListingKey& key) { return cache().get(key); }
 
 void forget_listing(int dir_fd, const Volume& volume) {
     struct stat dir {};

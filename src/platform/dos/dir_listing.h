@@ -19,20 +19,30 @@ namespace plat {
 
 // One visible entry; its host name is kept by its listing (a cache of a
 // million entries holds no string of its own for each).
+#pragma pack(push, 4)
 struct HostEntry {
     uint64_t inode = 0;
-    int64_t size = 0;
-    PackedStamp stamp{};
     uint32_t name_at = 0;  // in the listing's names; 0 is ""
     uint16_t name_length = 0;
     DosName dos_name;
     uint8_t attrib = 0;
     bool is_directory() const;
 };
-static_assert(sizeof(HostEntry) == 40, "a cache holds up to a million");
+#pragma pack(pop)
+static_assert(sizeof(HostEntry) == 28, "a cache holds up to a million");
+
+// What a search reports of an entry besides its name: only listings read
+// for a search keep it, the cache does not.
+#pragma pack(push, 4)
+struct EntryDetails {
+    int64_t size = 0;
+    PackedStamp stamp{};
+};
+#pragma pack(pop)
 
 struct Listing {
     std::vector<HostEntry> entries;  // ascending DOS names
+    std::vector<EntryDetails> details;  // by entry, in a listing read for a search; else empty
     PackedStamp stamp{};             // the directory's own modification time
     // Changed so shortly before it was read that a change in the same clock
     // tick would leave its times as they are.
@@ -73,13 +83,19 @@ struct ListingKeyHash {
 ListingKey listing_key(const struct stat& dir, const Volume& volume);
 
 // Reads the directory open as dir_fd from the host, whose status `dir` was
-// taken just before; safe on any thread.  On failure returns nullptr and
-// sets failure.
-ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure);
+// taken just before, with each entry's details or not; safe on any
+// thread.  On failure returns nullptr and sets failure.
+ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
+                             bool details = true);
 
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
-// enough).  On failure returns nullptr and sets failure.
+// enough), with its entries' details only when fresh.  On failure returns
+// nullptr and sets failure.
 ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure);
+// The cached listing of a directory as it was last read, unchecked (the
+// directory's times are not looked at); nullptr when none is cached.  For
+// finding host names, where what is then opened is checked itself.
+ListingPtr cached_listing(const ListingKey& key);
 // Drops the cached listing of the directory after changing it.
 void forget_listing(int dir_fd, const Volume& volume);
 void clear_listing_cache();

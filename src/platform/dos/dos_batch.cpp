@@ -5,6 +5,8 @@
 // back to the caller's thread, which opens it as dos_open_read_id does and so
 // reports what it meets in the usual way.
 #include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <span>
@@ -24,6 +27,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/helper_threads.h"
@@ -32,48 +36,95 @@ namespace plat {
 
 namespace {
 
-constexpr size_t kChunk = 16;
+constexpr size_t kChunk = 64;
 constexpr size_t kMostChunks = 64;
-// Directories looked up in one batch; each holds a descriptor.
-constexpr size_t kMostDirectories = 256;
+// Directories looked up in one batch: those opened hold a descriptor each.
+constexpr size_t kMostDirectories = 1024;
+constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
-constexpr int kMostFiles = 2;
+constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
+// Fewer bytes than this are read at once by the thread that asks: handing
+// them to others would cost more than reading them.
+constexpr uint64_t kSpareReadsFrom = 256 * 1024;
 
 // One file, found in its directory's listing.
+struct BatchDirectory;
 struct Found {
-    DirHandle dir;
-    std::string host_name;
+    std::shared_ptr<const BatchDirectory> directory;
+    DirHandle dir;               // its directory opened, or nullptr: by its path from the root
+    std::string_view host_name;  // in its directory's listing
     uint64_t inode = 0;
-    Volume volume;
 };
 
-struct Job {
-    size_t item = 0;
-    std::array<Found, kMostFiles> files;
+// Items for the helpers, a few at a time (a wake-up for each would cost
+// more than finding it), each with its files found.
+struct Chunk {
+    std::vector<size_t> items;
+    std::vector<size_t> firsts;  // each item's first in `files`
+    std::vector<Found> files;
 };
 
-// Jobs from the caller's thread to the helpers, a few at a time (a wake-up
-// for each would cost more than finding it), and the items sent back.
+// A read of dos_read_several that a helper with no item may make.
+struct SpareRead {
+    DosRead* read = nullptr;
+    size_t index = 0;
+    void (*done)(void*, size_t) = nullptr;
+    void* context = nullptr;
+    std::atomic<size_t>* left = nullptr;  // the reads of its call not made yet
+};
+
+// As many bytes as the file still has, up to the count.
+void make_read(DosRead& read) {
+    unsigned got = 0;
+    auto* bytes = static_cast<uint8_t*>(read.buffer);
+    while (got < read.count) {
+        const int n = dos_read(read.handle, bytes + got, read.count - got);
+        if (n < 0) {
+            read.got = -1;
+            return;
+        }
+        if (n == 0) break;
+        got += static_cast<unsigned>(n);
+    }
+    read.got = static_cast<int>(got);
+}
+
+// What a helper takes next.
+enum class Work { chunk, read, none };
+
+// Chunks from the caller's thread to the helpers, the items sent back, and
+// the reads of dos_read_several that helpers without an item may make.
+// Helpers stay until no chunk is left and none is being worked on, as one
+// being worked on may still ask for reads.
 class JobQueue {
 public:
     explicit JobQueue(const DosFileBatch& batch) : batch_(batch) {}
 
-    void push(std::vector<Job> jobs) {
+    void push(Chunk chunk) {
         std::unique_lock lock(mutex_);
         while (!room_.wait_for(lock, kWaitingCall, [&] { return chunks_.size() < kMostChunks; })) call_waiting(lock);
-        chunks_.push_back(std::move(jobs));
+        chunks_.push_back(std::move(chunk));
         ready_.notify_one();
     }
-    // False once the queue is closed and empty.
-    bool pop(std::vector<Job>& jobs) {
+    Work next(Chunk& chunk, SpareRead& read) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !chunks_.empty() || closed_; });
-        if (chunks_.empty()) return false;
-        jobs = std::move(chunks_.front());
+        ready_.wait(lock, [&] { return !reads_.empty() || !chunks_.empty() || (closed_ && busy_ == 0); });
+        if (!reads_.empty()) {
+            read = reads_.front();
+            reads_.pop_front();
+            return Work::read;
+        }
+        if (chunks_.empty()) return Work::none;
+        chunk = std::move(chunks_.front());
         chunks_.pop_front();
+        ++busy_;
         room_.notify_one();
-        return true;
+        return Work::chunk;
+    }
+    void chunk_done() {
+        std::lock_guard lock(mutex_);
+        if (--busy_ == 0 && closed_) ready_.notify_all();
     }
     void close() {
         std::lock_guard lock(mutex_);
@@ -99,6 +150,33 @@ public:
         return std::move(sent_back_);
     }
 
+    // The reads of one dos_read_several call, for whoever is free.
+    void offer(DosRead* reads, size_t count, void (*done)(void*, size_t), void* context,
+               std::atomic<size_t>* left) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < count; ++i) reads_.push_back({reads, i, done, context, left});
+        ready_.notify_all();
+        read_done_.notify_all();  // callers waiting for their own reads may make these
+    }
+    // A read to make while the caller's reads are not all made; false
+    // once they are.
+    bool read_while_waiting(std::atomic<size_t>* left, SpareRead& read) {
+        std::unique_lock lock(mutex_);
+        read_done_.wait(lock, [&] { return *left == 0 || !reads_.empty(); });
+        if (*left == 0) return false;
+        read = reads_.front();
+        reads_.pop_front();
+        return true;
+    }
+    void make(const SpareRead& spare) {
+        make_read(spare.read[spare.index]);
+        if (spare.done != nullptr) spare.done(spare.context, spare.index);
+        if (spare.left->fetch_sub(1) == 1) {
+            std::lock_guard lock(mutex_);  // the caller is waiting, or about to check
+            read_done_.notify_all();
+        }
+    }
+
 private:
     // Without the lock: what the caller does then may take a while.
     void call_waiting(std::unique_lock<std::mutex>& lock) {
@@ -110,36 +188,107 @@ private:
 
     const DosFileBatch& batch_;
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;  // room in the queue, or a helper done
-    std::deque<std::vector<Job>> chunks_;
+    std::condition_variable ready_;      // a chunk or a read to take, or the end
+    std::condition_variable room_;       // room in the queue, or a helper done
+    std::condition_variable read_done_;  // a call's last read made, or reads offered
+    std::deque<Chunk> chunks_;
+    std::deque<SpareRead> reads_;
     std::vector<size_t> sent_back_;
     size_t helpers_done_ = 0;
+    size_t busy_ = 0;  // chunks being worked on
     bool closed_ = false;
 };
 
+// The batch a helper thread works for: its reads may go to the others.
+thread_local JobQueue* helping = nullptr;
+
 // A directory of the batch: the files come directory by directory, and a
 // pair's two files from two that come again and again.
+// Where the drive's directories are known from their cached listings, by
+// its host path from the drive's root (one call opens a file in it); else
+// opened.
 struct BatchDirectory {
+    // Opened where the host path is not known, or once the directory is
+    // met again: opening a file in it then walks one name, not the path.
     DirHandle dir;
-    ListingPtr listing;  // nullptr when the directory could not be read
+    int uses = 0;
+    int root = -1;
+    std::string host_path;  // from the root, with a '/' after each name
+    ListingPtr listing;     // nullptr when the directory could not be read
     Volume volume;
 };
 
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
-using Directories = std::unordered_map<std::string, BatchDirectory>;
+struct Directories {
+    std::unordered_map<std::string, std::shared_ptr<BatchDirectory>> by_path;
+    size_t opened = 0;
+    std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
+};
 
-BatchDirectory look_up_directory(const char* path) {
-    BatchDirectory found;
+// Which directory a drive's root is, asked once a batch; false where its
+// directories cannot be opened by host path.
+bool root_key(const Drive& drive, Directories& directories, ListingKey& key) {
+    for (const auto& [known, root] : directories.roots) {
+        if (known == &drive) {
+            key = root;
+            return true;
+        }
+    }
+    struct stat root {};
+    if (!beneath_paths(drive.root.get()) || fstat(drive.root.get(), &root) != 0) return false;
+    key = listing_key(root, drive.volume);
+    directories.roots.emplace_back(&drive, key);
+    return true;
+}
+
+// The host path of a directory through the cached listings of those on the
+// way, without a system call: a listing out of date only leads to a name
+// that is not there or to another file, which the inode check after the
+// open tells.  False where a listing is not cached.
+bool host_path_of(const Drive& drive, std::span<const std::string> parts, Directories& directories,
+                  BatchDirectory& found) {
+    ListingKey key;
+    if (!root_key(drive, directories, key)) return false;
+    ListingPtr listing = cached_listing(key);
+    std::string host_path;
+    for (const std::string& part : parts) {
+        const HostEntry* entry = listing ? listing->find(part) : nullptr;
+        if (entry == nullptr || !entry->is_directory()) return false;
+        host_path.append(listing->host_name(*entry)).push_back('/');
+        key.inode = entry->inode;
+        listing = cached_listing(key);
+    }
+    if (!listing) return false;
+    found.root = drive.root.get();
+    found.host_path = std::move(host_path);
+    found.listing = std::move(listing);
+    return true;
+}
+
+// The directory opened by its host path; false where that fails (its files
+// are then opened by their paths from the root).
+bool open_by_host_path(BatchDirectory& directory) {
+    struct stat st {};
+    const int fd = open_path_beneath(directory.root, directory.host_path.empty() ? "." : directory.host_path.c_str(),
+                                     O_PATH | O_DIRECTORY, directory.volume, st, true);
+    if (fd < 0) return false;
+    directory.dir = std::make_shared<const UniqueFd>(fd);
+    return true;
+}
+
+std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories& directories) {
+    auto shared = std::make_shared<BatchDirectory>();
+    BatchDirectory& found = *shared;
     Located located;
-    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return found;
+    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return shared;
     found.volume = located.drive->volume;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
-    if (open_directory(*located.drive, parts, found.dir)) return found;
+    if (host_path_of(*located.drive, parts, directories, found)) return shared;
+    if (open_directory(*located.drive, parts, found.dir)) return shared;
     Failure why;
     found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
-    return found;
+    return shared;
 }
 
 // The file a path names, if it is the file wanted; false when the caller's
@@ -149,17 +298,26 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
     const std::string prefix(text.substr(0, separator + 1));
-    auto known = directories.find(prefix);
-    if (known == directories.end()) {
-        if (directories.size() >= kMostDirectories) directories.clear();
-        known = directories.emplace(prefix, look_up_directory(path)).first;
+    auto known = directories.by_path.find(prefix);
+    if (known == directories.by_path.end()) {
+        if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
+            directories.by_path.clear();
+            directories.opened = 0;
+        }
+        known = directories.by_path.emplace(prefix, look_up_directory(path, directories)).first;
+        if (known->second->dir) ++directories.opened;
     }
-    const BatchDirectory& directory = known->second;
+    BatchDirectory& directory = *known->second;
+    if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory))
+        ++directories.opened;
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found = Found{directory.dir, std::string(directory.listing->host_name(*entry)), entry->inode, directory.volume};
+    found.directory = known->second;
+    found.dir = directory.dir;
+    found.host_name = directory.listing->host_name(*entry);
+    found.inode = entry->inode;
     return true;
 }
 
@@ -169,40 +327,70 @@ struct ItemPaths {
     std::array<uint64_t, kMostFiles> file_ids;
 };
 
+int files_of(const DosFileBatch& batch, size_t item) {
+    return batch.files_of == nullptr ? batch.files : std::clamp(batch.files_of(batch.context, item), 1, batch.files);
+}
+
 // Asks for the paths of an item's files, once; false when the batch is to
 // stop there.
 bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
-    for (int file = 0; file < batch.files; ++file) {
+    for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
-        paths.paths[f].fill('\0');
+        paths.paths[f][0] = '\0';
         paths.file_ids[f] = 0;
         if (!batch.path_of(batch.context, item, file, paths.paths[f].data(), &paths.file_ids[f]) && file == 0)
             return false;
+        paths.paths[f][kPathRoom - 1] = '\0';
     }
     return true;
 }
 
-// The job for an item's files; false when the caller's thread should open
-// them itself.
-bool find_job(const DosFileBatch& batch, const ItemPaths& paths, Directories& directories, Job& job) {
-    for (int file = 0; file < batch.files; ++file) {
+// The item's files found, added to the chunk; false (and the chunk as it
+// was) when the caller's thread should open them itself.
+bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, Directories& directories,
+               Chunk& chunk) {
+    const size_t first = chunk.files.size();
+    for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
-        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, job.files[f])) return false;
+        Found& found = chunk.files.emplace_back();
+        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, found)) {
+            chunk.files.resize(first);
+            return false;
+        }
     }
+    chunk.items.push_back(item);
+    chunk.firsts.push_back(first);
     return true;
+}
+
+// The disk may read ahead of a file read front to back.
+void reading_front_to_back(const DosFileBatch& batch, int handle) {
+    if (batch.front_to_back && handle >= 0) posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+using Handles = std::array<int, kMostFiles>;
+
+void close_all(Handles& handles) {
+    for (int& handle : handles) {
+        if (handle >= 0) {
+            forget_identity(handle);
+            close(handle);
+        }
+        handle = -1;
+    }
 }
 
 // As dos_open_read_id, on the caller's thread.
 void open_and_use_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths) {
-    std::array<int, kMostFiles> handles{-1, -1};
-    for (int file = 0; file < batch.files; ++file) {
+    Handles handles;
+    handles.fill(-1);
+    for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         handles[f] = dos_open_read_id(paths.paths[f].data(), paths.file_ids[f]);
+        reading_front_to_back(batch, handles[f]);
     }
     batch.use(batch.context, item, handles.data());
-    for (int handle : handles) {
-        if (handle >= 0) dos_close(handle);
-    }
+    close_all(handles);
 }
 
 // The items on the caller's thread alone.
@@ -220,35 +408,59 @@ void read_all_here(const DosFileBatch& batch) {
     read_here(batch, items);
 }
 
-// The files of a job opened on a helper thread: all of them, each still the
-// file its listing showed, or none.
-bool open_job(const Job& job, int files, std::array<int, kMostFiles>& handles) {
-    for (int file = 0; file < files; ++file) {
-        const Found& found = job.files[static_cast<size_t>(file)];
+// The files of an item opened on a helper thread: all of them, each still
+// the file its listing showed, or none.
+bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles& handles) {
+    for (size_t file = 0; file < files.size(); ++file) {
+        const Found& found = files[file];
+        const BatchDirectory& directory = *found.directory;
         struct stat st {};
-        const int fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, found.volume,
-                                    false, st);
-        handles[static_cast<size_t>(file)] = fd;
+        int fd = -1;
+        if (found.dir) {
+            fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false,
+                              st);
+        } else if (directory.host_path.size() + found.host_name.size() < PATH_MAX) {
+            char path[PATH_MAX];
+            directory.host_path.copy(path, directory.host_path.size());
+            found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
+            path[directory.host_path.size() + found.host_name.size()] = '\0';
+            fd = open_path_beneath(directory.root, path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
+        }
+        handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
+        note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+        reading_front_to_back(batch, fd);
     }
     return true;
+}
+
+void work_on(const DosFileBatch& batch, JobQueue& queue, const Chunk& chunk) {
+    Handles handles;
+    handles.fill(-1);
+    for (size_t i = 0; i < chunk.items.size(); ++i) {
+        const size_t end = i + 1 < chunk.items.size() ? chunk.firsts[i + 1] : chunk.files.size();
+        const std::span<const Found> found(chunk.files.data() + chunk.firsts[i], end - chunk.firsts[i]);
+        if (open_item(batch, found, handles)) batch.use(batch.context, chunk.items[i], handles.data());
+        else queue.send_back(chunk.items[i]);  // changed since it was listed, or unreadable
+        close_all(handles);
+    }
 }
 
 void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical) {
     leave_signals_to_the_main_thread();
     defer_critical_errors(&critical);
-    std::vector<Job> jobs;
-    while (queue.pop(jobs)) {
-        for (const Job& job : jobs) {
-            std::array<int, kMostFiles> handles{-1, -1};
-            const bool opened = open_job(job, batch.files, handles);
-            if (opened) batch.use(batch.context, job.item, handles.data());
-            else queue.send_back(job.item);  // changed since it was listed, or unreadable
-            for (int handle : handles) {
-                if (handle >= 0) close(handle);
-            }
+    helping = &queue;
+    Chunk chunk;
+    SpareRead read;
+    for (Work work; (work = queue.next(chunk, read)) != Work::none;) {
+        if (work == Work::read) {
+            queue.make(read);
+            continue;
         }
+        work_on(batch, queue, chunk);
+        queue.chunk_done();
     }
+    helping = nullptr;
     queue.helper_done();
 }
 
@@ -260,7 +472,7 @@ void dos_read_files(const DosFileBatch& batch) {
     using namespace plat;
     if (batch.files < 1 || batch.files > kMostFiles) return;
     const unsigned helpers = helper_threads();
-    if (helpers == 0 || batch.count < 2) {
+    if (helpers == 0 || batch.count == 0) {
         read_all_here(batch);
         return;
     }
@@ -278,23 +490,38 @@ void dos_read_files(const DosFileBatch& batch) {
     }
 
     Directories directories;
-    std::vector<Job> jobs;
+    Chunk chunk;
     ItemPaths paths;
     for (size_t item = 0; item < batch.count; ++item) {
         if (!paths_of(batch, item, paths)) break;
-        Job job;
-        job.item = item;
-        if (!find_job(batch, paths, directories, job)) {
+        if (!find_item(batch, item, paths, directories, chunk)) {
             open_and_use_here(batch, item, paths);
             continue;
         }
-        jobs.push_back(std::move(job));
-        if (jobs.size() == kChunk) queue.push(std::exchange(jobs, {}));
+        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, {}));
     }
-    if (!jobs.empty()) queue.push(std::move(jobs));
+    if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();
     queue.wait_for_helpers(threads.size());
     threads.clear();  // joins them
     read_here(batch, queue.take_sent_back());
     if (critical) run_critical_hook();
+}
+
+void dos_read_several(DosRead* reads, size_t count, void (*done)(void* context, size_t read), void* context) {
+    using namespace plat;
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += reads[i].count;
+    JobQueue* queue = helping;
+    if (queue == nullptr || count < 2 || bytes < kSpareReadsFrom) {
+        for (size_t i = 0; i < count; ++i) {
+            make_read(reads[i]);
+            if (done != nullptr) done(context, i);
+        }
+        return;
+    }
+    std::atomic<size_t> left{count};
+    queue->offer(reads, count, done, context, &left);
+    // This thread makes what the others do not take first.
+    for (SpareRead read; queue->read_while_waiting(&left, read);) queue->make(read);
 }

@@ -7,12 +7,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_resolve.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/dos/helper_threads.h"
 
@@ -70,10 +72,13 @@ void run(Seen& seen) {
     dos_read_files(batch);
 }
 
-class BatchTest : public ::testing::TestWithParam<unsigned> {
+// Helper threads, and whether the kernel lacks openat2 (then the helpers
+// open files in their opened directories, not by their paths).
+class BatchTest : public ::testing::TestWithParam<std::tuple<unsigned, bool>> {
 protected:
     void SetUp() override {
-        plat::set_helper_threads(GetParam());
+        plat::set_helper_threads(std::get<0>(GetParam()));
+        plat::use_openat_fallback(std::get<1>(GetParam()));
         tree.file("alpha.txt", "alpha, read in a few pieces");
         tree.dir("sub");
         tree.file("sub/bravo.txt", "bravo");
@@ -86,7 +91,10 @@ protected:
         }
         ASSERT_EQ(dostest::map_drives({drive_option('C', tree.root())}, tree.root()), "");
     }
-    void TearDown() override { plat::dos_reset(); }
+    void TearDown() override {
+        plat::use_openat_fallback(false);
+        plat::dos_reset();
+    }
 
     dostest::TempTree tree;
 };
@@ -154,6 +162,30 @@ TEST_P(BatchTest, APathLeadingToAnotherFileGivesMinusOne) {
     EXPECT_EQ(seen.contents[3], std::vector<std::string>{"100"});
 }
 
+// Listings read before two directories changed places lead the helpers
+// to old names: only the file each path leads to now is opened.
+TEST_P(BatchTest, DirectoriesThatChangedPlacesSinceTheyWereListed) {
+    FindRecord bravo{}, f1{};
+    ASSERT_EQ(dos_find_first("C:\\SUB\\BRAVO.TXT", 0, &bravo), 0);
+    ASSERT_EQ(dos_find_first("C:\\D0\\F1", 0, &f1), 0);
+    FindRecord root{};
+    ASSERT_EQ(dos_find_first("C:\\*.*", FA_DIREC, &root), 0);
+    const std::string r = tree.root() + "/";
+    ASSERT_EQ(rename((r + "sub").c_str(), (r + "was_sub").c_str()), 0);
+    ASSERT_EQ(rename((r + "d0").c_str(), (r + "sub").c_str()), 0);
+    ASSERT_EQ(rename((r + "was_sub").c_str(), (r + "d0").c_str()), 0);
+    tree.file("sub/bravo.txt", "another bravo");
+    Seen seen;
+    seen.paths = {"C:\\SUB\\BRAVO.TXT", "C:\\D0\\BRAVO.TXT", "C:\\D0\\F1", "C:\\SUB\\F1"};
+    seen.file_ids = {dos_find_file_id(&bravo), dos_find_file_id(&bravo), dos_find_file_id(&f1), dos_find_file_id(&f1)};
+    for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D1\\F" + std::to_string(f));  // enough for the helpers
+    run(seen);
+    EXPECT_EQ(seen.contents[0], std::vector<std::string>{"-1"}) << "another file of that name";
+    EXPECT_EQ(seen.contents[1], std::vector<std::string>{"bravo"});
+    EXPECT_EQ(seen.contents[2], std::vector<std::string>{"-1"});
+    EXPECT_EQ(seen.contents[3], std::vector<std::string>{"1"});
+}
+
 TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {
     Seen seen;
     for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D0\\F" + std::to_string(f));
@@ -183,8 +215,13 @@ TEST_P(BatchTest, CriticalErrorsRunTheHookOnTheCallersThread) {
     ASSERT_EQ(mkdir(tree.root().c_str(), 0755), 0);  // for the tree's own clean-up
 }
 
-INSTANTIATE_TEST_SUITE_P(Helpers, BatchTest, ::testing::Values(0u, 3u),
-                         [](const auto& info) { return info.param == 0 ? "AllOnTheCaller" : "ThreeHelpers"; });
+INSTANTIATE_TEST_SUITE_P(Helpers, BatchTest,
+                         ::testing::Values(std::tuple(0u, false), std::tuple(3u, false), std::tuple(3u, true)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) == 0 ? std::string("AllOnTheCaller")
+                                    : std::get<1>(info.param)    ? std::string("ThreeHelpersWithoutOpenat2")
+                                                                 : std::string("ThreeHelpers");
+                         });
 
 // What a helper thread meets: the error is its own, and the hook waits.
 TEST(DeferredCriticalErrors, AreNotedForTheCallerAndLeaveItsLastErrorAlone) {

@@ -13,6 +13,11 @@
 
 namespace plat {
 
+// Identities of descriptors this thread opened and still holds, as their
+// open found them: dos_file_identity then needs no call (a batch's files).
+void note_identity(int fd, uint64_t device, uint64_t inode);
+void forget_identity(int fd);
+
 // Whether DOS would let the file be written (not read-only).
 bool owner_may_write(mode_t mode);
 

@@ -32,12 +32,18 @@ struct Search {
     uint64_t last_use = 0;
     ListingPtr listing;
     std::vector<HostEntry> dots;  // "." and ".." of a subdirectory
+    std::vector<EntryDetails> dot_details;
     PaddedName pattern{};
     uint8_t mask = 0;
 
     size_t size() const { return dots.size() + listing->entries.size(); }
     const HostEntry& at(size_t i) const {
         return i < dots.size() ? dots[i] : listing->entries[i - dots.size()];
+    }
+    EntryDetails details_at(size_t i) const {
+        if (i < dots.size()) return dot_details[i];
+        const size_t at = i - dots.size();
+        return at < listing->details.size() ? listing->details[at] : EntryDetails{};
     }
     bool wants(const HostEntry& entry) const {
         return (entry.attrib & kMaskedBits & ~mask) == 0 &&
@@ -97,11 +103,11 @@ uint16_t claim_slot() {
     return static_cast<uint16_t>(best);
 }
 
-void fill(FindRecord* record, const HostEntry& entry) {
+void fill(FindRecord* record, const HostEntry& entry, const EntryDetails& details) {
     record->attrib = entry.attrib;
-    record->time = entry.stamp.time;
-    record->date = entry.stamp.date;
-    record->size = entry.size;
+    record->time = details.stamp.time;
+    record->date = details.stamp.date;
+    record->size = details.size;
     std::memset(record->name, 0, sizeof record->name);
     const std::string_view name = entry.dos_name;
     std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name - 1));
@@ -111,7 +117,7 @@ int advance(FindRecord* record, Search& search, RecordState state) {
     search.last_use = ++table().clock;
     for (size_t i = state.position; i < search.size(); ++i) {
         if (!search.wants(search.at(i))) continue;
-        fill(record, search.at(i));
+        fill(record, search.at(i), search.details_at(i));
         state.position = static_cast<uint32_t>(i + 1);
         store(record, state, search.at(i).inode);
         return 0;
@@ -123,11 +129,10 @@ int advance(FindRecord* record, Search& search, RecordState state) {
     return DOSERR_NO_MORE_FILES;
 }
 
-HostEntry dot_entry(const char* name, PackedStamp stamp) {
+HostEntry dot_entry(const char* name) {
     HostEntry entry;
     entry.dos_name = name;
     entry.attrib = FA_DIREC;
-    entry.stamp = stamp;
     return entry;
 }
 
@@ -146,11 +151,12 @@ Failure open_search(const char* path, Search& search) {
         prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);
 
     search.dots.clear();
+    search.dot_details.clear();
     if (!located.parts.empty()) {
         struct stat above {};
         if (fstat(parent->get(), &above) != 0) return errno_failure(errno, Missing::path, Intent::read);
-        search.dots.push_back(dot_entry(".", search.listing->stamp));
-        search.dots.push_back(dot_entry("..", pack_mtime(above.st_mtim.tv_sec)));
+        search.dots = {dot_entry("."), dot_entry("..")};
+        search.dot_details = {EntryDetails{0, search.listing->stamp}, EntryDetails{0, pack_mtime(above.st_mtim.tv_sec)}};
     }
     search.pattern = padded_pattern(located.pattern);
     return {};
@@ -219,7 +225,7 @@ int dos_find_totals(const FindRecord* record, int64_t cluster_bytes, FindTotals*
             out->directories += 1;
         } else {
             out->files += 1;
-            out->file_clusters += (entry.size + cluster - 1) / cluster;
+            out->file_clusters += (search.details_at(i).size + cluster - 1) / cluster;
         }
     }
     return 0;

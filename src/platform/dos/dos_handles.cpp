@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -16,6 +17,23 @@
 namespace plat {
 
 namespace {
+
+// A batch item's files at most.
+struct NotedIdentity {
+    int fd = -1;
+    FileIdentity identity{};
+};
+thread_local std::array<NotedIdentity, DOS_BATCH_MOST_FILES> noted{};
+
+bool noted_identity(int fd, FileIdentity& out) {
+    for (const NotedIdentity& n : noted) {
+        if (n.fd == fd && fd >= 0) {
+            out = n.identity;
+            return true;
+        }
+    }
+    return false;
+}
 
 Failure handle_failure(int err, Intent intent) {
     return errno_failure(err, Missing::file, intent);
@@ -60,6 +78,21 @@ Failure unlink_file(const char* path, std::optional<uint64_t> file_id) {
 }
 
 }  // namespace
+
+void note_identity(int fd, uint64_t device, uint64_t inode) {
+    for (NotedIdentity& n : noted) {
+        if (n.fd < 0) {
+            n = {fd, {device, inode}};
+            return;
+        }
+    }
+}
+
+void forget_identity(int fd) {
+    for (NotedIdentity& n : noted) {
+        if (n.fd == fd) n.fd = -1;
+    }
+}
 
 }  // namespace plat
 
@@ -106,6 +139,7 @@ int dos_close(int handle) {
 }
 
 int dos_file_identity(int handle, FileIdentity* out) {
+    if (plat::noted_identity(handle, *out)) return 0;
     struct stat st {};
     if (fstat(handle, &st) != 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
     *out = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

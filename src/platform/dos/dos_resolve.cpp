@@ -93,6 +93,27 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
     return owned.release();
 }
 
+bool beneath_paths(int root_fd) { return have_openat2(root_fd); }
+
+int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st,
+                      bool directory) {
+    if (!have_openat2(root_fd)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    // With O_PATH, O_NOFOLLOW would hand back a link itself; RESOLVE_NO_SYMLINKS refuses links.
+    flags |= O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY | O_NOFOLLOW);
+    const int fd = call_openat2(root_fd, host_path, flags, 0);
+    if (fd < 0) return -1;
+    UniqueFd owned(fd);
+    if (fstat(fd, &st) != 0) return -1;
+    if ((directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) || st.st_dev != volume.dev) {
+        errno = ELOOP;
+        return -1;
+    }
+    return owned.release();
+}
+
 Failure check_root(const Drive& drive) {
     struct stat st {};
     if (fstat(drive.root.get(), &st) != 0) {

@@ -25,6 +25,13 @@ namespace plat {
 // volume.  Returns the descriptor with its status in st, or -1 with errno.
 int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
                  const Volume& volume, bool directory, struct stat& st);
+// A regular file (or a directory) by its host path below the directory
+// root_fd (names joined by '/'), in one call: never out of it, through a link or onto
+// another mount.  Only where the kernel has openat2 (beneath_paths); -1
+// with errno otherwise.
+bool beneath_paths(int root_fd);
+int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st,
+                      bool directory);
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);
 

@@ -2,8 +2,10 @@
 
 #include <sys/sysmacros.h>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+
+#include <charconv>
+#include <cstdio>
 
 namespace plat {
 
@@ -16,7 +18,7 @@ std::string unescape(std::string_view field) {
         const std::string_view digits = field.substr(i + 1, 3);
         if (field[i] == '\\' && digits.size() == 3 &&
             digits.find_first_not_of("01234567") == std::string_view::npos) {
-            text += static_cast<char>(std::stoi(std::string(digits), nullptr, 8));
+            text += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
             i += 3;
             continue;
         }
@@ -25,23 +27,44 @@ std::string unescape(std::string_view field) {
     return text;
 }
 
-std::optional<MountRecord> parse_line(const std::string& line) {
-    std::istringstream fields(line);
-    std::string id, parent, dev, root, mount_point;
-    if (!(fields >> id >> parent >> dev >> root >> mount_point)) return std::nullopt;
-    unsigned major = 0, minor = 0;
-    char colon = 0;
-    std::istringstream dev_fields(dev);
-    if (!(dev_fields >> major >> colon >> minor) || colon != ':') return std::nullopt;
-    MountRecord record;
-    try {
-        record.id = std::stoull(id);
-    } catch (...) {
-        return std::nullopt;
+// The next field separated by blanks, or "" at the end of the line.
+std::string_view next_field(std::string_view& line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        line = {};
+        return {};
     }
+    line.remove_prefix(start);
+    const size_t end = std::min(line.find_first_of(" \t"), line.size());
+    const std::string_view field = line.substr(0, end);
+    line.remove_prefix(end);
+    return field;
+}
+
+// A whole field as an unsigned number.
+template <typename Number>
+bool number(std::string_view text, Number& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+// Streams are not used here: the run-time's stream machinery alone would
+// add some hundred kilobytes to every run.
+std::optional<MountRecord> parse_line(std::string_view line) {
+    std::string_view fields[5];
+    for (std::string_view& field : fields) {
+        if ((field = next_field(line)).empty()) return std::nullopt;
+    }
+    const std::string_view dev = fields[2];
+    const size_t colon = dev.find(':');
+    unsigned major = 0, minor = 0;
+    MountRecord record;
+    if (colon == std::string_view::npos || !number(dev.substr(0, colon), major) ||
+        !number(dev.substr(colon + 1), minor) || !number(fields[0], record.id))
+        return std::nullopt;
     record.dev = makedev(major, minor);
-    record.root = unescape(root);
-    record.mount_point = unescape(mount_point);
+    record.root = unescape(fields[3]);
+    record.mount_point = unescape(fields[4]);
     return record;
 }
 
@@ -61,18 +84,22 @@ bool path_within(std::string_view path, std::string_view dir) {
 
 std::vector<MountRecord> parse_mountinfo(std::string_view text) {
     std::vector<MountRecord> mounts;
-    std::istringstream lines{std::string(text)};
-    for (std::string line; std::getline(lines, line);)
-        if (auto record = parse_line(line)) mounts.push_back(std::move(*record));
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        if (auto record = parse_line(text.substr(0, end))) mounts.push_back(std::move(*record));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
     return mounts;
 }
 
 std::optional<std::vector<MountRecord>> read_mountinfo() {
-    std::ifstream file("/proc/self/mountinfo");
-    if (!file) return std::nullopt;
-    std::stringstream text;
-    text << file.rdbuf();
-    auto mounts = parse_mountinfo(text.str());
+    FILE* file = std::fopen("/proc/self/mountinfo", "re");
+    if (file == nullptr) return std::nullopt;
+    std::string text;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+    std::fclose(file);
+    auto mounts = parse_mountinfo(text);
     if (mounts.empty()) return std::nullopt;
     return mounts;
 }
