@@ -25,6 +25,8 @@
 #include "platform/video.h"
 #include "support/popup_table.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/screen_text.h"
 #include "ui/list_window.h"
 
 namespace actions_test {
@@ -56,9 +58,7 @@ constexpr uint16_t KEY_U = 'U';
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-actions-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-actions");
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
         reset_popup_table();  // so that the tests can also share one process
@@ -187,11 +187,6 @@ protected:
     }
 
     // ---- What can be seen ----------------------------------------------------
-    static std::string trimmed(const std::string& text) {
-        size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) return "";
-        return text.substr(first, text.find_last_not_of(' ') - first + 1);
-    }
     static std::string status_line() { return trimmed(headless_screen_row(STATUS_ROW)); }
     // Blanks the row the message box writes its text on, so that the next
     // message can be read there.

@@ -12,6 +12,7 @@
 
 #include "app/driver.h"
 #include "platform/headless.h"
+#include "support/screen_text.h"
 
 // The exit code; -1 (and a failure) when the platform would not start.
 // after_start runs once the platform is fresh, before the program: the
@@ -68,8 +69,4 @@ inline void feed_keys_when_read(std::vector<uint16_t> keys,
 }
 
 // The status line (row 8) without its blanks.
-inline std::string status_text() {
-    const std::string row = headless_screen_row(8);
-    const size_t first = row.find_first_not_of(' ');
-    return first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
+inline std::string status_text() { return trimmed(headless_screen_row(8)); }
