@@ -23,7 +23,7 @@ protected:
                   const std::vector<std::string>& deleted) {
         before_ = disk();
         for (uint16_t answer : answers) headless_push_key(answer);
-        press(KEY_F8);
+        press(READ_KEY_F8);
         EXPECT_EQ(questions_, asked);
         EXPECT_EQ(headless_keys_left(), static_cast<int>(answers.size() - asked.size()));
         EXPECT_EQ(disk(), without_files(before_, deleted));
@@ -215,17 +215,17 @@ TEST_F(ChangedFileTest, TheDriveRootTakenAwayIsReportedAndTheProgramCarriesOn) {
         fault(root_);
         const file_faults::Snapshot outside_before = file_faults::snapshot(outside_);
         note_questions();
-        press(KEY_F8);
+        press(READ_KEY_F8);
         EXPECT_EQ(status_line(), DOES_NOT_EXIST);
         EXPECT_EQ(questions_, std::vector<std::string>{});
         marked_index = 0;
         move_to(1);
-        press(KEY_F7);
+        press(READ_KEY_F7);
         EXPECT_EQ(status_line(), "Cannot open marked file.  Compare aborted");
         tag("A1");
         tag("B2");
         headless_push_key(WORD_Y);
-        press(KEY_F8);
+        press(READ_KEY_F8);
         EXPECT_EQ(tagged_count, 2);
         EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "SUB/A2", "B1", "B2"}));
         EXPECT_EQ(file_faults::snapshot(outside_), outside_before);
@@ -261,11 +261,11 @@ TEST_F(ChangedFileTest, CompareReadsTheFilesAsTheyAreNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.changed + " " + file_faults::change_name(c.change));
         list_groups(MODE_ALIAS, {{"A1", "A2"}, {"B1", "B2"}});
-        press(KEY_F6);
+        press(READ_KEY_F6);
         move_to(1);
         file_faults::change_file(host(c.changed), c.change);
         const file_faults::Snapshot before = disk();
-        press(KEY_F7);
+        press(READ_KEY_F7);
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(marked_index, 0);
         EXPECT_EQ(disk(), before);

@@ -96,19 +96,19 @@ protected:
         switch (action) {
         case Action::f7:
             marked_index = 1;
-            press(KEY_F7);
+            press(READ_KEY_F7);
             said = status_line();
             break;
         case Action::f8_at_bar:
             headless_push_key(WORD_Y);
-            press(KEY_F8);
+            press(READ_KEY_F8);
             said = status_line();
             break;
         case Action::f8_tagged:
-            press(KEY_T);
+            press('T');
             move_to(0);
             headless_push_key(WORD_Y);
-            press(KEY_F8);
+            press(READ_KEY_F8);
             said = std::to_string(dup_count) + " listed";
             break;
         case Action::f10: said = view_at_bar(); break;
@@ -126,7 +126,7 @@ protected:
             message = headless_screen_row(MESSAGE_ROW);
         });
         headless_push_key(WORD_ESC);  // leaves the viewer, or takes the message
-        press(KEY_F10);
+        press(READ_KEY_F10);
         headless_before_key(nullptr);
         return trimmed(message).empty() ? first_row : message;
     }

@@ -100,11 +100,8 @@ void change_mask() {
     show_scan_stats();
 }
 
-void refuse_empty_list_command() { message_box("No duplicate files in list.  Function cancelled."); }
-
 void compare_with_mark() {
-    if (dup_count != 0) compare_marked();
-    else refuse_empty_list_command();
+    if (!refuse_empty_list()) compare_marked();
 }
 
 // F8: the tagged files when there are any and the user says so, else the
@@ -116,15 +113,13 @@ void delete_files() {
         redraw_bar = 1;
         hscroll = 0;
         show_scan_stats();
-    } else if (dup_count != 0) {
+    } else if (!refuse_empty_list()) {
         hscroll = 0;
         delete_at_cursor();
         // The bar is drawn again whatever the outcome: dropping the mark may
         // have repainted the cursor row at rest.
         redraw_bar = 1;
         show_scan_stats();
-    } else {
-        refuse_empty_list_command();
     }
 }
 
@@ -151,20 +146,20 @@ bool key_loop_serve(uint16_t key) {
         return false;
     }
     switch (key) {
-    case KEY_ESC:
+    case READ_KEY_ESC:
         rescan_needed = 0;
         keep_running = 0;
         return true;
-    case KEY_F1: show_help(); break;
-    case KEY_F2: change_drives(); break;
-    case KEY_F3: change_mask(); break;
-    case KEY_F4: toggle_mode(); break;
-    case KEY_F5: return start_processing();
-    case KEY_F6: redraw_bar = mark_toggle(); break;
-    case KEY_F7: compare_with_mark(); break;
-    case KEY_F8: delete_files(); break;
-    case KEY_F9: list_output_dialog(); break;
-    case KEY_F10: view_selected_file(); break;
+    case READ_KEY_F1: show_help(); break;
+    case READ_KEY_F2: change_drives(); break;
+    case READ_KEY_F3: change_mask(); break;
+    case READ_KEY_F4: toggle_mode(); break;
+    case READ_KEY_F5: return start_processing();
+    case READ_KEY_F6: redraw_bar = mark_toggle(); break;
+    case READ_KEY_F7: compare_with_mark(); break;
+    case READ_KEY_F8: delete_files(); break;
+    case READ_KEY_F9: list_output_dialog(); break;
+    case READ_KEY_F10: view_selected_file(); break;
     case 'T':
     case 't': toggle_tag(); break;
     case 'U':
@@ -172,21 +167,21 @@ bool key_loop_serve(uint16_t key) {
         hscroll = 0;
         redraw_bar = untag_all();
         break;
-    case KEY_HOME:
+    case READ_KEY_HOME:
         hscroll = 0;
         redraw_bar = list_home();
         break;
-    case KEY_END:
+    case READ_KEY_END:
         hscroll = 0;
         redraw_bar = list_end();
         break;
-    case KEY_UP:
-    case KEY_DOWN: redraw_bar = list_line_move(key); break;
-    case KEY_PGUP:
-    case KEY_PGDN: redraw_bar = list_page_move(key); break;
-    case KEY_LEFT: scroll_path(-1); break;
-    case KEY_RIGHT: scroll_path(+1); break;
-    default: tone(2000); break;
+    case READ_KEY_UP:
+    case READ_KEY_DOWN: redraw_bar = list_line_move(key); break;
+    case READ_KEY_PGUP:
+    case READ_KEY_PGDN: redraw_bar = list_page_move(key); break;
+    case READ_KEY_LEFT: scroll_path(-1); break;
+    case READ_KEY_RIGHT: scroll_path(+1); break;
+    default: error_beep(); break;
     }
     return false;
 }

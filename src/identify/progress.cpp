@@ -49,12 +49,11 @@ void show_seconds(int64_t seconds) {
 // drops the scripted keys), anything else beeps.
 void poll_keyboard() {
     if (!key_waiting()) return;
-    uint16_t word = bios_read_key();
-    if ((word & 0xFF) == 27) {
+    if (read_key_code(bios_read_key()) == READ_KEY_ESC) {
         abort_requested = 1;
         clear_key_queue();
     } else {
-        tone(2000);
+        error_beep();
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(Progress, ProjectionsOutOfRangeShowDashes) {
 
 TEST_F(Progress, EscAbortsAndDropsTheScriptedKeysOtherKeysBeep) {
     work_total = 10;
-    push_key(KEY_F9);
+    push_key(READ_KEY_F9);
     headless_push_key(0x1E61);  // a
     progress_update();
     EXPECT_EQ(abort_requested, 0);

@@ -35,14 +35,17 @@ extern char row_text[160];
 // row is drawn.
 const char* format_list_row(int32_t k);
 
-// Up (KEY_UP) or, for any other key, Down by one entry, scrolling the window
+// Up (READ_KEY_UP) or, for any other key, Down by one entry, scrolling the window
 // by one row at its edges.  1 when the bar or the view moved.
 int16_t list_line_move(uint16_t key);
-// PgUp (KEY_PGUP) or, for any other key, PgDn by 14 entries.  1 when the view moved.
+// PgUp (READ_KEY_PGUP) or, for any other key, PgDn by 14 entries.  1 when the view moved.
 int16_t list_page_move(uint16_t key);
 // First and last entry.  1 when the view or the bar moved.
 int16_t list_home();
 int16_t list_end();
+// 1 when the list is empty, after saying so in the message box; else 0.
+// Every command that needs a listed file asks this first.
+int16_t refuse_empty_list();
 // Writes the visible rows at rest; rows below the last entry stay as they are.
 void list_redraw_page();
 // First step of every pass of the key loop: sets current_index and, when
