@@ -44,13 +44,6 @@ constexpr uint8_t ATTR_BAR = 0x1E;
 constexpr uint8_t ATTR_BAR_ON_MARKED = 0x9E;
 constexpr uint8_t ATTR_BLANK = 0x5E;
 
-// Keyboard words for the answers.
-constexpr uint16_t WORD_Y = 0x1579;
-constexpr uint16_t WORD_CAPITAL_Y = 0x1559;
-constexpr uint16_t WORD_N = 0x316E;
-constexpr uint16_t WORD_ENTER = 0x1C0D;
-
-
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {

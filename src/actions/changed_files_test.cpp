@@ -79,7 +79,7 @@ TEST_F(ChangedFileTest, TheFileUnderTheBarGoesOnlyWhenItAndACopyAreAsScanned) {
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
         const std::vector<std::string> asked = *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{};
-        press_f8({WORD_Y}, asked, c.deleted ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
+        press_f8({typed_key_word('y')}, asked, c.deleted ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         EXPECT_EQ(status_line(), c.status);
         // A1 leaves the list when deleted, and A2 with it when left alone.
         std::vector<std::string> listed;
@@ -116,7 +116,7 @@ TEST_F(ChangedFileTest, WhatChangesWhileTheQuestionWaitsIsCheckedAfterTheAnswer)
             file_faults::change_file(host(c.changed), c.change);
             before_ = disk();
         });
-        press_f8({WORD_Y}, {DELETE_THIS}, {});
+        press_f8({typed_key_word('y')}, {DELETE_THIS}, {});
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "A2", "B1", "B2"}));
     }
@@ -151,7 +151,7 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
         // What the case deleted itself is gone before the snapshot.
-        press_f8({WORD_Y}, {DELETE_TAGGED}, c.deleted);
+        press_f8({typed_key_word('y')}, {DELETE_TAGGED}, c.deleted);
         EXPECT_EQ(tagged_count, c.tags);
         EXPECT_EQ(tags_in_list(), tagged_count);
     }
@@ -191,14 +191,15 @@ TEST_F(ChangedFileTest, DirectoriesOfTheDriveTakenAwayLeaveEveryFileInThemAlone)
         move_to(c.cursor);
         c.fault();
         note_questions();
-        press_f8({WORD_Y}, {}, {});
+        press_f8({typed_key_word('y')}, {}, {});
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(listed_names().size(), 4u);
         // A tagged deletion of both passes over the one it cannot reach.
         tag("A1");
         tag("SUB/A2");
         note_questions();
-        press_f8({WORD_Y}, {DELETE_TAGGED}, c.mode == MODE_NAME ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
+        press_f8({typed_key_word('y')}, {DELETE_TAGGED},
+                 c.mode == MODE_NAME ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
     }
 }
 
@@ -224,7 +225,7 @@ TEST_F(ChangedFileTest, TheDriveRootTakenAwayIsReportedAndTheProgramCarriesOn) {
         EXPECT_EQ(status_line(), "Cannot open marked file.  Compare aborted");
         tag("A1");
         tag("B2");
-        headless_push_key(WORD_Y);
+        headless_push_key(typed_key_word('y'));
         press(READ_KEY_F8);
         EXPECT_EQ(tagged_count, 2);
         EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "SUB/A2", "B1", "B2"}));

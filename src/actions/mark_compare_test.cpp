@@ -44,11 +44,19 @@ TEST_F(MarkTest, F6MarksMovesAndRemovesTheMarkWithTheRowColours) {
     };
     const Case cases[] = {
         {"F6 twice on one entry",
-         {{READ_KEY_F6, 0, "*...."}, {READ_KEY_DOWN, 0, "MB..."}, {READ_KEY_UP, 0, "*...."}, {READ_KEY_F6, -1, "B...."},
+         {{READ_KEY_F6, 0, "*...."},
+          {READ_KEY_DOWN, 0, "MB..."},
+          {READ_KEY_UP, 0, "*...."},
+          {READ_KEY_F6, -1, "B...."},
           {READ_KEY_DOWN, -1, ".B..."}}},
         {"marking, moving the bar, marking elsewhere",
-         {{READ_KEY_F6, 0, "*...."}, {READ_KEY_DOWN, 0, "MB..."}, {READ_KEY_DOWN, 0, "M.B.."}, {READ_KEY_F6, 2, "..*.."},
-          {READ_KEY_UP, 2, ".BM.."}, {READ_KEY_F6, 1, ".*..."}, {READ_KEY_F6, -1, ".B..."}}},
+         {{READ_KEY_F6, 0, "*...."},
+          {READ_KEY_DOWN, 0, "MB..."},
+          {READ_KEY_DOWN, 0, "M.B.."},
+          {READ_KEY_F6, 2, "..*.."},
+          {READ_KEY_UP, 2, ".BM.."},
+          {READ_KEY_F6, 1, ".*..."},
+          {READ_KEY_F6, -1, ".B..."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,7 +55,7 @@ TEST_F(PlantedEntryTest, F8OnThePlantedNameDeletesNothing) {
             plant_in_place_of_a2(mode, plant);
             move_to(1);
             note_questions();
-            headless_push_key(WORD_Y);
+            headless_push_key(typed_key_word('y'));
             press_in_time(READ_KEY_F8, "F8 on " + what);
             // Whatever took its name, the file scanned is not there.
             EXPECT_EQ(questions_, std::vector<std::string>{});
@@ -74,7 +74,7 @@ TEST_F(PlantedEntryTest, ThePlantIsNoCopyOfTheFileUnderTheBar) {
         SCOPED_TRACE(file_faults::plant_name(plant));
         plant_in_place_of_a2(MODE_ALIAS, plant);
         note_questions();
-        headless_push_key(WORD_Y);
+        headless_push_key(typed_key_word('y'));
         press_in_time(READ_KEY_F8, std::string("F8 beside ") + file_faults::plant_name(plant));
         EXPECT_EQ(questions_, std::vector<std::string>{});
         EXPECT_EQ(status_line(), "No other copy is left.  Not deleted");
@@ -96,7 +96,7 @@ TEST_F(PlantedEntryTest, TheTaggedDeletionPassesOverThePlant) {
             plant_in_place_of_a2(c.mode, plant);
             tag("A1");
             tag("A2");
-            headless_push_key(WORD_Y);
+            headless_push_key(typed_key_word('y'));
             press_in_time(READ_KEY_F8, std::string("tagged F8 with ") + file_faults::plant_name(plant));
             expect_disk_without(c.deleted, plant);
             EXPECT_EQ(tags_in_list(), tagged_count);

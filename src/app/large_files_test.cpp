@@ -110,8 +110,9 @@ TEST_F(LargeFiles, NameModeShowsTrueSizesAndComparesThem) {
 
     // The list: BIG.DAT in C, B, A, then WRAP.DAT in B, A.  Compared: B with
     // A, then C, then the two WRAP.DAT.
-    const int code = run({}, {READ_KEY_F5, READ_KEY_DOWN, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7, READ_KEY_UP, READ_KEY_UP, READ_KEY_F7, READ_KEY_DOWN, READ_KEY_DOWN,
-                              READ_KEY_DOWN, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7, READ_KEY_F9, READ_KEY_ENTER});
+    const int code = run({}, {READ_KEY_F5, READ_KEY_DOWN, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7, READ_KEY_UP,
+                              READ_KEY_UP, READ_KEY_F7, READ_KEY_DOWN, READ_KEY_DOWN, READ_KEY_DOWN, READ_KEY_F6,
+                              READ_KEY_DOWN, READ_KEY_F7, READ_KEY_F9, READ_KEY_ENTER});
     EXPECT_EQ(code, 0);
     ASSERT_EQ(screens_.size(), 17u);
 

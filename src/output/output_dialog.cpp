@@ -24,7 +24,6 @@ LineEditKeys output_key_reader = read_key;
 
 namespace {
 
-
 // The entry field between the brackets of the popup's row 2.
 constexpr int16_t field_width = LIST_PATH_FIELD;
 constexpr int16_t field_col = 3;
