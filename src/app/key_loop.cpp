@@ -16,6 +16,8 @@
 #include "ui/help_screen.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
+#include "ui/palette.h"
+#include "ui/panel_fields.h"
 #include "ui/popups.h"
 #include "viewer/viewer.h"
 
@@ -35,13 +37,15 @@ void key_loop_enter() {
     rewrite_row = 0;
     win_hide(progress_window);
     win_clear(list_window);
-    win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count);
+    show_dup_count(dup_count);
     show_status("");
     redraw_bar = first_key_loop ? 0 : 1;
     if (first_key_loop) show_status("Select mode and drives to begin");
     first_key_loop = 0;
     show_dup_bytes();
-    for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) win_puts_at(list_window, i, 0, 1, format_list_row(i));
+    for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) {
+        win_puts_at(list_window, i, 0, SLOT_ROW_AT_REST, format_list_row(i));
+    }
     top_index = 0;
     cursor_row = 0;
 }
@@ -64,7 +68,7 @@ void show_drive(uint16_t key) {
 
 void toggle_mode() {
     ScanMode ^= 1;
-    win_puts_at(scan_style_window, 1, 8, 2, ScanMode == MODE_ALIAS ? "ALIAS" : "NAME ");
+    show_mode_field(ScanMode == MODE_ALIAS);
 }
 
 // F5: back to the driver only when at least one drive can be scanned.
@@ -92,7 +96,7 @@ void change_drives() {
 // F3: an accepted mask, even the same one, throws the scan away.
 void change_mask() {
     if (mask_dialog()) {
-        win_printf_at(scan_style_window, 0, 8, 2, "%-12s", mask_text);
+        show_mask_field(mask_text);
         hscroll = 0;
         win_clear(list_window);
         table_reset();

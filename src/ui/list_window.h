@@ -6,15 +6,13 @@
 
 #include <cstdint>
 
+#include "ui/palette.h"
+
 constexpr int32_t LIST_ROWS = 14;   // rows of list_window
 constexpr int LIST_ROW_WIDTH = 78;  // its columns, and every row's text
 constexpr int16_t HSCROLL_LIMIT = 67;  // Right stops here
 
-// Palette slots of a list row.
-constexpr int SLOT_ROW_AT_REST = 1;
-constexpr int SLOT_MARKED_AT_REST = 16;
-constexpr int SLOT_CURSOR_BAR = 11;
-constexpr int SLOT_BAR_ON_MARKED = 8;
+// A row's palette slots are in ui/palette.h.
 
 extern int32_t top_index;      // list position shown on row 0
 extern int32_t cursor_row;     // row of the cursor bar, 0 .. 13
