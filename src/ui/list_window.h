@@ -12,8 +12,6 @@ constexpr int32_t LIST_ROWS = 14;   // rows of list_window
 constexpr int LIST_ROW_WIDTH = 78;  // its columns, and every row's text
 constexpr int16_t HSCROLL_LIMIT = 67;  // Right stops here
 
-// A row's palette slots are in ui/palette.h.
-
 extern int32_t top_index;      // list position shown on row 0
 extern int32_t cursor_row;     // row of the cursor bar, 0 .. 13
 extern int32_t current_index;  // top_index + cursor_row, as the user saw it when the key was read
@@ -33,10 +31,11 @@ extern char row_text[160];
 // row is drawn.
 const char* format_list_row(int32_t k);
 
-// Up (READ_KEY_UP) or, for any other key, Down by one entry, scrolling the window
-// by one row at its edges.  1 when the bar or the view moved.
+// Up (READ_KEY_UP) or, for any other key, Down by one entry, scrolling the
+// window by one row at its edges.  1 when the bar or the view moved.
 int16_t list_line_move(uint16_t key);
-// PgUp (READ_KEY_PGUP) or, for any other key, PgDn by 14 entries.  1 when the view moved.
+// PgUp (READ_KEY_PGUP) or, for any other key, PgDn by 14 entries.  1 when
+// the view moved.
 int16_t list_page_move(uint16_t key);
 // First and last entry.  1 when the view or the bar moved.
 int16_t list_home();
