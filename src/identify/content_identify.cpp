@@ -17,6 +17,7 @@
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/panel_fields.h"
 
 int16_t list_by_content = 0;
 
@@ -55,8 +56,6 @@ bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
            id.inode == base.inode;
 }
 
-void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
-
 // Where each entry of the runs read before stands in FileIndex now: the
 // grouping moves entries.
 void note_positions() {
@@ -86,7 +85,7 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     } else {
         DupList[dup_count++] = candidate;
     }
-    show_dup_count();
+    show_dup_count(dup_count);
 }
 
 // The later positions of the base's run, in order, worth a comparison: the

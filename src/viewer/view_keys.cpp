@@ -4,6 +4,7 @@
 // the file is at the top, under a progress box the first time.
 #include <algorithm>
 
+#include "app/keyboard.h"
 #include "app/tone.h"
 #include "dialogs/popup_images.h"
 #include "ui/popups.h"
@@ -20,7 +21,6 @@ int16_t redraw_each_step = 1;
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 constexpr uint16_t PAGE_LINES = 23;
 constexpr uint16_t ANIMATED_LINES = 22;
 constexpr uint16_t ANIMATED_COLUMNS = 40;
@@ -184,7 +184,7 @@ PassEnd serve_view_key(uint16_t key) {
     case VIEW_KEY_CTRL_RIGHT: return repeat(VIEW_KEY_RIGHT, ANIMATED_COLUMNS, 1);
     case VIEW_KEY_END: return end_key();
     default:
-        tone(ERROR_TONE_HZ);
+        error_beep();
         return PassEnd::no_redraw;
     }
     return PassEnd::redraw;
