@@ -17,13 +17,13 @@
 #include <sstream>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace fuzz {
 

@@ -19,13 +19,13 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/key_loop.h"
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
 #include "support/program_fixture.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 
 namespace actions_test {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
+#include "ui/keyboard.h"
 
 int16_t unattended_run = 0;
 

@@ -5,11 +5,8 @@
 
 #include "app/command_line.h"
 #include "app/key_loop.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "identify/content_identify.h"
 #include "identify/name_identify.h"
-#include "identify/progress.h"
 #include "output/output_dialog.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -19,7 +16,10 @@
 #include "scan/walk.h"
 #include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/progress.h"
+#include "ui/tone.h"
 
 int16_t keep_running = 1;
 int16_t rescan_needed = 1;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "scan/drives.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/viewer.h"
 
 int16_t listed_drives[26];

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "dialogs/popup_images.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "ui/popup_images.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "app/driver.h"
 #include "identify/content_identify.h"
 #include "identify/lockstep.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
+#include "ui/progress.h"
 
 namespace {
 

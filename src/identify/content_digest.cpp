@@ -10,9 +10,9 @@
 
 #include "app/driver.h"
 #include "identify/lockstep.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/file_table.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "identify/compare_ahead.h"
 #include "identify/content_digest.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/progress.h"
 
 int16_t list_by_content = 0;
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/driver.h"
-#include "identify/progress.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/progress.h"
 
 namespace {
 

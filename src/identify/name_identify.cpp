@@ -10,11 +10,11 @@
 #include "app/driver.h"
 #include "identify/content_identify.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -5,9 +5,6 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "dialogs/scan_mask.h"
 #include "output/host_list.h"
 #include "output/list_file.h"
@@ -15,7 +12,10 @@
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
 int16_t list_outcome = LIST_NOT_ASKED;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "identify/progress.h"
 #include "platform/winkit.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
+#include "ui/progress.h"
 
 uint8_t* file_table = nullptr;
 int32_t table_capacity = 0;

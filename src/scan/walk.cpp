@@ -4,11 +4,11 @@
 
 #include "app/driver.h"
 #include "dialogs/scan_mask.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "scan/walk_estimate.h"
+#include "ui/progress.h"
 
 namespace {
 

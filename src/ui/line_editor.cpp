@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/keyboard.h"
 #include "platform/console.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
 
 namespace {

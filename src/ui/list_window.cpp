@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
 #include "ui/byte_field.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
 
 int32_t top_index = 0;

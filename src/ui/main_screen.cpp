@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "app/tone.h"
 #include "dialogs/scan_mask.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "ui/help_text.h"
+#include "ui/tone.h"
 
 int main_window, help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window,
     progress_window;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/tone.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "ui/tone.h"
 
 // Cells are kept in the byte order of video memory (character, then
 // attribute), so a row of them moves with one copy either way.

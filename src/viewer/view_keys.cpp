@@ -4,9 +4,9 @@
 // the file is at the top, under a progress box the first time.
 #include <algorithm>
 
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
 

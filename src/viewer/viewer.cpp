@@ -8,15 +8,15 @@
 #include <optional>
 
 #include "app/driver.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "scan/file_table.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/text_model.h"
 
 int64_t view_length = 0;

@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "platform/headless.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 inline void start_program_screen(const HeadlessConfig& config = {}) {
     popup_take_down_left();  // a box a test left up belongs to its screen
