@@ -61,7 +61,6 @@ protected:
         root_ = pattern;
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
-        reset_popup_table();  // so that the tests can also share one process
         start_program_screen(config);
         // The message box puts back what lay beneath it; a stand-in of one
         // cell leaves the rest of its text on screen to be read.

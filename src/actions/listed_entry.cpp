@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scan/file_table.h"
+#include "core/file_table_state.h"
 #include "ui/popups.h"
 
 void listed_path(char* buffer, int32_t k) {

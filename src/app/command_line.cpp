@@ -13,8 +13,6 @@
 #include "scan/drives.h"
 #include "ui/keyboard.h"
 
-int16_t unattended_run = 0;
-
 namespace {
 
 constexpr unsigned seen_d = 1, seen_m = 2, seen_f = 4, seen_l = 8;

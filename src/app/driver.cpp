@@ -21,27 +21,16 @@
 #include "ui/progress.h"
 #include "ui/tone.h"
 
-int16_t keep_running = 1;
-int16_t rescan_needed = 1;
-int16_t abort_requested = 0;
-int16_t out_of_memory = 0;
-int16_t ScanMode = MODE_NAME;
-uint8_t current_drive = 0;
-int16_t start_drive = 0;
-char start_directory[68] = "";
-int16_t critical_error = 0;
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
-
-char root_name[3] = "C:";
-uint32_t drives_not_scanned = 0;
-int16_t drives_walked = 0;
 
 void critical_error_handler() { critical_error = 1; }
 
 int break_handler() { return 1; }
 
 namespace {
+
+char root_name[3] = "C:";  // its letter set before each drive is walked
 
 // A cleared screen with the banner on its first row, centred by the length
 // of the unformatted text.

@@ -19,8 +19,6 @@
 #include "ui/tone.h"
 #include "viewer/viewer.h"
 
-int16_t first_key_loop = 1;
-
 namespace {
 
 constexpr uint16_t first_drive_key = 3;   // Ctrl-C

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scan/drives.h"
+#include "core/drive_state.h"
 #include "ui/keyboard.h"
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
 #include "viewer/viewer.h"
 
-int16_t listed_drives[26];
-
 namespace {
+
+int16_t listed_drives[26];  // drive numbers from entry 0; -1 where unused
 
 constexpr int visible_rows = 4;
 constexpr int first_list_row = 5;

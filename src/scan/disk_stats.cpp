@@ -1,7 +1,7 @@
 // The values of the three statistics panels.
 #include <cstring>
 
-#include "app/driver.h"
+#include "core/driver_state.h"
 #include "dialogs/scan_mask.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
@@ -9,12 +9,10 @@
 #include "ui/byte_field.h"
 #include "ui/main_screen.h"
 
-DiskFree disk_info{};
-int64_t cluster_bytes = 0;
+namespace {
+
 int64_t disk_size = 0;
 int64_t disk_free = 0;
-
-namespace {
 
 // Every panel figure keeps a blank before the panel's frame: ten cells,
 // then one blank written with it, over whatever a longer figure left.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/driver.h"
+#include "core/driver_state.h"
 #include "dialogs/scan_mask.h"
 #include "platform/dos.h"
 #include "scan/drives.h"

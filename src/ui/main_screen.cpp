@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/driver.h"
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/mask_state.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "ui/help_text.h"

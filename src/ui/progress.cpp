@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/driver.h"
+#include "core/drive_state.h"
+#include "core/driver_state.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
-#include "scan/drives.h"
 #include "ui/keyboard.h"
 #include "ui/main_screen.h"
 #include "ui/tone.h"

@@ -7,12 +7,12 @@
 #include <new>
 #include <optional>
 
-#include "app/driver.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "scan/file_table.h"
 #include "ui/list_window.h"
 #include "ui/popup_images.h"
 #include "ui/popups.h"
