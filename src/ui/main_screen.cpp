@@ -10,11 +10,12 @@
 #include "ui/help_text.h"
 #include "ui/tone.h"
 
-int main_window, help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window,
-    progress_window;
-char title_text[16];
+int help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window, progress_window;
 
 namespace {
+
+int main_window;
+char title_text[16];
 
 const char frame_chars[] = "\xC4\xB3\xDA\xBF\xD9\xC0\xC2\xB4\xC1\xC3\xC5";
 
