@@ -44,15 +44,6 @@ constexpr uint8_t ATTR_BAR = 0x1E;
 constexpr uint8_t ATTR_BAR_ON_MARKED = 0x9E;
 constexpr uint8_t ATTR_BLANK = 0x5E;
 
-// Keyboard words for the answers.
-constexpr uint16_t WORD_Y = 0x1579;
-constexpr uint16_t WORD_CAPITAL_Y = 0x1559;
-constexpr uint16_t WORD_N = 0x316E;
-constexpr uint16_t WORD_ENTER = 0x1C0D;
-
-constexpr uint16_t KEY_T = 'T';
-constexpr uint16_t KEY_U = 'U';
-
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,8 +172,8 @@ protected:
     }
 
     static void move_to(int32_t k) {
-        press(KEY_HOME);
-        for (int32_t i = 0; i < k; ++i) press(KEY_DOWN);
+        press(READ_KEY_HOME);
+        for (int32_t i = 0; i < k; ++i) press(READ_KEY_DOWN);
     }
 
     // ---- What can be seen ----------------------------------------------------

@@ -20,7 +20,7 @@ struct DeleteCase {
     std::vector<std::pair<std::string, Change>> changed = {};  // after the scan
     int32_t marked = -1;
     int32_t cursor = 0;
-    std::vector<uint16_t> answers = {WORD_Y};
+    std::vector<uint16_t> answers = {typed_key_word('y')};
     // Afterwards:
     std::vector<std::string> deleted = {};  // by the program
     std::vector<std::string> listed = {};
@@ -61,14 +61,14 @@ protected:
         show_list();
         if (c.marked >= 0) {
             move_to(c.marked);
-            press(KEY_F6);
+            press(READ_KEY_F6);
         }
         move_to(c.cursor);
         const std::vector<std::string> index_before = index_names();
         const std::vector<std::string> scanned = scan_order_;
         for (uint16_t answer : c.answers) headless_push_key(answer);
 
-        press(KEY_F8);
+        press(READ_KEY_F8);
 
         auto deleted = [&](const std::string& name) {
             return std::find(c.deleted.begin(), c.deleted.end(), name) != c.deleted.end();
@@ -144,7 +144,7 @@ TEST_F(DeleteTest, TheFileUnderTheBarLeavesTheDiskTheTablesAndWithASoleSurvivorT
          .groups = {{"A1", "A2"}, {"B1", "B2"}},
          .tagged = {"A2", "B2"},
          .cursor = 0,
-         .answers = {WORD_N, WORD_Y},
+         .answers = {typed_key_word('n'), typed_key_word('y')},
          .deleted = {"A1"},
          .listed = {"B1", "B2"},
          .status = "File deleted",
@@ -157,7 +157,7 @@ TEST_F(DeleteTest, TheFileUnderTheBarLeavesTheDiskTheTablesAndWithASoleSurvivorT
          .status = "File deleted"},
         {.what = "answered Y",
          .groups = {{"A1", "A2", "A3"}},
-         .answers = {WORD_CAPITAL_Y},
+         .answers = {typed_key_word('Y')},
          .deleted = {"A1"},
          .listed = {"A2", "A3"},
          .status = "File deleted"},
@@ -209,14 +209,14 @@ TEST_F(DeleteTest, TheFileUnderTheBarStaysWithTheReasonOnTheStatusLine) {
         {.what = "answered n",
          .groups = groups,
          .cursor = 2,
-         .answers = {WORD_N},
+         .answers = {typed_key_word('n')},
          .listed = all,
          .status = "Delete request cancelled",
          .cursor_row = 2},
         {.what = "answered Enter, with a mark elsewhere",
          .groups = groups,
          .marked = 1,
-         .answers = {WORD_ENTER},
+         .answers = {KEYWORD_ENTER},
          .listed = all,
          .status = "Delete request cancelled"},
         {.what = "gone from disk since the scan: nothing is asked",
@@ -350,7 +350,7 @@ TEST_F(DeleteTest, DecliningTheTaggedDeletionOffersTheFileUnderTheBar) {
          .groups = groups,
          .tagged = {"A1"},
          .cursor = 2,
-         .answers = {WORD_N, WORD_Y},
+         .answers = {typed_key_word('n'), typed_key_word('y')},
          .deleted = {"B1"},
          .listed = {"A1", "A2"},
          .status = "File deleted",
@@ -360,7 +360,7 @@ TEST_F(DeleteTest, DecliningTheTaggedDeletionOffersTheFileUnderTheBar) {
          .groups = groups,
          .tagged = {"A1", "B2"},
          .cursor = 2,
-         .answers = {WORD_N, WORD_N},
+         .answers = {typed_key_word('n'), typed_key_word('n')},
          .listed = {"A1", "A2", "B1", "B2"},
          .status = "Delete request cancelled",
          .cursor_row = 2,
@@ -374,14 +374,14 @@ TEST_F(DeleteTest, DeleteTaggedIsZeroWhenDeclinedAndOneWhenConfirmed) {
     scan_and_list({{"A1", "A2"}});
     tag("A1");
     show_list();
-    headless_push_key(WORD_N);
+    headless_push_key(typed_key_word('n'));
     EXPECT_EQ(delete_tagged(), 0);
     EXPECT_EQ(status_line(), "");
     EXPECT_TRUE(on_disk("A1"));
     EXPECT_EQ(tagged_count, 1);
     // Confirmed: 1 even though nothing could be deleted, and the window is cleared for the caller.
     make_read_only("A1");
-    headless_push_key(WORD_Y);
+    headless_push_key(typed_key_word('y'));
     EXPECT_EQ(delete_tagged(), 1);
     EXPECT_TRUE(on_disk("A1"));
     EXPECT_EQ(tagged_count, 1);

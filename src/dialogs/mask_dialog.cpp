@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 // The twelve cells between the brackets of the entry popup's row 2.
 constexpr int16_t FIELD_WIDTH = 12;
 constexpr int16_t FIELD_COL = 8;
@@ -28,7 +27,7 @@ int enter_mask() {
             return 0;
         }
         if (parse_mask(entry) == 1) return 1;
-        tone(ERROR_TONE_HZ);
+        error_beep();
     }
 }
 

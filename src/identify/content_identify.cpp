@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "ui/main_screen.h"
+#include "ui/panel_fields.h"
 #include "ui/progress.h"
 
 namespace {
@@ -53,8 +54,6 @@ bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
            id.inode == base.inode;
 }
 
-void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
-
 // Where each entry of the runs read before stands in FileIndex now: the
 // grouping moves entries.
 void note_positions() {
@@ -84,7 +83,7 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     } else {
         DupList[dup_count++] = candidate;
     }
-    show_dup_count();
+    show_dup_count(dup_count);
 }
 
 // The later positions of the base's run, in order, worth a comparison: the

@@ -32,7 +32,7 @@ uint16_t note_message_and_read_key(int) {
     messages_seen.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
     if (messages_seen.size() > 100) {
         ADD_FAILURE() << "the dialog keeps reading keys";
-        return KEY_ESC;
+        return READ_KEY_ESC;
     }
     return read_key(0);
 }
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
-    headless_push_key(KEY_ENTER);
+    headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
@@ -114,7 +114,7 @@ enum class Change { replaced, rewritten_longer };
 class HostListAfterAChange : public HostListDialog, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
-    headless_push_key(KEY_ENTER);
+    headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
     ASSERT_NE(read_host(list_path_).find("LONGNA~1.TXT"), std::string::npos);
     if (GetParam() == Change::replaced) {
@@ -123,7 +123,7 @@ TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
     } else {
         std::ofstream(host("DOCS/Long name.txt"), std::ios::app) << "!";
     }
-    headless_push_keys({KEY_ENTER, 'W'});
+    headless_push_keys({READ_KEY_ENTER, 'W'});
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
@@ -155,9 +155,9 @@ TEST_F(HostListDialog, WhenEitherCannotBeWrittenNeitherIs) {
             if (c.host_list_is_a_directory) std::filesystem::create_directory(list_path_);
             else write_host(list_path_, "old host list");
             messages_seen.clear();
-            headless_push_key(KEY_ENTER);
+            headless_push_key(READ_KEY_ENTER);
             if (existing) headless_push_key('W');
-            headless_push_keys({'x', KEY_ESC});
+            headless_push_keys({'x', READ_KEY_ESC});
             headless_fail_writes(!c.host_list_is_a_directory);
             list_output_dialog();
             headless_fail_writes(false);

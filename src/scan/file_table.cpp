@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "core/driver_state.h"
-#include "platform/winkit.h"
-#include "ui/main_screen.h"
+#include "ui/panel_fields.h"
 #include "ui/popups.h"
 #include "ui/progress.h"
 
 namespace {
-
-void show_count(int row, int32_t value) { win_printf_at(scan_stats_window, row, 13, 2, "%-6d", value); }
 
 void release_index() {
     std::free(FileIndex);
@@ -53,9 +50,9 @@ void table_reset() {
     top->name[0] = '\0';
     table_used = DIR_ENTRY_BYTES;
     dir_count = 1;
-    show_count(0, dir_count);
-    show_count(1, file_count);
-    show_count(2, dup_count);
+    show_dir_count(dir_count);
+    show_file_count(file_count);
+    show_dup_count(dup_count);
 }
 
 void table_reserve(int32_t bytes) {
@@ -81,7 +78,7 @@ int32_t add_dir_entry(int32_t parent, const char* name) {
     progress_update();
     table_used += DIR_ENTRY_BYTES;
     dir_count += 1;
-    show_count(0, dir_count);
+    show_dir_count(dir_count);
     return offset;
 }
 
@@ -99,7 +96,7 @@ void add_file_entry(int32_t dir, const void* find_data, uint64_t file_id) {
     last_file = offset;
     file_count += 1;
     table_used += FILE_ENTRY_BYTES;
-    show_count(1, file_count);
+    show_file_count(file_count);
 }
 
 void build_index() {

@@ -101,9 +101,9 @@ TEST_F(OddNames, TheScanGoesOnAndEveryNameShownIsA83Name) {
     const std::string list_path = "D:\\NAMES.LST";
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
-        std::vector<uint16_t> keys = {KEY_F5, KEY_END, KEY_F9};
+        std::vector<uint16_t> keys = {READ_KEY_F5, READ_KEY_END, READ_KEY_F9};
         for (char c : list_path) keys.push_back(static_cast<uint8_t>(c));
-        keys.push_back(KEY_ENTER);
+        keys.push_back(READ_KEY_ENTER);
         feed_keys_when_read(keys, &screens);
     });
     EXPECT_EQ(code, 0);

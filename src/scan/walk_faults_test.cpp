@@ -89,7 +89,7 @@ TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
     std::vector<std::vector<std::string>> screens;
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
-        feed_keys_when_read({KEY_F5}, &screens, [&] {
+        feed_keys_when_read({READ_KEY_F5}, &screens, [&] {
             if (status_text() != "Building file list.  Please wait...") return;
             if (++polls != c.at_poll) return;
             apply(c);

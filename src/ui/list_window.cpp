@@ -9,6 +9,7 @@
 #include "ui/byte_field.h"
 #include "ui/keyboard.h"
 #include "ui/main_screen.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int16_t list_line_move(uint16_t key) {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
     const int32_t old_row = cursor_row;
-    if (key == KEY_UP) {
+    if (key == READ_KEY_UP) {
         if (cursor_row > 0) {
             cursor_row -= 1;
         } else if (top_index > 0) {
@@ -101,7 +102,7 @@ int16_t list_line_move(uint16_t key) {
 int16_t list_page_move(uint16_t key) {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
-    top_index += key == KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
+    top_index += key == READ_KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
     if (top_index > dup_count - LIST_ROWS) top_index = dup_count - LIST_ROWS;
     if (top_index < 0) top_index = 0;
     if (top_index == old_top) return 0;
@@ -130,6 +131,12 @@ int16_t list_end() {
     if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
     if (top_index == old_top && cursor_row == old_row) return 0;
     list_redraw_page();
+    return 1;
+}
+
+int16_t refuse_empty_list() {
+    if (dup_count != 0) return 0;
+    message_box("No duplicate files in list.  Function cancelled.");
     return 1;
 }
 

@@ -107,10 +107,10 @@ protected:
     static int16_t press(Move move) {
         int16_t moved = 0;
         switch (move) {
-        case Move::Up: moved = list_line_move(KEY_UP); break;
-        case Move::Down: moved = list_line_move(KEY_DOWN); break;
-        case Move::PgUp: moved = list_page_move(KEY_PGUP); break;
-        case Move::PgDn: moved = list_page_move(KEY_PGDN); break;
+        case Move::Up: moved = list_line_move(READ_KEY_UP); break;
+        case Move::Down: moved = list_line_move(READ_KEY_DOWN); break;
+        case Move::PgUp: moved = list_page_move(READ_KEY_PGUP); break;
+        case Move::PgDn: moved = list_page_move(READ_KEY_PGDN); break;
         case Move::Home: moved = list_home(); break;
         case Move::End: moved = list_end(); break;
         }

@@ -36,6 +36,8 @@ void tone(uint16_t frequency) {
     outp(0x61, static_cast<uint8_t>(inp(0x61) & ~0x03));
 }
 
+void error_beep() { tone(ERROR_TONE_HZ); }
+
 void tick_handler() {
     if (old_tick_vector != nullptr) old_tick_vector();
     calib_ticks.fetch_add(1, std::memory_order_relaxed);

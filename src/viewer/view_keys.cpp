@@ -4,6 +4,7 @@
 // the file is at the top, under a progress box the first time.
 #include <algorithm>
 
+#include "ui/keyboard.h"
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
@@ -17,7 +18,6 @@ int16_t end_top_line = 0;
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 constexpr uint16_t PAGE_LINES = 23;
 constexpr uint16_t ANIMATED_LINES = 22;
 constexpr uint16_t ANIMATED_COLUMNS = 40;
@@ -187,7 +187,7 @@ PassEnd serve_view_key(uint16_t key) {
     case VIEW_KEY_CTRL_RIGHT: return repeat(VIEW_KEY_RIGHT, ANIMATED_COLUMNS, 1);
     case VIEW_KEY_END: return end_key();
     default:
-        tone(ERROR_TONE_HZ);
+        error_beep();
         return PassEnd::no_redraw;
     }
     return PassEnd::redraw;
