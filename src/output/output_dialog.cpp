@@ -6,7 +6,7 @@
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
-#include "dialogs/scan_mask.h"
+#include "core/mask_state.h"
 #include "output/host_list.h"
 #include "output/list_file.h"
 #include "platform/dos.h"

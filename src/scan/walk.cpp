@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/driver_state.h"
-#include "dialogs/scan_mask.h"
+#include "core/mask_state.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
