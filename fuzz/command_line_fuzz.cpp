@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "scan/drives.h"
 #include "support/usage_text.h"
+#include "ui/keyboard.h"
 
 namespace {
 

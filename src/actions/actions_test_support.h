@@ -19,13 +19,13 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/key_loop.h"
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
 #include "support/program_fixture.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 
 namespace actions_test {
 
@@ -52,7 +52,6 @@ protected:
         root_ = pattern;
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
-        reset_popup_table();  // so that the tests can also share one process
         start_program_screen(config);
         // The message box puts back what lay beneath it; a stand-in of one
         // cell leaves the rest of its text on screen to be read.

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/keyboard.h"
+#include "ui/keyboard.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"

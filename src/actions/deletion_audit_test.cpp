@@ -44,7 +44,6 @@ protected:
     // and that it puts the screen back.
     void SetUp() override {
         FaultTest::SetUp();
-        reset_popup_table();
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
         ASSERT_NO_FATAL_FAILURE(start_program_screen(config));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scan/file_table.h"
+#include "core/file_table_state.h"
 
 void listed_path(char* buffer, int32_t k) {
     const FileEntry* entry = listed_file(k);

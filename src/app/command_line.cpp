@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
-
-int16_t unattended_run = 0;
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
 #include "dialogs/drive_dialog.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
@@ -14,14 +12,14 @@
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "ui/help_screen.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 #include "ui/palette.h"
 #include "ui/panel_fields.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/viewer.h"
-
-int16_t first_key_loop = 1;
 
 namespace {
 

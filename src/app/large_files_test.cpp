@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
 #include "ui/popups.h"

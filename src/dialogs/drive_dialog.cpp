@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
-#include "scan/drives.h"
+#include "core/drive_state.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
-
-int16_t listed_drives[26];
+#include "ui/tone.h"
 
 namespace {
+
+int16_t listed_drives[26];  // drive numbers from entry 0; -1 where unused
 
 constexpr int visible_rows = 4;
 constexpr int first_list_row = 5;

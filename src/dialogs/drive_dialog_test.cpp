@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "dialogs/popup_images.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
 #include "ui/key_names.h"
+#include "ui/popup_images.h"
 
 namespace {
 

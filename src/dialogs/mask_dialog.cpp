@@ -1,13 +1,13 @@
 // F3: the mask entry popup and its help box.
 #include <algorithm>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "dialogs/scan_mask.h"
 #include "platform/winkit.h"
+#include "ui/keyboard.h"
 #include "ui/line_editor.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 

@@ -6,20 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "actions/tags.h"
-#include "app/driver.h"
+#include "core/drive_state.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/tag_state.h"
 #include "identify/compare_ahead.h"
 #include "identify/content_digest.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
-#include "scan/drives.h"
-#include "scan/file_table.h"
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
-
-int16_t list_by_content = 0;
+#include "ui/progress.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "identify/content_digest.h"
 #include "platform/dos/helper_threads.h"
-#include "identify/progress.h"
+#include "ui/progress.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
 #include "identify/identify_test_support.h"

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/keyboard.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/dos/helper_threads.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
+#include "ui/progress.h"
 
 namespace {
 

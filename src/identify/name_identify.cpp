@@ -6,16 +6,16 @@
 #include <tuple>
 #include <vector>
 
-#include "actions/tags.h"
-#include "app/driver.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/tag_state.h"
 #include "identify/content_identify.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "actions/tags.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
+#include "ui/progress.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 

@@ -4,22 +4,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/mask_state.h"
 #include "output/host_list.h"
 #include "output/list_file.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
-#include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
-char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
-int16_t list_outcome = LIST_NOT_ASKED;
 LineEditKeys output_key_reader = read_key;
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -92,22 +92,16 @@ void type_keys(std::initializer_list<uint16_t> keys) {
 int tones_sounded() { return static_cast<int>(headless_tones().size()); }
 
 // One-cell popups in place of real ones: what is written into them beyond
-// that cell stays on screen after they are hidden.  Made once, as popups
-// are never released.
+// that cell stays on screen after they are hidden.  Made for each case, as
+// each starts from the program's own popups.
 int16_t one_cell_stand_in(int x, int y) {
     static const Cell image[1] = {make_cell(' ', 0x1F)};
     const int16_t handle = popup_register(x, y, 1, 1, 0, 0x08, image);
     EXPECT_GE(handle, 0);
     return handle;
 }
-int16_t output_popup_stand_in() {
-    static const int16_t handle = one_cell_stand_in(9, 8);
-    return handle;
-}
-int16_t message_popup_stand_in() {
-    static const int16_t handle = one_cell_stand_in(9, 9);
-    return handle;
-}
+int16_t output_popup_stand_in() { return one_cell_stand_in(9, 8); }
+int16_t message_popup_stand_in() { return one_cell_stand_in(9, 9); }
 
 // Drive C: with the start directory C:\WORK, a list of two files in one
 // group, and every key the dialog reads watched.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -1,14 +1,16 @@
 // The values of the three statistics panels, from the disk and the tables.
-#include "app/driver.h"
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/mask_state.h"
 #include "scan/drives.h"
-#include "scan/file_table.h"
 #include "ui/panel_fields.h"
 
-DiskFree disk_info{};
-int64_t cluster_bytes = 0;
+namespace {
+
 int64_t disk_size = 0;
 int64_t disk_free = 0;
+
+}  // namespace
 
 void show_disk_panel() {
     dos_get_disk_free(0, &disk_info);

@@ -4,20 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/driver.h"
-#include "identify/progress.h"
+#include "core/driver_state.h"
 #include "ui/panel_fields.h"
 #include "ui/popups.h"
-
-uint8_t* file_table = nullptr;
-int32_t table_capacity = 0;
-int32_t table_used = 0;
-int32_t table_free = 0;
-int32_t last_file = 0;
-int32_t table_capacity_limit = INT32_MAX - TABLE_STEP;
-int32_t* FileIndex = nullptr;
-int32_t* DupList = nullptr;
-int32_t dir_count = 0, file_count = 0, dup_count = 0, group_count = 0;
+#include "ui/progress.h"
 
 namespace {
 
@@ -124,23 +114,4 @@ void build_index() {
     for (int32_t offset = last_file; offset != 0; offset = file_at(offset)->prev_file) {
         FileIndex[position++] = offset;
     }
-}
-
-void dir_path(char* buffer, int32_t dir) {
-    // Filled from its end: strcat would scan the path again at every level.
-    size_t length = 0;
-    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) length += std::strlen(dir_at(d)->name) + 1;
-    buffer[length] = '\0';
-    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) {
-        const DirEntry* entry = dir_at(d);
-        const size_t name_length = std::strlen(entry->name);
-        length -= name_length + 1;
-        std::memcpy(buffer + length, entry->name, name_length);
-        buffer[length + name_length] = '\\';
-    }
-}
-
-void file_path(char* buffer, const FileEntry* entry) {
-    dir_path(buffer, entry->dir);
-    std::strcat(buffer, entry->name);
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "identify/progress.h"
 #include "support/program_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dialogs/scan_mask.h"
-#include "identify/progress.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "app/keyboard.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
 
 namespace {
 

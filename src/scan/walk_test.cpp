@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dialogs/scan_mask.h"
-#include "identify/progress.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 

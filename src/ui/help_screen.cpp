@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/keyboard.h"
 #include "platform/winkit.h"
 #include "ui/help_text.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "app/tone.h"
 #include "platform/console.h"
 #include "ui/key_names.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 

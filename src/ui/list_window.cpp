@@ -4,23 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
+#include "core/file_table_state.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/byte_field.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 
-int32_t top_index = 0;
-int32_t cursor_row = 0;
-int32_t current_index = 0;
-int16_t hscroll = 0;
-int32_t marked_index = -1;
-int16_t redraw_bar = 0;
-int16_t rewrite_row = 0;
-char row_text[160];
-
 namespace {
+
+char row_text[160];  // the row format_list_row gives
 
 constexpr int PATH_COLUMN_WIDTH = 35;
 constexpr char TAG_MARK = '\x10';

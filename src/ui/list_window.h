@@ -6,27 +6,15 @@
 
 #include <cstdint>
 
+#include "core/list_state.h"  // where the list stands
 #include "ui/palette.h"
 
 constexpr int32_t LIST_ROWS = 14;   // rows of list_window
 constexpr int LIST_ROW_WIDTH = 78;  // its columns, and every row's text
 constexpr int16_t HSCROLL_LIMIT = 67;  // Right stops here
 
-extern int32_t top_index;      // list position shown on row 0
-extern int32_t cursor_row;     // row of the cursor bar, 0 .. 13
-extern int32_t current_index;  // top_index + cursor_row, as the user saw it when the key was read
-extern int16_t hscroll;        // first path character shown for paths longer than the column
-extern int32_t marked_index;   // entry marked for comparison, -1 for none
-
-// The key loop's flags: the bar must be drawn in the next pass, and the
-// cursor row's text changed (path scrolled, tag changed) so recolouring
-// it is not enough.
-extern int16_t redraw_bar;
-extern int16_t rewrite_row;
-
-extern char row_text[160];
-
-// The row of list position k (below dup_count) in row_text.  Lowers hscroll
+// The row of list position k (below dup_count), in a buffer the next call
+// writes over.  Lowers hscroll
 // to the path's length less one when it is not below that length, whichever
 // row is drawn.
 const char* format_list_row(int32_t k);

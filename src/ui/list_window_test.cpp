@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "support/program_fixture.h"
+#include "ui/keyboard.h"
 
 namespace {
 

@@ -3,20 +3,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/driver.h"
-#include "app/tone.h"
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/mask_state.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "ui/help_text.h"
 #include "ui/palette.h"
 #include "ui/panel_fields.h"
+#include "ui/tone.h"
 
-int main_window, help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window,
-    progress_window;
-char title_text[16];
+int help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window, progress_window;
 
 namespace {
+
+int main_window;
+char title_text[16];
 
 const char frame_chars[] = "\xC4\xB3\xDA\xBF\xD9\xC0\xC2\xB4\xC1\xC3\xC5";
 

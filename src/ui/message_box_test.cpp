@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "platform/headless.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <new>
 #include <optional>
 
-#include "app/driver.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "scan/file_table.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/text_model.h"
 
 int64_t view_length = 0;

@@ -27,11 +27,6 @@ extern int16_t end_known;
 extern int64_t end_buffer_pos;
 extern uint32_t end_line_number;
 extern int16_t end_top_line;
-// The key loop's repetition: a pending key served repeat_count more times,
-// and whether the screen is redrawn after each of them.
-extern uint16_t pending_key;
-extern uint16_t repeat_count;
-extern int16_t redraw_each_step;
 
 // F10: views the file at current_index, or says why it cannot.
 void view_selected_file();

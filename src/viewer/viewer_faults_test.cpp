@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "dialogs/popup_images.h"
+#include "ui/popup_images.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "scan/file_table.h"

@@ -5,13 +5,13 @@
 #include <iterator>
 #include <new>
 
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
 

@@ -1,16 +1,16 @@
-#include "identify/progress.h"
+#include "ui/progress.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
+#include "core/drive_state.h"
+#include "core/driver_state.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
-#include "scan/drives.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
 #include "ui/palette.h"
+#include "ui/tone.h"
 
 int64_t work_total = 0;
 int64_t work_done = 0;

@@ -1,4 +1,4 @@
-#include "identify/progress.h"
+#include "ui/progress.h"
 
 #include <gtest/gtest.h>
 
