@@ -4,8 +4,8 @@
 # Builds build/fuzz with clang and KOZ_FUZZ=ON, then runs each target (all of
 # fuzz/*_fuzz.cpp when none are named) for the given time (60 s by default) on
 # a scratch copy of its corpus, so the repository's corpus never grows by
-# itself; at most 4 targets at once, on cores 8 to 15, away from the
-# benchmarks on cores 0 to 7.  Prints per target the executions, executions
+# itself; at most 4 targets at once, on cores 8 to 15 (KOZ_FUZZ_CORES to
+# choose others), away from the benchmarks on cores 0 to 7.  Prints per target the executions, executions
 # per second, coverage and findings (crash, leak, timeout and out-of-memory
 # inputs, kept in the scratch directory).  Exit code 1 when anything was found.
 set -euo pipefail
@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 parallel=4
-cores=8-15
+cores=${KOZ_FUZZ_CORES:-8-15}
 
 for tool in clang clang++ cmake taskset; do
     command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing (apt-get install clang cmake util-linux)" >&2; exit 2; }

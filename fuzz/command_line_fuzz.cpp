@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "scan/drives.h"
 #include "support/usage_text.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -214,18 +214,18 @@ void check_exit(const Outcome& outcome, const Reading& reading, const std::strin
 
 std::vector<uint16_t> expected_queue(const Reading& reading, const Outcome& outcome) {
     std::vector<uint16_t> keys;
-    if (reading.first.count('M') != 0 && reading.first.at('M') == "ALIAS") keys.push_back(KEY_F4);
+    if (reading.first.count('M') != 0 && reading.first.at('M') == "ALIAS") keys.push_back(READ_KEY_F4);
     if (reading.first.count('L') == 0) return keys;
-    keys.insert(keys.end(), {KEY_F5, KEY_F9});
+    keys.insert(keys.end(), {READ_KEY_F5, READ_KEY_F9});
     for (char c : reading.first.at('L')) keys.push_back(static_cast<unsigned char>(c));
-    keys.push_back(KEY_ENTER);
+    keys.push_back(READ_KEY_ENTER);
     // An existing file's answer, as it was read from the keyboard.
     if (outcome.out.find(" already exists.\n") != std::string::npos) {
         const uint16_t answer = outcome.queued.size() >= 4 ? outcome.queued[outcome.queued.size() - 4] : 0;
         FUZZ_CHECK(answer == 'A' || answer == 'W', "the question's answer " + std::to_string(answer));
         keys.push_back(answer);
     }
-    keys.insert(keys.end(), {KEY_ESC, KEY_ESC, KEY_ESC});
+    keys.insert(keys.end(), {READ_KEY_ESC, READ_KEY_ESC, READ_KEY_ESC});
     return keys;
 }
 

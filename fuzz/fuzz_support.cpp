@@ -16,14 +16,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "core/program_state.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
+#include "support/popup_table.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace fuzz {
 
@@ -142,25 +143,19 @@ bool lies_under(const std::string& path, const std::string& root) {
 }
 
 void start_program(const HeadlessConfig& config) {
+    reset_popup_table();  // each input starts as the program does
     const std::string started = headless_start(config);
     FUZZ_CHECK(started.empty(), started);
     headless_instant_delays(true);  // tones are recorded, never waited for
     adapter_type = config.mono ? 1 : 4;
-    // Popups live as long as the process, as in the program.
-    if (popup_count == 0) {
-        FUZZ_CHECK(register_viewer_popups() == 0, "viewer popups");
-        FUZZ_CHECK(register_popups() == 0, "popups");
-    }
+    FUZZ_CHECK(register_viewer_popups() == 0, "viewer popups");
+    FUZZ_CHECK(register_popups() == 0, "popups");
+    reset_program_state();
     FUZZ_CHECK(win_init(-1, 3, 10, 1) == 0, "window kit");
     build_main_screen();
     clear_key_queue();
-    if (file_table == nullptr) FUZZ_CHECK(table_allocate(), "file table");
-    table_capacity_limit = INT32_MAX - TABLE_STEP;
+    FUZZ_CHECK(table_allocate(), "file table");
     table_reset();
-    keep_running = 1;
-    abort_requested = 0;
-    ScanMode = MODE_NAME;
-    critical_error = 0;
 }
 
 }  // namespace fuzz

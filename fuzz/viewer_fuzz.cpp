@@ -8,23 +8,18 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "ui/key_names.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr uint16_t WORD_ESC = 0x011B;
-constexpr uint16_t WORD_DOWN = 0x5000, WORD_UP = 0x4800, WORD_PGDN = 0x5100, WORD_PGUP = 0x4900;
-constexpr uint16_t WORD_HOME = 0x4700, WORD_END = 0x4F00, WORD_LEFT = 0x4B00, WORD_RIGHT = 0x4D00;
-constexpr uint16_t WORD_CTRL_HOME = 0x7700, WORD_CTRL_PGDN = 0x7600, WORD_CTRL_PGUP = 0x8400;
-constexpr uint16_t WORD_CTRL_LEFT = 0x7300, WORD_CTRL_RIGHT = 0x7400;
-constexpr uint16_t WORD_T = 0x1474, WORD_W = 0x1177, WORD_X = 0x2D78;
-
 // Down and Up come more often: they are what walks across block edges.
-constexpr uint16_t keys[] = {WORD_DOWN,      WORD_DOWN,      WORD_DOWN,      WORD_UP,        WORD_UP,
-                             WORD_UP,        WORD_PGDN,      WORD_PGUP,      WORD_HOME,      WORD_END,
-                             WORD_LEFT,      WORD_RIGHT,     WORD_CTRL_HOME, WORD_CTRL_PGDN, WORD_CTRL_PGUP,
-                             WORD_CTRL_LEFT, WORD_CTRL_RIGHT, WORD_T,        WORD_W,         WORD_X};
+constexpr uint16_t keys[] = {KEYWORD_DOWN,       KEYWORD_DOWN,        KEYWORD_DOWN,        KEYWORD_UP,
+                             KEYWORD_UP,         KEYWORD_UP,          KEYWORD_PGDN,        KEYWORD_PGUP,
+                             KEYWORD_HOME,       KEYWORD_END,         KEYWORD_LEFT,        KEYWORD_RIGHT,
+                             KEYWORD_CTRL_HOME,  KEYWORD_CTRL_PGDN,   KEYWORD_CTRL_PGUP,   KEYWORD_CTRL_LEFT,
+                             KEYWORD_CTRL_RIGHT, typed_key_word('t'), typed_key_word('w'), typed_key_word('x')};
 constexpr size_t most_keys = 8;
 constexpr int most_repeats = 4;
 
@@ -147,14 +142,14 @@ void check_landing(uint16_t key, uint32_t before, uint32_t total, const std::str
     auto up = [&](uint32_t n) { return before > n ? before - n : 1; };
     uint32_t expected = line_number;
     switch (key) {
-    case WORD_DOWN: expected = down(1); break;
-    case WORD_UP: expected = up(1); break;
-    case WORD_PGDN: expected = down(23); break;
-    case WORD_PGUP: expected = up(23); break;
-    case WORD_CTRL_PGDN: expected = down(22); break;
-    case WORD_CTRL_PGUP: expected = up(22); break;
-    case WORD_HOME: expected = 1; break;
-    case WORD_END: expected = total > 23 ? total - 22 : 1; break;
+    case KEYWORD_DOWN: expected = down(1); break;
+    case KEYWORD_UP: expected = up(1); break;
+    case KEYWORD_PGDN: expected = down(23); break;
+    case KEYWORD_PGUP: expected = up(23); break;
+    case KEYWORD_CTRL_PGDN: expected = down(22); break;
+    case KEYWORD_CTRL_PGUP: expected = up(22); break;
+    case KEYWORD_HOME: expected = 1; break;
+    case KEYWORD_END: expected = total > 23 ? total - 22 : 1; break;
     default: expected = before; break;
     }
     FUZZ_CHECK(line_number == expected, note + ", expected line " + std::to_string(expected) + " from " +
@@ -196,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < pressed.size(); ++i) {
         const uint32_t before = line_number;
-        headless_push_keys({pressed[i], WORD_ESC});
+        headless_push_keys({pressed[i], KEYWORD_ESC});
         viewer_key_loop();
         const std::string note = state_note("key " + std::to_string(i) + " (" + std::to_string(pressed[i]) + ")");
         check_table(file, ends, note);

@@ -19,15 +19,15 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/key_loop.h"
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 
 namespace actions_test {
 
@@ -46,22 +46,12 @@ constexpr uint8_t ATTR_BAR = 0x1E;
 constexpr uint8_t ATTR_BAR_ON_MARKED = 0x9E;
 constexpr uint8_t ATTR_BLANK = 0x5E;
 
-// Keyboard words for the answers.
-constexpr uint16_t WORD_Y = 0x1579;
-constexpr uint16_t WORD_CAPITAL_Y = 0x1559;
-constexpr uint16_t WORD_N = 0x316E;
-constexpr uint16_t WORD_ENTER = 0x1C0D;
-
-constexpr uint16_t KEY_T = 'T';
-constexpr uint16_t KEY_U = 'U';
-
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = make_scratch_dir("koz-actions");
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
-        reset_popup_table();  // so that the tests can also share one process
         start_program_screen(config);
         // The message box puts back what lay beneath it; a stand-in of one
         // cell leaves the rest of its text on screen to be read.
@@ -182,8 +172,8 @@ protected:
     }
 
     static void move_to(int32_t k) {
-        press(KEY_HOME);
-        for (int32_t i = 0; i < k; ++i) press(KEY_DOWN);
+        press(READ_KEY_HOME);
+        for (int32_t i = 0; i < k; ++i) press(READ_KEY_DOWN);
     }
 
     // ---- What can be seen ----------------------------------------------------

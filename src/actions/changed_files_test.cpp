@@ -23,7 +23,7 @@ protected:
                   const std::vector<std::string>& deleted) {
         before_ = disk();
         for (uint16_t answer : answers) headless_push_key(answer);
-        press(KEY_F8);
+        press(READ_KEY_F8);
         EXPECT_EQ(questions_, asked);
         EXPECT_EQ(headless_keys_left(), static_cast<int>(answers.size() - asked.size()));
         EXPECT_EQ(disk(), without_files(before_, deleted));
@@ -79,7 +79,7 @@ TEST_F(ChangedFileTest, TheFileUnderTheBarGoesOnlyWhenItAndACopyAreAsScanned) {
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
         const std::vector<std::string> asked = *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{};
-        press_f8({WORD_Y}, asked, c.deleted ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
+        press_f8({typed_key_word('y')}, asked, c.deleted ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         EXPECT_EQ(status_line(), c.status);
         // A1 leaves the list when deleted, and A2 with it when left alone.
         std::vector<std::string> listed;
@@ -116,7 +116,7 @@ TEST_F(ChangedFileTest, WhatChangesWhileTheQuestionWaitsIsCheckedAfterTheAnswer)
             file_faults::change_file(host(c.changed), c.change);
             before_ = disk();
         });
-        press_f8({WORD_Y}, {DELETE_THIS}, {});
+        press_f8({typed_key_word('y')}, {DELETE_THIS}, {});
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "A2", "B1", "B2"}));
     }
@@ -151,7 +151,7 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
         // What the case deleted itself is gone before the snapshot.
-        press_f8({WORD_Y}, {DELETE_TAGGED}, c.deleted);
+        press_f8({typed_key_word('y')}, {DELETE_TAGGED}, c.deleted);
         EXPECT_EQ(tagged_count, c.tags);
         EXPECT_EQ(tags_in_list(), tagged_count);
     }
@@ -191,14 +191,15 @@ TEST_F(ChangedFileTest, DirectoriesOfTheDriveTakenAwayLeaveEveryFileInThemAlone)
         move_to(c.cursor);
         c.fault();
         note_questions();
-        press_f8({WORD_Y}, {}, {});
+        press_f8({typed_key_word('y')}, {}, {});
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(listed_names().size(), 4u);
         // A tagged deletion of both passes over the one it cannot reach.
         tag("A1");
         tag("SUB/A2");
         note_questions();
-        press_f8({WORD_Y}, {DELETE_TAGGED}, c.mode == MODE_NAME ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
+        press_f8({typed_key_word('y')}, {DELETE_TAGGED},
+                 c.mode == MODE_NAME ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
     }
 }
 
@@ -215,17 +216,17 @@ TEST_F(ChangedFileTest, TheDriveRootTakenAwayIsReportedAndTheProgramCarriesOn) {
         fault(root_);
         const file_faults::Snapshot outside_before = file_faults::snapshot(outside_);
         note_questions();
-        press(KEY_F8);
+        press(READ_KEY_F8);
         EXPECT_EQ(status_line(), DOES_NOT_EXIST);
         EXPECT_EQ(questions_, std::vector<std::string>{});
         marked_index = 0;
         move_to(1);
-        press(KEY_F7);
+        press(READ_KEY_F7);
         EXPECT_EQ(status_line(), "Cannot open marked file.  Compare aborted");
         tag("A1");
         tag("B2");
-        headless_push_key(WORD_Y);
-        press(KEY_F8);
+        headless_push_key(typed_key_word('y'));
+        press(READ_KEY_F8);
         EXPECT_EQ(tagged_count, 2);
         EXPECT_EQ(listed_names(), (std::vector<std::string>{"A1", "SUB/A2", "B1", "B2"}));
         EXPECT_EQ(file_faults::snapshot(outside_), outside_before);
@@ -261,11 +262,11 @@ TEST_F(ChangedFileTest, CompareReadsTheFilesAsTheyAreNow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.changed + " " + file_faults::change_name(c.change));
         list_groups(MODE_ALIAS, {{"A1", "A2"}, {"B1", "B2"}});
-        press(KEY_F6);
+        press(READ_KEY_F6);
         move_to(1);
         file_faults::change_file(host(c.changed), c.change);
         const file_faults::Snapshot before = disk();
-        press(KEY_F7);
+        press(READ_KEY_F7);
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(marked_index, 0);
         EXPECT_EQ(disk(), before);

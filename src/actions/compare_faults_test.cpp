@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/keyboard.h"
+#include "ui/keyboard.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"
@@ -99,7 +99,7 @@ TEST_P(CompareFaults, TheCompareSaysWhatItFound) {
     // F5, F6 on the first row, Down, then the change just before F7.
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
-        feed_keys_when_read({KEY_F5, KEY_F6, KEY_DOWN, KEY_F7}, &screens, {}, [&](size_t read) {
+        feed_keys_when_read({READ_KEY_F5, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7}, &screens, {}, [&](size_t read) {
             if (read != 3) return;
             ASSERT_EQ(dup_count, 2);
             apply(host_dir(c.marked ? marked_index : current_index), c.change);

@@ -4,9 +4,9 @@
 #include "actions/list_drop.h"
 #include "actions/listed_entry.h"
 #include "actions/mark_compare.h"
-#include "app/keyboard.h"
+#include "core/file_table_state.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 

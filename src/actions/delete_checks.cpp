@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "actions/listed_entry.h"
-#include "app/driver.h"
+#include "core/driver_state.h"
 #include "identify/content_identify.h"
 #include "platform/dos.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scan/file_table.h"
+#include "core/file_table_state.h"
 
 // A path names the file of a record only while it leads to the file that
 // was scanned: what was listed under a name may have been renamed, removed

@@ -82,7 +82,7 @@ TEST_F(DeleteTest, DecliningTheTaggedDeletionOffersTheFileUnderTheBar) {
          .groups = groups,
          .tagged = {"A1"},
          .cursor = 2,
-         .answers = {WORD_N, WORD_Y},
+         .answers = {typed_key_word('n'), typed_key_word('y')},
          .deleted = {"B1"},
          .listed = {"A1", "A2"},
          .status = "File deleted",
@@ -92,7 +92,7 @@ TEST_F(DeleteTest, DecliningTheTaggedDeletionOffersTheFileUnderTheBar) {
          .groups = groups,
          .tagged = {"A1", "B2"},
          .cursor = 2,
-         .answers = {WORD_N, WORD_N},
+         .answers = {typed_key_word('n'), typed_key_word('n')},
          .listed = {"A1", "A2", "B1", "B2"},
          .status = "Delete request cancelled",
          .cursor_row = 2,
@@ -106,14 +106,14 @@ TEST_F(DeleteTest, DeleteTaggedIsZeroWhenDeclinedAndOneWhenConfirmed) {
     scan_and_list({{"A1", "A2"}});
     tag("A1");
     show_list();
-    headless_push_key(WORD_N);
+    headless_push_key(typed_key_word('n'));
     EXPECT_EQ(delete_tagged(), 0);
     EXPECT_EQ(status_line(), "");
     EXPECT_TRUE(on_disk("A1"));
     EXPECT_EQ(tagged_count, 1);
     // Confirmed: 1 even though nothing could be deleted, and the window is cleared for the caller.
     make_read_only("A1");
-    headless_push_key(WORD_Y);
+    headless_push_key(typed_key_word('y'));
     EXPECT_EQ(delete_tagged(), 1);
     EXPECT_TRUE(on_disk("A1"));
     EXPECT_EQ(tagged_count, 1);

@@ -23,7 +23,7 @@ struct DeleteCase {
     std::vector<std::pair<std::string, Change>> changed = {};  // after the scan
     int32_t marked = -1;
     int32_t cursor = 0;
-    std::vector<uint16_t> answers = {WORD_Y};
+    std::vector<uint16_t> answers = {typed_key_word('y')};
     // Afterwards:
     std::vector<std::string> deleted = {};  // by the program
     std::vector<std::string> listed = {};
@@ -64,14 +64,14 @@ protected:
         show_list();
         if (c.marked >= 0) {
             move_to(c.marked);
-            press(KEY_F6);
+            press(READ_KEY_F6);
         }
         move_to(c.cursor);
         const std::vector<std::string> index_before = index_names();
         const std::vector<std::string> scanned = scan_order_;
         for (uint16_t answer : c.answers) headless_push_key(answer);
 
-        press(KEY_F8);
+        press(READ_KEY_F8);
 
         auto deleted = [&](const std::string& name) {
             return std::find(c.deleted.begin(), c.deleted.end(), name) != c.deleted.end();

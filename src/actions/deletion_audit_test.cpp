@@ -26,24 +26,6 @@ namespace {
 constexpr int ROUNDS_PER_MODE = 60;
 constexpr int COMMANDS_PER_ROUND = 120;
 
-// Keyboard words of the commands and the answers.
-constexpr uint16_t WORD_ESC = 0x011B;
-constexpr uint16_t WORD_F6 = 0x4000;
-constexpr uint16_t WORD_F7 = 0x4100;
-constexpr uint16_t WORD_F8 = 0x4200;
-constexpr uint16_t WORD_HOME = 0x4700;
-constexpr uint16_t WORD_UP = 0x4800;
-constexpr uint16_t WORD_PGUP = 0x4900;
-constexpr uint16_t WORD_END = 0x4F00;
-constexpr uint16_t WORD_DOWN = 0x5000;
-constexpr uint16_t WORD_PGDN = 0x5100;
-constexpr uint16_t WORD_CAPITAL_T = 0x1454;
-constexpr uint16_t WORD_SMALL_T = 0x1474;
-constexpr uint16_t WORD_CAPITAL_U = 0x1655;
-constexpr uint16_t WORD_CAPITAL_N = 0x314E;
-constexpr uint16_t WORD_X = 0x2D78;
-constexpr uint16_t WORD_SPACE = 0x3920;
-
 // A file of the tree as it was before the scan.
 struct Original {
     std::string hash;  // of its bytes
@@ -62,7 +44,6 @@ protected:
     // and that it puts the screen back.
     void SetUp() override {
         FaultTest::SetUp();
-        reset_popup_table();
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
         ASSERT_NO_FATAL_FAILURE(start_program_screen(config));
@@ -240,17 +221,20 @@ protected:
 
     // ---- The user -----------------------------------------------------------------
     uint16_t answer(std::mt19937& random) {
-        static const uint16_t answers[] = {WORD_Y, WORD_CAPITAL_Y, WORD_N, WORD_CAPITAL_N, WORD_ESC, WORD_X,
-                                           WORD_ENTER, WORD_SPACE};
+        static const uint16_t answers[] = {typed_key_word('y'), typed_key_word('Y'), typed_key_word('n'),
+                                           typed_key_word('N'), KEYWORD_ESC,         typed_key_word('x'),
+                                           KEYWORD_ENTER,       typed_key_word(' ')};
         return answers[random() % std::size(answers)];
     }
     uint16_t command(std::mt19937& random) {
-        static const uint16_t commands[] = {WORD_DOWN, WORD_DOWN, WORD_DOWN, WORD_UP,  WORD_PGDN, WORD_PGUP,
-                                            WORD_HOME, WORD_END,  WORD_CAPITAL_T, WORD_SMALL_T, WORD_CAPITAL_T,
-                                            WORD_CAPITAL_U, WORD_F6, WORD_F7, WORD_F8, WORD_F8, WORD_F8};
+        static const uint16_t commands[] = {
+            KEYWORD_DOWN,        KEYWORD_DOWN,        KEYWORD_DOWN, KEYWORD_UP,          KEYWORD_PGDN,
+            KEYWORD_PGUP,        KEYWORD_HOME,        KEYWORD_END,  typed_key_word('T'), typed_key_word('t'),
+            typed_key_word('T'), typed_key_word('U'), KEYWORD_F6,   KEYWORD_F7,          KEYWORD_F8,
+            KEYWORD_F8,          KEYWORD_F8};
         return commands[random() % std::size(commands)];
     }
-    static bool yes(uint16_t word) { return word == WORD_Y || word == WORD_CAPITAL_Y; }
+    static bool yes(uint16_t word) { return word == typed_key_word('y') || word == typed_key_word('Y'); }
 
     // Runs before every key the program reads: looks at the screen, perhaps
     // changes the disk, and gives the next key.
@@ -280,12 +264,12 @@ protected:
         bar_file_ = bar >= 0 ? file_on_row(bar) : "";
         if (random() % 10 == 0) change_something(random, mode);
         if (commands_left <= 0) {
-            headless_push_key(WORD_ESC);  // a message box takes the first
+            headless_push_key(KEYWORD_ESC);  // a message box takes the first
             return;
         }
         commands_left -= 1;
         const uint16_t word = command(random);
-        if (word == WORD_CAPITAL_U) believed_tagged_.clear();
+        if (word == typed_key_word('U')) believed_tagged_.clear();
         headless_push_key(word);
         log_ += std::to_string(word) + "\n";
     }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "actions/tags.h"
-#include "scan/file_table.h"
+#include "core/file_table_state.h"
 
 namespace {
 

@@ -2,17 +2,10 @@
 
 #include <cstring>
 
-#include "scan/file_table.h"
-#include "ui/popups.h"
+#include "core/file_table_state.h"
 
 void listed_path(char* buffer, int32_t k) {
     const FileEntry* entry = listed_file(k);
     dir_path(buffer, entry->dir);
     std::strcat(buffer, entry->name);
-}
-
-int16_t refuse_empty_list() {
-    if (dup_count != 0) return 0;
-    message_box("No duplicate files in list.  Function cancelled.");
-    return 1;
 }

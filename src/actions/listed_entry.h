@@ -1,5 +1,6 @@
-// What every file action needs of a listed entry: its full path, and a
-// refusal when there is no list to act on.
+// What every file action needs of a listed entry: its full path.  The
+// refusal when there is no list to act on is refuse_empty_list
+// (ui/list_window.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,3 @@ constexpr int FULL_PATH_BYTES = 81;
 // The full path of list position k, "C:\DOS\NAME.EXT", into a buffer of at
 // least FULL_PATH_BYTES bytes.
 void listed_path(char* buffer, int32_t k);
-
-// 1 when the list is empty, after saying so in the message box; else 0.
-int16_t refuse_empty_list();

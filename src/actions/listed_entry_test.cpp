@@ -8,7 +8,7 @@ namespace {
 class ListedEntryTest : public ActionTest {};
 
 TEST_F(ListedEntryTest, ActionsOnAnEmptyListAreRefusedInTheMessageBox) {
-    for (uint16_t key : {KEY_F6, KEY_T, KEY_U}) {
+    for (uint16_t key : std::initializer_list<uint16_t>{READ_KEY_F6, READ_KEY_F7, READ_KEY_F8, 'T', 'U'}) {
         SCOPED_TRACE(key);
         start_case();
         blank_message_row();

@@ -12,7 +12,6 @@ namespace actions_test {
 namespace {
 
 constexpr time_t STAMP = 1704103200;  // 2024-01-01 10:00:00 UTC, all alike
-constexpr uint16_t WORD_ESC = 0x011B;
 
 // A directory's host names and the DOS names its first listing gives them.
 struct Names {
@@ -96,19 +95,19 @@ protected:
         switch (action) {
         case Action::f7:
             marked_index = 1;
-            press(KEY_F7);
+            press(READ_KEY_F7);
             said = status_line();
             break;
         case Action::f8_at_bar:
-            headless_push_key(WORD_Y);
-            press(KEY_F8);
+            headless_push_key(typed_key_word('y'));
+            press(READ_KEY_F8);
             said = status_line();
             break;
         case Action::f8_tagged:
-            press(KEY_T);
+            press('T');
             move_to(0);
-            headless_push_key(WORD_Y);
-            press(KEY_F8);
+            headless_push_key(typed_key_word('y'));
+            press(READ_KEY_F8);
             said = std::to_string(dup_count) + " listed";
             break;
         case Action::f10: said = view_at_bar(); break;
@@ -125,8 +124,8 @@ protected:
             first_row = headless_screen_row(1);
             message = headless_screen_row(MESSAGE_ROW);
         });
-        headless_push_key(WORD_ESC);  // leaves the viewer, or takes the message
-        press(KEY_F10);
+        headless_push_key(KEYWORD_ESC);  // leaves the viewer, or takes the message
+        press(READ_KEY_F10);
         headless_before_key(nullptr);
         return trimmed(message).empty() ? first_row : message;
     }

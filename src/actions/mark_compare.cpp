@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "actions/listed_entry.h"
+#include "core/file_table_state.h"
 #include "identify/content_identify.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 

@@ -44,11 +44,19 @@ TEST_F(MarkTest, F6MarksMovesAndRemovesTheMarkWithTheRowColours) {
     };
     const Case cases[] = {
         {"F6 twice on one entry",
-         {{KEY_F6, 0, "*...."}, {KEY_DOWN, 0, "MB..."}, {KEY_UP, 0, "*...."}, {KEY_F6, -1, "B...."},
-          {KEY_DOWN, -1, ".B..."}}},
+         {{READ_KEY_F6, 0, "*...."},
+          {READ_KEY_DOWN, 0, "MB..."},
+          {READ_KEY_UP, 0, "*...."},
+          {READ_KEY_F6, -1, "B...."},
+          {READ_KEY_DOWN, -1, ".B..."}}},
         {"marking, moving the bar, marking elsewhere",
-         {{KEY_F6, 0, "*...."}, {KEY_DOWN, 0, "MB..."}, {KEY_DOWN, 0, "M.B.."}, {KEY_F6, 2, "..*.."},
-          {KEY_UP, 2, ".BM.."}, {KEY_F6, 1, ".*..."}, {KEY_F6, -1, ".B..."}}},
+         {{READ_KEY_F6, 0, "*...."},
+          {READ_KEY_DOWN, 0, "MB..."},
+          {READ_KEY_DOWN, 0, "M.B.."},
+          {READ_KEY_F6, 2, "..*.."},
+          {READ_KEY_UP, 2, ".BM.."},
+          {READ_KEY_F6, 1, ".*..."},
+          {READ_KEY_F6, -1, ".B..."}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,17 +80,17 @@ TEST_F(MarkTest, AMarkScrolledOutOfViewMovesAndComesBackAtRest) {
     scan_and_list(groups);
     show_list();
     move_to(3);
-    press(KEY_F6);
+    press(READ_KEY_F6);
     ASSERT_EQ(marked_index, 3);
     move_to(20);
     ASSERT_EQ(top_index, 7);
     ASSERT_EQ(cursor_row, 13);
-    press(KEY_F6);
+    press(READ_KEY_F6);
     EXPECT_EQ(marked_index, 20);
     EXPECT_EQ(row_colours(14), ".............*");
-    press(KEY_HOME);
+    press(READ_KEY_HOME);
     EXPECT_EQ(row_colours(14), "B.............");
-    press(KEY_PGDN);
+    press(READ_KEY_PGDN);
     // The last page starts at entry 8: entry 20 is on row 12, the bar stays on row 0.
     EXPECT_EQ(top_index, 8);
     EXPECT_EQ(row_colours(14), "B...........M.");

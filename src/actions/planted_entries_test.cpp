@@ -55,8 +55,8 @@ TEST_F(PlantedEntryTest, F8OnThePlantedNameDeletesNothing) {
             plant_in_place_of_a2(mode, plant);
             move_to(1);
             note_questions();
-            headless_push_key(WORD_Y);
-            press_in_time(KEY_F8, "F8 on " + what);
+            headless_push_key(typed_key_word('y'));
+            press_in_time(READ_KEY_F8, "F8 on " + what);
             // Whatever took its name, the file scanned is not there.
             EXPECT_EQ(questions_, std::vector<std::string>{});
             EXPECT_EQ(status_line(), "File does not exist");
@@ -74,8 +74,8 @@ TEST_F(PlantedEntryTest, ThePlantIsNoCopyOfTheFileUnderTheBar) {
         SCOPED_TRACE(file_faults::plant_name(plant));
         plant_in_place_of_a2(MODE_ALIAS, plant);
         note_questions();
-        headless_push_key(WORD_Y);
-        press_in_time(KEY_F8, std::string("F8 beside ") + file_faults::plant_name(plant));
+        headless_push_key(typed_key_word('y'));
+        press_in_time(READ_KEY_F8, std::string("F8 beside ") + file_faults::plant_name(plant));
         EXPECT_EQ(questions_, std::vector<std::string>{});
         EXPECT_EQ(status_line(), "No other copy is left.  Not deleted");
         while (headless_keys_left() > 0) bios_read_key();
@@ -96,8 +96,8 @@ TEST_F(PlantedEntryTest, TheTaggedDeletionPassesOverThePlant) {
             plant_in_place_of_a2(c.mode, plant);
             tag("A1");
             tag("A2");
-            headless_push_key(WORD_Y);
-            press_in_time(KEY_F8, std::string("tagged F8 with ") + file_faults::plant_name(plant));
+            headless_push_key(typed_key_word('y'));
+            press_in_time(READ_KEY_F8, std::string("tagged F8 with ") + file_faults::plant_name(plant));
             expect_disk_without(c.deleted, plant);
             EXPECT_EQ(tags_in_list(), tagged_count);
         }
@@ -118,9 +118,9 @@ TEST_F(PlantedEntryTest, CompareOpensNeitherThePlantNorWhatItLeadsTo) {
             SCOPED_TRACE(std::string(file_faults::plant_name(plant)) + " " + c.status);
             plant_in_place_of_a2(MODE_ALIAS, plant);
             move_to(c.marked);
-            press(KEY_F6);
+            press(READ_KEY_F6);
             move_to(c.cursor);
-            press_in_time(KEY_F7, std::string("F7 with ") + file_faults::plant_name(plant));
+            press_in_time(READ_KEY_F7, std::string("F7 with ") + file_faults::plant_name(plant));
             EXPECT_EQ(status_line(), c.status);
             EXPECT_EQ(marked_index, c.marked);
             expect_disk_without({}, plant);

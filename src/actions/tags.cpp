@@ -1,11 +1,9 @@
 #include "actions/tags.h"
 
 #include "actions/listed_entry.h"
-#include "scan/file_table.h"
+#include "core/file_table_state.h"
 #include "ui/list_window.h"
 #include "ui/popups.h"
-
-int32_t tagged_count = 0;
 
 int16_t tag_toggle() {
     if (refuse_empty_list()) return 0;

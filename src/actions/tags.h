@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-// The number of listed entries that are tagged.  Identification sets it to
-// 0; every tagged entry that leaves the list lowers it.
-extern int32_t tagged_count;
+#include "core/tag_state.h"
 
 // T/t: 1 (the cursor row must be written again to show its mark), or 0 for
 // an empty list.

@@ -37,12 +37,12 @@ TEST_F(TagTest, TTagsAndUntagsTheEntryUnderTheBarAndShowsItsMarkAtOnce) {
         int32_t count;
     };
     const Step steps[] = {
-        {{KEY_T}, "x...", 1},
-        {{KEY_T}, "....", 0},
-        {{KEY_T, KEY_DOWN, KEY_DOWN, KEY_T}, "x.x.", 2},
-        {{KEY_UP, KEY_T}, "xxx.", 3},
-        {{KEY_T}, "x.x.", 2},
-        {{KEY_HOME, KEY_T}, "..x.", 1},
+        {{'T'}, "x...", 1},
+        {{'T'}, "....", 0},
+        {{'T', READ_KEY_DOWN, READ_KEY_DOWN, 'T'}, "x.x.", 2},
+        {{READ_KEY_UP, 'T'}, "xxx.", 3},
+        {{'T'}, "x.x.", 2},
+        {{READ_KEY_HOME, 'T'}, "..x.", 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.tags);
@@ -56,20 +56,20 @@ TEST_F(TagTest, TTagsAndUntagsTheEntryUnderTheBarAndShowsItsMarkAtOnce) {
 }
 
 TEST_F(TagTest, URemovesEveryTagIncludingThoseBelowThePage) {
-    press(KEY_T);
+    press('T');
     move_to(5);
-    press(KEY_T);
+    press('T');
     move_to(15);
-    press(KEY_T);
+    press('T');
     move_to(2);
     ASSERT_EQ(tagged_count, 3);
     ASSERT_EQ(tag_bits(16), "x....x.........x");
-    press(KEY_U);
+    press('U');
     EXPECT_EQ(tagged_count, 0);
     EXPECT_EQ(tag_bits(16), "................");
     EXPECT_EQ(marks_shown(14), "..............");
     EXPECT_EQ(row_colours(4), "..B.");
-    press(KEY_PGDN);
+    press(READ_KEY_PGDN);
     EXPECT_EQ(marks_shown(14), "..............");
 }
 

@@ -5,15 +5,13 @@
 #include <cstring>
 
 #include "app/driver.h"
-#include "app/keyboard.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
-
-int16_t unattended_run = 0;
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -78,7 +76,7 @@ void select_drives(const char* value) {
 }
 
 void set_mode(const char* value) {
-    if (std::strcmp(value, "ALIAS") == 0) push_key(static_cast<int16_t>(KEY_F4));
+    if (std::strcmp(value, "ALIAS") == 0) push_key(static_cast<int16_t>(READ_KEY_F4));
     else if (std::strcmp(value, "NAME") != 0) syntax_error('M');
 }
 
@@ -96,8 +94,7 @@ char ask_append_or_write(const char* name) {
     std::printf("%s already exists.\nEnter 'A' or 'W' to append to or write over the file. ", name);
     std::fflush(stdout);
     for (;;) {
-        uint16_t word = bios_read_key();
-        unsigned value = (word & 0xFF) != 0 ? (word & 0xFF) : word;
+        unsigned value = read_key_code(bios_read_key());
         if (value == 27 || value == 3 || value == 0) show_usage("User aborted.");
         if (value >= 128) continue;
         char letter = static_cast<char>(std::toupper(static_cast<int>(value)));
@@ -145,14 +142,14 @@ void queue_unattended_run(const char* argument, const char* name) {
     // file.  A DOS command line could not hold such a name; here one can.
     if (!list_path_typeable(name)) show_usage("Bad output filename.");
     unattended_run = 1;
-    push_key(static_cast<int16_t>(KEY_F5));
-    push_key(static_cast<int16_t>(KEY_F9));
+    push_key(static_cast<int16_t>(READ_KEY_F5));
+    push_key(static_cast<int16_t>(READ_KEY_F9));
     push_text(name);
     // For an empty name the character examined is the '=' before it.
     if (argument[std::strlen(argument) - 1] == ':') show_usage("Bad output filename.");
-    push_key(KEY_ENTER);
+    push_key(READ_KEY_ENTER);
     check_output_name(name);
-    for (int i = 0; i < 3; ++i) push_key(KEY_ESC);
+    for (int i = 0; i < 3; ++i) push_key(READ_KEY_ESC);
 }
 
 }  // namespace

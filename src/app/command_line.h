@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-// 1 when /l= made this an unattended run.
-extern int16_t unattended_run;
+#include "core/command_line_state.h"  // unattended_run
 
 // Turns DOS break checking off, installs the break and critical-error hooks
 // and probes the drives; then reads the options.  Returns only when every

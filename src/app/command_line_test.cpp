@@ -132,9 +132,9 @@ TEST_F(CommandLine, DriveListsReplaceTheDefaultSelection) {
 }
 
 TEST_F(CommandLine, ModeAndMask) {
-    EXPECT_EQ(run({"/m=alias"}).queued, std::vector<uint16_t>{KEY_F4});
+    EXPECT_EQ(run({"/m=alias"}).queued, std::vector<uint16_t>{READ_KEY_F4});
     again();
-    EXPECT_EQ(run({"/M=Alias", "/m=name"}).queued, std::vector<uint16_t>{KEY_F4}) << "only the first counts";
+    EXPECT_EQ(run({"/M=Alias", "/m=name"}).queued, std::vector<uint16_t>{READ_KEY_F4}) << "only the first counts";
     again();
     Outcome name = run({"/m=NAME", "/f=read*.*"});
     EXPECT_TRUE(name.queued.empty());
@@ -145,9 +145,11 @@ TEST_F(CommandLine, ModeAndMask) {
 TEST_F(CommandLine, AnOutputFileQueuesTheUnattendedRun) {
     Outcome fresh = run({"/m=alias", "/l=dupes.lst"});
     EXPECT_FALSE(fresh.exit_code.has_value());
-    EXPECT_EQ(fresh.queued, keys_of({KEY_F4, KEY_F5, KEY_F9}, "DUPES.LST", {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+    EXPECT_EQ(fresh.queued, keys_of({READ_KEY_F4, READ_KEY_F5, READ_KEY_F9}, "DUPES.LST",
+                                    {READ_KEY_ENTER, READ_KEY_ESC, READ_KEY_ESC, READ_KEY_ESC}));
     again();
-    EXPECT_EQ(run({"/l="}).queued, keys_of({KEY_F5, KEY_F9}, "", {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}))
+    EXPECT_EQ(run({"/l="}).queued,
+              keys_of({READ_KEY_F5, READ_KEY_F9}, "", {READ_KEY_ENTER, READ_KEY_ESC, READ_KEY_ESC, READ_KEY_ESC}))
         << "an empty name keeps the dialog's own";
 }
 
@@ -175,7 +177,8 @@ TEST_F(CommandLine, AnOutputNameIsTakenOnlyWhenTheListFieldTakesItWhole) {
             std::string upper = c.name;
             for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             EXPECT_FALSE(outcome.exit_code.has_value());
-            EXPECT_EQ(outcome.queued, keys_of({KEY_F5, KEY_F9}, upper, {KEY_ENTER, KEY_ESC, KEY_ESC, KEY_ESC}));
+            EXPECT_EQ(outcome.queued, keys_of({READ_KEY_F5, READ_KEY_F9}, upper,
+                                              {READ_KEY_ENTER, READ_KEY_ESC, READ_KEY_ESC, READ_KEY_ESC}));
         } else {
             EXPECT_EQ(outcome.exit_code, 1);
             EXPECT_EQ(outcome.console, std::string(expected_banner) + "Bad output filename.");
@@ -189,12 +192,12 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
         std::optional<uint16_t> answer;  // none: aborted
     };
     const Case cases[] = {
-        {{0x1E61}, 'A'},                          // a
-        {{0x1157}, 'W'},                          // W
-        {{0x3062, 0x4800, 0x8500, 0x1177}, 'W'},  // b, Up, F11: ignored
-        {{0x011B}, std::nullopt},                 // Esc
-        {{0x2E03}, std::nullopt},                 // Ctrl-C
-        {{0x0000}, std::nullopt},                 // Ctrl-Break
+        {{typed_key_word('a')}, 'A'},                                                // a
+        {{typed_key_word('W')}, 'W'},                                                // W
+        {{typed_key_word('b'), KEYWORD_UP, KEYWORD_F11, typed_key_word('w')}, 'W'},  // b, Up, F11: ignored
+        {{KEYWORD_ESC}, std::nullopt},                                               // Esc
+        {{ctrl_key_word('C')}, std::nullopt},                                        // Ctrl-C
+        {{0x0000}, std::nullopt},                                                    // Ctrl-Break
     };
     for (const Case& c : cases) {
         again();
@@ -204,7 +207,8 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
                   std::string::npos);
         if (c.answer) {
             EXPECT_FALSE(outcome.exit_code.has_value());
-            EXPECT_EQ(outcome.queued, keys_of({KEY_F5, KEY_F9}, "OLD.LOG", {KEY_ENTER, *c.answer, KEY_ESC, KEY_ESC, KEY_ESC}));
+            EXPECT_EQ(outcome.queued, keys_of({READ_KEY_F5, READ_KEY_F9}, "OLD.LOG",
+                                              {READ_KEY_ENTER, *c.answer, READ_KEY_ESC, READ_KEY_ESC, READ_KEY_ESC}));
         } else {
             EXPECT_EQ(outcome.exit_code, 1);
             EXPECT_EQ(outcome.console, std::string(expected_banner) + "User aborted.");

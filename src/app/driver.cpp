@@ -5,11 +5,8 @@
 
 #include "app/command_line.h"
 #include "app/key_loop.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "identify/content_identify.h"
 #include "identify/name_identify.h"
-#include "identify/progress.h"
 #include "output/output_dialog.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -19,29 +16,21 @@
 #include "scan/walk.h"
 #include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/progress.h"
+#include "ui/tone.h"
 
-int16_t keep_running = 1;
-int16_t rescan_needed = 1;
-int16_t abort_requested = 0;
-int16_t out_of_memory = 0;
-int16_t ScanMode = MODE_NAME;
-uint8_t current_drive = 0;
-int16_t start_drive = 0;
-char start_directory[68] = "";
-int16_t critical_error = 0;
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
-
-char root_name[3] = "C:";
-uint32_t drives_not_scanned = 0;
-int16_t drives_walked = 0;
 
 void critical_error_handler() { critical_error = 1; }
 
 int break_handler() { return 1; }
 
 namespace {
+
+char root_name[3] = "C:";  // its letter set before each drive is walked
 
 // A cleared screen with the banner on its first row, centred by the length
 // of the unformatted text.

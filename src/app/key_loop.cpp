@@ -4,8 +4,6 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
 #include "dialogs/drive_dialog.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
@@ -14,12 +12,14 @@
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "ui/help_screen.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
+#include "ui/palette.h"
+#include "ui/panel_fields.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/viewer.h"
-
-int16_t first_key_loop = 1;
 
 namespace {
 
@@ -35,13 +35,15 @@ void key_loop_enter() {
     rewrite_row = 0;
     win_hide(progress_window);
     win_clear(list_window);
-    win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count);
+    show_dup_count(dup_count);
     show_status("");
     redraw_bar = first_key_loop ? 0 : 1;
     if (first_key_loop) show_status("Select mode and drives to begin");
     first_key_loop = 0;
     show_dup_bytes();
-    for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) win_puts_at(list_window, i, 0, 1, format_list_row(i));
+    for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) {
+        win_puts_at(list_window, i, 0, SLOT_ROW_AT_REST, format_list_row(i));
+    }
     top_index = 0;
     cursor_row = 0;
 }
@@ -64,7 +66,7 @@ void show_drive(uint16_t key) {
 
 void toggle_mode() {
     ScanMode ^= 1;
-    win_puts_at(scan_style_window, 1, 8, 2, ScanMode == MODE_ALIAS ? "ALIAS" : "NAME ");
+    show_mode_field(ScanMode == MODE_ALIAS);
 }
 
 // F5: back to the driver only when at least one drive can be scanned.
@@ -92,7 +94,7 @@ void change_drives() {
 // F3: an accepted mask, even the same one, throws the scan away.
 void change_mask() {
     if (mask_dialog()) {
-        win_printf_at(scan_style_window, 0, 8, 2, "%-12s", mask_text);
+        show_mask_field(mask_text);
         hscroll = 0;
         win_clear(list_window);
         table_reset();
@@ -100,11 +102,8 @@ void change_mask() {
     show_scan_stats();
 }
 
-void refuse_empty_list_command() { message_box("No duplicate files in list.  Function cancelled."); }
-
 void compare_with_mark() {
-    if (dup_count != 0) compare_marked();
-    else refuse_empty_list_command();
+    if (!refuse_empty_list()) compare_marked();
 }
 
 // F8: the tagged files when there are any and the user says so, else the
@@ -116,15 +115,13 @@ void delete_files() {
         redraw_bar = 1;
         hscroll = 0;
         show_scan_stats();
-    } else if (dup_count != 0) {
+    } else if (!refuse_empty_list()) {
         hscroll = 0;
         delete_at_cursor();
         // The bar is drawn again whatever the outcome: dropping the mark may
         // have repainted the cursor row at rest.
         redraw_bar = 1;
         show_scan_stats();
-    } else {
-        refuse_empty_list_command();
     }
 }
 
@@ -151,20 +148,20 @@ bool key_loop_serve(uint16_t key) {
         return false;
     }
     switch (key) {
-    case KEY_ESC:
+    case READ_KEY_ESC:
         rescan_needed = 0;
         keep_running = 0;
         return true;
-    case KEY_F1: show_help(); break;
-    case KEY_F2: change_drives(); break;
-    case KEY_F3: change_mask(); break;
-    case KEY_F4: toggle_mode(); break;
-    case KEY_F5: return start_processing();
-    case KEY_F6: redraw_bar = mark_toggle(); break;
-    case KEY_F7: compare_with_mark(); break;
-    case KEY_F8: delete_files(); break;
-    case KEY_F9: list_output_dialog(); break;
-    case KEY_F10: view_selected_file(); break;
+    case READ_KEY_F1: show_help(); break;
+    case READ_KEY_F2: change_drives(); break;
+    case READ_KEY_F3: change_mask(); break;
+    case READ_KEY_F4: toggle_mode(); break;
+    case READ_KEY_F5: return start_processing();
+    case READ_KEY_F6: redraw_bar = mark_toggle(); break;
+    case READ_KEY_F7: compare_with_mark(); break;
+    case READ_KEY_F8: delete_files(); break;
+    case READ_KEY_F9: list_output_dialog(); break;
+    case READ_KEY_F10: view_selected_file(); break;
     case 'T':
     case 't': toggle_tag(); break;
     case 'U':
@@ -172,21 +169,21 @@ bool key_loop_serve(uint16_t key) {
         hscroll = 0;
         redraw_bar = untag_all();
         break;
-    case KEY_HOME:
+    case READ_KEY_HOME:
         hscroll = 0;
         redraw_bar = list_home();
         break;
-    case KEY_END:
+    case READ_KEY_END:
         hscroll = 0;
         redraw_bar = list_end();
         break;
-    case KEY_UP:
-    case KEY_DOWN: redraw_bar = list_line_move(key); break;
-    case KEY_PGUP:
-    case KEY_PGDN: redraw_bar = list_page_move(key); break;
-    case KEY_LEFT: scroll_path(-1); break;
-    case KEY_RIGHT: scroll_path(+1); break;
-    default: tone(2000); break;
+    case READ_KEY_UP:
+    case READ_KEY_DOWN: redraw_bar = list_line_move(key); break;
+    case READ_KEY_PGUP:
+    case READ_KEY_PGDN: redraw_bar = list_page_move(key); break;
+    case READ_KEY_LEFT: scroll_path(-1); break;
+    case READ_KEY_RIGHT: scroll_path(+1); break;
+    default: error_beep(); break;
     }
     return false;
 }

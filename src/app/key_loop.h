@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern int16_t first_key_loop;  // nonzero until the loop has run once
+#include "core/key_loop_state.h"  // first_key_loop
 
 void key_loop();
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -107,8 +107,9 @@ TEST_F(LargeFiles, NameModeShowsTrueSizesAndComparesThem) {
 
     // The list: BIG.DAT in C, B, A, then WRAP.DAT in B, A.  Compared: B with
     // A, then C, then the two WRAP.DAT.
-    const int code = run({}, {KEY_F5, KEY_DOWN, KEY_F6, KEY_DOWN, KEY_F7, KEY_UP, KEY_UP, KEY_F7, KEY_DOWN, KEY_DOWN,
-                              KEY_DOWN, KEY_F6, KEY_DOWN, KEY_F7, KEY_F9, KEY_ENTER});
+    const int code = run({}, {READ_KEY_F5, READ_KEY_DOWN, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7, READ_KEY_UP,
+                              READ_KEY_UP, READ_KEY_F7, READ_KEY_DOWN, READ_KEY_DOWN, READ_KEY_DOWN, READ_KEY_F6,
+                              READ_KEY_DOWN, READ_KEY_F7, READ_KEY_F9, READ_KEY_ENTER});
     EXPECT_EQ(code, 0);
     ASSERT_EQ(screens_.size(), 17u);
 
@@ -153,7 +154,7 @@ TEST_F(LargeFiles, AliasModeGroupsByTheWholeSize) {
     small("A/S1.TXT", "same");
     small("B/S2.TXT", "same");
 
-    EXPECT_EQ(run({"/m=alias"}, {KEY_F5, KEY_F9, KEY_ENTER, KEY_ESC}), 0);
+    EXPECT_EQ(run({"/m=alias"}, {READ_KEY_F5, READ_KEY_F9, READ_KEY_ENTER, READ_KEY_ESC}), 0);
     ASSERT_EQ(screens_.size(), 4u);
     const std::vector<std::string>& listed = screens_[1];
     EXPECT_EQ(lines_with(listed, {"S1.TXT", "C:\\A\\", "         4"}).size(), 1u);

@@ -13,11 +13,12 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
 #include "ui/popups.h"
@@ -34,17 +35,18 @@ constexpr int ESC_TO_RETURN = 50;  // Esc keys that must bring it back
 
 // Key words as the BIOS gives them: commands, cursor keys (also the
 // viewer's Ctrl moves), Ctrl letters, and characters the dialogs take.
-const std::vector<uint16_t> KNOWN_KEYS = {
-    0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400,  // F1..F10
-    0x4700, 0x4800, 0x4900, 0x4B00, 0x4D00, 0x4F00, 0x5000, 0x5100,                  // cursor keys
-    0x7300, 0x7400, 0x7600, 0x7700, 0x8400, 0x5300, 0x5200,                          // Ctrl moves, Del, Ins
-    0x1C0D, 0x0E08, 0x0F09, 0x3920, 0x0E7F,                                          // Enter, BS, Tab, Space, DEL
-    0x1474, 0x1454, 0x1675, 0x1655, 0x1579, 0x1559, 0x316E, 0x314E,                  // t T u U y Y n N
-    0x1E61, 0x1E41, 0x1177, 0x1157, 0x1372, 0x1352,                                  // a A w W r R
-    0x2E03, 0x2004, 0x2106, 0x1F13, 0x2C1A, 0x0231, 0x0B30,                          // ^C ^D ^F ^S ^Z 1 0
-    0x2B5C, 0x342E, 0x273A, 0x092A, 0x353F, 0x2D78, 0x1265, 0x1769,                  // \ . : * ? x e i
-};
-constexpr uint16_t ESC_WORD = 0x011B;
+const std::vector<uint16_t> KNOWN_KEYS = [] {
+    std::vector<uint16_t> keys = {
+        KEYWORD_F1, KEYWORD_F2, KEYWORD_F3, KEYWORD_F4, KEYWORD_F5, KEYWORD_F6, KEYWORD_F7, KEYWORD_F8, KEYWORD_F9,
+        KEYWORD_F10, KEYWORD_HOME, KEYWORD_UP, KEYWORD_PGUP, KEYWORD_LEFT, KEYWORD_RIGHT, KEYWORD_END, KEYWORD_DOWN,
+        KEYWORD_PGDN, KEYWORD_CTRL_LEFT, KEYWORD_CTRL_RIGHT, KEYWORD_CTRL_PGDN, KEYWORD_CTRL_HOME, KEYWORD_CTRL_PGUP,
+        KEYWORD_DELETE, KEYWORD_INSERT, KEYWORD_ENTER, KEYWORD_BACKSPACE, KEYWORD_TAB, typed_key_word(' ')};
+    keys.push_back(0x0E7F);  // Ctrl-Backspace: DEL
+    for (char c : std::string_view("tTuUyYnNaAwWrR")) keys.push_back(typed_key_word(c));
+    for (char c : std::string_view("CDFSZ")) keys.push_back(ctrl_key_word(c));
+    for (char c : std::string_view("10\\.:*?xei")) keys.push_back(typed_key_word(c));
+    return keys;
+}();
 
 class RandomKeys : public ::testing::Test {
 protected:
@@ -107,11 +109,11 @@ TEST_F(RandomKeys, EveryScreenTakesThemAndTheProgramComesBack) {
     std::uniform_int_distribution<int> any_word(0, 0xFFFF);
     auto random_key = [&](bool escape_allowed) -> uint16_t {
         const int p = percent(random);
-        if (escape_allowed && p < 12) return ESC_WORD;
+        if (escape_allowed && p < 12) return KEYWORD_ESC;
         if (p < 20) {
             // Any word, but one that reads as Esc only where Esc may come.
             const auto word = static_cast<uint16_t>(any_word(random));
-            return escape_allowed || (word & 0xFF) != 27 ? word : ESC_WORD + 1;
+            return escape_allowed || (word & 0xFF) != 27 ? word : KEYWORD_ESC + 1;
         }
         return KNOWN_KEYS[known(random)];
     };
@@ -148,7 +150,7 @@ TEST_F(RandomKeys, EveryScreenTakesThemAndTheProgramComesBack) {
                     ADD_FAILURE() << "stuck after " << keys_sent << " keys: " << headless_screen_row(8);
                     throw HeadlessExit{-2};
                 }
-                headless_push_key(ESC_WORD);
+                headless_push_key(KEYWORD_ESC);
                 return;
             }
             headless_push_key(random_key(!main_loop));

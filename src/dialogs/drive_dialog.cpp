@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
-#include "scan/drives.h"
+#include "core/drive_state.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
-#include "viewer/viewer.h"
-
-int16_t listed_drives[26];
+#include "ui/tone.h"
 
 namespace {
+
+int16_t listed_drives[26];  // drive numbers from entry 0; -1 where unused
 
 constexpr int visible_rows = 4;
 constexpr int first_list_row = 5;
@@ -74,17 +73,17 @@ int drive_dialog() {
     drive_dialog_draw(top, bar, 1, first_list_row);
     for (;;) {
         uint16_t key = read_view_key();
-        if (key == KEY_ENTER) {
+        if (key == VIEW_KEY_ENTER) {
             changed = 1;
             break;
         }
-        if (key == KEY_ESC) break;
+        if (key == VIEW_KEY_ESC) break;
         if (key == ' ') {
             if (top + bar < count) {
                 toggle(listed_drives[top + bar]);
                 changed = 1;
             } else {
-                tone(2000);
+                error_beep();
             }
         } else if (key == VIEW_KEY_DOWN) {
             if (bar < visible_rows - 1) ++bar;
@@ -95,7 +94,7 @@ int drive_dialog() {
             else if (top > 0) --top;
             else continue;
         } else {
-            tone(2000);
+            error_beep();
             continue;
         }
         drive_dialog_draw(top, bar, 1, first_list_row);

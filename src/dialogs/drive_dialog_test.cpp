@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "dialogs/popup_images.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "ui/key_names.h"
+#include "ui/popup_images.h"
 
 namespace {
-
-constexpr uint16_t down = 0x5000, up = 0x4800, space = 0x3920, enter = 0x1C0D, esc = 0x011B, f1 = 0x3B00;
 
 // drive_popup stands at column 25, row 5: its list rows are screen rows 10
 // to 13 from column 26.
@@ -43,7 +42,7 @@ TEST_P(DriveDialog, RowsShowSelectionLetterAndSizeInTheirAttributes) {
     available('C', 33460000, true);
     available('E', 1000000);
     available('Z', 9999940000);
-    run({esc});
+    run({KEYWORD_ESC});
     popup_show(drive_popup);
     drive_dialog_draw(0, 1, 1, 5);
     EXPECT_EQ(list_row(0), row_of("Yes", 'C', "  33.5"));
@@ -72,7 +71,7 @@ TEST_P(DriveDialog, ALargeDriveKeepsTheRowsWidthInThousandsOfMillionsOrMore) {
         {INT64_MAX, "Yes       C:   9223.4P   "},
     };
     available('C', 0, true);
-    run({esc});
+    run({KEYWORD_ESC});
     for (const Case& c : cases) {
         DriveTable[2].total_bytes = c.bytes;
         popup_show(drive_popup);
@@ -87,7 +86,10 @@ TEST_P(DriveDialog, SpaceTogglesTheDriveUnderTheBar) {
     available('C', 1, true);
     available('D', 1);
     available('F', 1);
-    EXPECT_EQ(run({down, space, down, space, space, esc}), 1) << "Esc after a toggle still reports a change";
+    EXPECT_EQ(
+        run({KEYWORD_DOWN, typed_key_word(' '), KEYWORD_DOWN, typed_key_word(' '), typed_key_word(' '), KEYWORD_ESC}),
+        1)
+        << "Esc after a toggle still reports a change";
     EXPECT_TRUE(selected('C'));
     EXPECT_TRUE(selected('D'));
     EXPECT_FALSE(selected('F')) << "toggled twice";
@@ -96,8 +98,8 @@ TEST_P(DriveDialog, SpaceTogglesTheDriveUnderTheBar) {
 
 TEST_P(DriveDialog, ResultsOfEnterAndEsc) {
     available('C', 1, true);
-    EXPECT_EQ(run({enter}), 1) << "Enter without a toggle";
-    EXPECT_EQ(run({esc}), 0);
+    EXPECT_EQ(run({KEYWORD_ENTER}), 1) << "Enter without a toggle";
+    EXPECT_EQ(run({KEYWORD_ESC}), 0);
     EXPECT_TRUE(selected('C'));
 }
 
@@ -107,19 +109,22 @@ TEST_P(DriveDialog, TheBarWalksOverBlankRowsAndTheListScrollsToItsLastDrive) {
     // Bar to row 3, then scrolling until D stands alone on the top row;
     // further Downs do nothing.  Space there hits a blank row.
     int before = beeps();
-    run({down, down, down, down, down, down, space, esc});
+    run({KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, typed_key_word(' '),
+         KEYWORD_ESC});
     EXPECT_EQ(beeps(), before + 1);
     EXPECT_FALSE(selected('C'));
     EXPECT_FALSE(selected('D'));
     // Up three times brings the bar to the top row, which now shows D.
-    run({down, down, down, down, up, up, up, space, esc});
+    run({KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_DOWN, KEYWORD_UP, KEYWORD_UP, KEYWORD_UP,
+         typed_key_word(' '), KEYWORD_ESC});
     EXPECT_TRUE(selected('D'));
     EXPECT_FALSE(selected('C'));
 }
 
 TEST_P(DriveDialog, OtherKeysBeepAndWithoutDrivesSpaceAlwaysBeeps) {
     int before = beeps();
-    EXPECT_EQ(run({f1, 0x1E61, space, down, space, esc}), 0);
+    EXPECT_EQ(
+        run({KEYWORD_F1, typed_key_word('a'), typed_key_word(' '), KEYWORD_DOWN, typed_key_word(' '), KEYWORD_ESC}), 0);
     EXPECT_EQ(beeps(), before + 4);
 }
 
@@ -128,7 +133,7 @@ TEST_P(DriveDialog, TheScreenIsRestoredAndScriptedKeysDoNotReachIt) {
     std::string before;
     for (int row = 0; row < 25; ++row) before += headless_screen_row(row);
     push_key(' ');  // queued keys are for the key loop, not this dialog
-    run({esc});
+    run({KEYWORD_ESC});
     std::string after;
     for (int row = 0; row < 25; ++row) after += headless_screen_row(row);
     EXPECT_EQ(after, before);

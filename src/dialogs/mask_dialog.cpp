@@ -1,17 +1,16 @@
 // F3: the mask entry popup and its help box.
 #include <algorithm>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "dialogs/scan_mask.h"
 #include "platform/winkit.h"
+#include "ui/keyboard.h"
 #include "ui/line_editor.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 // The twelve cells between the brackets of the entry popup's row 2.
 constexpr int16_t FIELD_WIDTH = 12;
 constexpr int16_t FIELD_COL = 8;
@@ -28,7 +27,7 @@ int enter_mask() {
             return 0;
         }
         if (parse_mask(entry) == 1) return 1;
-        tone(ERROR_TONE_HZ);
+        error_beep();
     }
 }
 

@@ -8,13 +8,14 @@
 #include "dialogs/scan_mask.h"
 #include "platform/video.h"
 #include "support/program_fixture.h"
+#include "ui/key_names.h"
 
 namespace {
 
-// Key words as the BIOS delivers them (scan code * 256 + ASCII).
-constexpr uint16_t A = 0x1E61, B = 0x3062, C = 0x2E63, T = 0x1474, X = 0x2D78;
-constexpr uint16_t STAR = 0x092A, DOT = 0x342E, COLON = 0x273A;
-constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, BACKSPACE = 0x0E08, F1 = 0x3B00;
+// The characters typed, as the BIOS delivers them.
+constexpr uint16_t A = typed_key_word('a'), B = typed_key_word('b'), C = typed_key_word('c'), T = typed_key_word('t'),
+                   X = typed_key_word('x'), STAR = typed_key_word('*'), DOT = typed_key_word('.'),
+                   COLON = typed_key_word(':'), SPACE = typed_key_word(' ');
 
 const Mask OLD_MASK = {"READ*.TXT", "READ????", "TXT", 0};
 
@@ -85,17 +86,18 @@ TEST_F(MaskDialogTest, EnterAcceptsEscLeavesAndARefusedMaskIsAskedForAgain) {
         size_t tones;
     };
     const Case cases[] = {
-        {"Enter on the field as shown", {ENTER}, 1, OLD_MASK, 0},
-        {"Esc at once", {ESC}, 0, OLD_MASK, 0},
-        {"Esc after typing", {A, STAR, ESC}, 0, OLD_MASK, 0},
+        {"Enter on the field as shown", {KEYWORD_ENTER}, 1, OLD_MASK, 0},
+        {"Esc at once", {KEYWORD_ESC}, 0, OLD_MASK, 0},
+        {"Esc after typing", {A, STAR, KEYWORD_ESC}, 0, OLD_MASK, 0},
         {"no key left: Esc", {}, 0, OLD_MASK, 0},
-        {"a new mask", {A, STAR, DOT, T, X, T, ENTER}, 1, {"A*.TXT", "A???????", "TXT", 0}, 0},
-        {"all files", {STAR, DOT, STAR, ENTER}, 1, {"*.*", "????????", "???", 1}, 0},
-        {"refused, then the old text accepted", {C, COLON, ENTER, ENTER}, 1, OLD_MASK, 1},
-        {"refused, then a new mask", {A, DOT, B, DOT, C, ENTER, B, STAR, ENTER}, 1, {"B*", "B???????", "???", 0}, 1},
-        {"refused, then Esc", {C, COLON, ENTER, ESC}, 0, OLD_MASK, 1},
-        {"an emptied field is refused", {A, BACKSPACE, ENTER, ENTER}, 1, OLD_MASK, 1},
-        {"the editor's refusals sound the tone too", {BACKSPACE, 0x3920, ENTER}, 1, OLD_MASK, 2},
+        {"a new mask", {A, STAR, DOT, T, X, T, KEYWORD_ENTER}, 1, {"A*.TXT", "A???????", "TXT", 0}, 0},
+        {"all files", {STAR, DOT, STAR, KEYWORD_ENTER}, 1, {"*.*", "????????", "???", 1}, 0},
+        {"refused, then the old text accepted", {C, COLON, KEYWORD_ENTER, KEYWORD_ENTER}, 1, OLD_MASK, 1},
+        {"refused, then a new mask",
+         {A, DOT, B, DOT, C, KEYWORD_ENTER, B, STAR, KEYWORD_ENTER}, 1, {"B*", "B???????", "???", 0}, 1},
+        {"refused, then Esc", {C, COLON, KEYWORD_ENTER, KEYWORD_ESC}, 0, OLD_MASK, 1},
+        {"an emptied field is refused", {A, KEYWORD_BACKSPACE, KEYWORD_ENTER, KEYWORD_ENTER}, 1, OLD_MASK, 1},
+        {"the editor's refusals sound the tone too", {KEYWORD_BACKSPACE, SPACE, KEYWORD_ENTER}, 1, OLD_MASK, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +110,7 @@ TEST_F(MaskDialogTest, EnterAcceptsEscLeavesAndARefusedMaskIsAskedForAgain) {
 
 TEST_F(MaskDialogTest, RefusedMaskRestartsTheEntryWithTheOldTextShown) {
     // The help box, opened on the restarted entry, saved the field beneath it.
-    EXPECT_EQ(run_dialog({C, COLON, ENTER, F1, X, ESC}), 0);
+    EXPECT_EQ(run_dialog({C, COLON, KEYWORD_ENTER, KEYWORD_F1, X, KEYWORD_ESC}), 0);
     EXPECT_EQ(beneath_help(10, 34, 12), "READ*.TXT   ");
     expect_mask(OLD_MASK);
     EXPECT_EQ(error_tones(), 1u);
@@ -120,11 +122,13 @@ TEST_F(MaskDialogTest, F1ShowsTheHelpBoxOverTheEntryUntilTheNextKey) {
         uint16_t closing_key;
     };
     // The key that closes the help box is not typed, whatever it is.
-    const Case cases[] = {{"a letter", A}, {"Esc", ESC}, {"Enter", ENTER}, {"F1", F1}, {"Backspace", BACKSPACE}};
+    const Case cases[] = {{"a letter", A},          {"Esc", KEYWORD_ESC},
+                          {"Enter", KEYWORD_ENTER}, {"F1", KEYWORD_F1},
+                          {"Backspace", KEYWORD_BACKSPACE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_start();
-        EXPECT_EQ(run_dialog({B, F1, c.closing_key, STAR, ENTER}), 1);
+        EXPECT_EQ(run_dialog({B, KEYWORD_F1, c.closing_key, STAR, KEYWORD_ENTER}), 1);
         expect_mask({"B*", "B???????", "???", 0});
         EXPECT_EQ(error_tones(), 0u);
         // Beneath the help box lay the entry popup with its title and the field as typed.

@@ -1,15 +1,8 @@
-// The scan mask: the filename mask as accepted and its expanded parts, the
-// check that expands a mask text, and the F3 dialog that asks for one.
+// The scan mask: the check that expands a mask text, and the F3 dialog
+// that asks for one.  The mask as accepted is in core/mask_state.h.
 #pragma once
 
-extern char mask_text[13];  // as last accepted, upper case ("*.*" at start)
-extern char name_mask[9];   // expanded name part: literals and '?'
-extern char ext_mask[4];    // expanded extension part
-extern int mask_matches_all;  // "????????" and "???": the walk skips the name test
-
-// The characters a mask part may hold, and those every entry field takes.
-extern const char mask_chars[];
-extern const char path_chars[];
+#include "core/mask_state.h"
 
 // 1 and the whole mask updated when text (upper case) is a valid mask; 0 and
 // nothing changed otherwise.  '*' fills the rest of its part with '?', a part

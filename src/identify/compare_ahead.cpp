@@ -5,12 +5,12 @@
 #include <atomic>
 #include <tuple>
 
-#include "app/driver.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "identify/content_identify.h"
 #include "identify/lockstep.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
-#include "scan/file_table.h"
+#include "ui/progress.h"
 
 namespace {
 

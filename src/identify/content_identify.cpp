@@ -6,19 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "actions/tags.h"
-#include "app/driver.h"
+#include "core/drive_state.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/tag_state.h"
 #include "identify/compare_ahead.h"
 #include "identify/content_digest.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
-#include "scan/drives.h"
-#include "scan/file_table.h"
 #include "ui/main_screen.h"
-
-int16_t list_by_content = 0;
+#include "ui/panel_fields.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -55,8 +54,6 @@ bool same_file(const FileIdentity& base, bool base_known, FILE* candidate) {
            id.inode == base.inode;
 }
 
-void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
-
 // Where each entry of the runs read before stands in FileIndex now: the
 // grouping moves entries.
 void note_positions() {
@@ -86,7 +83,7 @@ void join_group(int32_t base, int32_t candidate, int32_t& k) {
     } else {
         DupList[dup_count++] = candidate;
     }
-    show_dup_count();
+    show_dup_count(dup_count);
 }
 
 // The later positions of the base's run, in order, worth a comparison: the

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/identify_state.h"
+
 // What the last compare_files found: 0 compared, 1 a file was missing,
 // 2 the read buffers could not be had.
 extern int16_t compare_status;
 
-// 1 when the list shown was made by contents (F4 alone changes only the
-// mode of the next identification, not what the list means).
-extern int16_t list_by_content;
 constexpr int16_t COMPARE_DONE = 0;
 constexpr int16_t COMPARE_MISSING = 1;
 constexpr int16_t COMPARE_NO_MEMORY = 2;

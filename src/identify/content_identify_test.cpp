@@ -13,7 +13,7 @@
 
 #include "identify/content_digest.h"
 #include "platform/dos/helper_threads.h"
-#include "identify/progress.h"
+#include "ui/progress.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
 #include "identify/identify_test_support.h"
@@ -176,7 +176,7 @@ TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
     for (const char* name : {"A", "B"}) write(name, "same");
     table_of({"A", "B"});
     sort_by_size();
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     identify_by_content();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(dup_count, 0);
@@ -194,7 +194,7 @@ TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
     sort_by_size();
     progress_open();
     work_total = file_count;  // as the grouping sets it
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     digest_size_runs(0);
     EXPECT_EQ(abort_requested, 1);
     int told = 0;

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "app/driver.h"
-#include "identify/progress.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/keyboard.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_P(IdentifyFaults, GroupsHoldTheSameBytesOnDisk) {
     std::vector<std::vector<std::string>> screens;
     const int code = run_program(config_, {"/m=alias"}, [&] {
         headless_instant_delays(true);
-        feed_keys_when_read({KEY_F5}, &screens, [&] {
+        feed_keys_when_read({READ_KEY_F5}, &screens, [&] {
             if (status_text() != "Identifying duplicates by file contents") return;
             if (++polls == c.at_poll) apply(c.change);
         });

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "identify/progress.h"
 #include "platform/dos.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/dos/helper_threads.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
 #include "support/scratch_dir.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 #include <tuple>
 #include <vector>
 
-#include "actions/tags.h"
-#include "app/driver.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/tag_state.h"
 #include "identify/content_identify.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/main_screen.h"
+#include "ui/panel_fields.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -57,8 +58,6 @@ std::vector<int64_t> name_ranks() {
     }
     return ranks;
 }
-
-void show_dup_count() { win_printf_at(scan_stats_window, 2, 13, 2, "%-6d", dup_count); }
 
 void list_position(int32_t position) {
     file_at(FileIndex[position])->group = static_cast<uint32_t>(group_count);
@@ -115,7 +114,7 @@ void list_run(int32_t first, int32_t end, const std::array<uint64_t, 26>& device
     ++group_count;
     for (int32_t position : members) {
         list_position(position);
-        show_dup_count();
+        show_dup_count(dup_count);
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "actions/tags.h"
 #include "identify/gap_sort.h"
-#include "identify/progress.h"
+#include "ui/progress.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 
@@ -178,7 +178,7 @@ TEST_F(NameIdentify, TheSortFeedsTheBarScaledFiguresUpToTheWhole) {
 TEST_F(NameIdentify, EscDuringTheSortStopsItAtOnce) {
     for (int i = 0; i < 50; ++i) add(i % 2 ? "B" : "A");
     build_index();
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     sort_by_name();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(headless_screen_row(11).substr(14, 5), std::string(5, ' ')) << "progress window hidden";
@@ -193,7 +193,7 @@ TEST_F(NameIdentify, EscDuringGroupingStopsIt) {
     sort_by_name();
     // The grouping feeds the display at every base: the key is seen at the
     // first one, before any group is formed.
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     identify_by_name();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(dup_count, 0);

@@ -1,7 +1,7 @@
 #include "output/host_list.h"
 
+#include "core/file_table_state.h"
 #include "platform/dos.h"
-#include "scan/file_table.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ uint16_t note_message_and_read_key(int) {
     messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
     if (messages_seen.size() > 100) {
         ADD_FAILURE() << "the dialog keeps reading keys";
-        return KEY_ESC;
+        return READ_KEY_ESC;
     }
     return read_key(0);
 }
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
-    headless_push_key(KEY_ENTER);
+    headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
@@ -112,7 +112,7 @@ enum class Change { replaced, rewritten_longer };
 class HostListAfterAChange : public HostListDialog, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
-    headless_push_key(KEY_ENTER);
+    headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
     ASSERT_NE(read_host(list_path_).find("LONGNA~1.TXT"), std::string::npos);
     if (GetParam() == Change::replaced) {
@@ -121,7 +121,7 @@ TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
     } else {
         std::ofstream(host("DOCS/Long name.txt"), std::ios::app) << "!";
     }
-    headless_push_keys({KEY_ENTER, 'W'});
+    headless_push_keys({READ_KEY_ENTER, 'W'});
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
@@ -153,9 +153,9 @@ TEST_F(HostListDialog, WhenEitherCannotBeWrittenNeitherIs) {
             if (c.host_list_is_a_directory) std::filesystem::create_directory(list_path_);
             else write_host(list_path_, "old host list");
             messages_seen.clear();
-            headless_push_key(KEY_ENTER);
+            headless_push_key(READ_KEY_ENTER);
             if (existing) headless_push_key('W');
-            headless_push_keys({'x', KEY_ESC});
+            headless_push_keys({'x', READ_KEY_ESC});
             headless_fail_writes(!c.host_list_is_a_directory);
             list_output_dialog();
             headless_fail_writes(false);

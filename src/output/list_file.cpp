@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "app/driver.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "output/output_dialog.h"
 #include "platform/dos.h"
-#include "scan/file_table.h"
 
 namespace {
 

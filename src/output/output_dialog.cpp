@@ -4,26 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
+#include "core/mask_state.h"
 #include "output/host_list.h"
 #include "output/list_file.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
-#include "scan/file_table.h"
+#include "ui/keyboard.h"
+#include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
-char list_file_path[LIST_PATH_BYTES] = "KOZLIST.LOG";
-int16_t list_outcome = LIST_NOT_ASKED;
 LineEditKeys output_key_reader = read_key;
 
 namespace {
-
-constexpr uint16_t error_tone_hz = 2000;
 
 // The entry field between the brackets of the popup's row 2.
 constexpr int16_t field_width = LIST_PATH_FIELD;
@@ -92,7 +89,7 @@ bool sound_wildcards(const char* text) {
     bool star = false;
     for (const char* c = text; *c != '\0'; ++c) {
         if (*c != '?' && *c != '*') continue;
-        tone(error_tone_hz);
+        error_beep();
         star = star || *c == '*';
     }
     return star;
@@ -109,10 +106,10 @@ uint16_t ask_existing_file() {
     while (answer != 'A' && answer != 'W' && answer != 'R') {
         const bool scripted = scripted_keys_left() > 0;
         const uint16_t key = output_key_reader(0);
-        if (key == KEY_ESC) {
+        if (key == READ_KEY_ESC) {
             if (scripted || !keyboard_is_console()) answer = 'R';
         } else if (key >= 128) {
-            tone(error_tone_hz);
+            error_beep();
         } else {
             answer = static_cast<uint16_t>(std::toupper(key));
         }
@@ -185,7 +182,7 @@ void drop_scripted_entry() {
     if (scripted_keys_left() == 0) return;
     char name[LIST_PATH_BYTES] = {};
     size_t length = 0;
-    for (uint16_t key; scripted_keys_left() > 0 && (key = pop_key()) != KEY_ENTER;) {
+    for (uint16_t key; scripted_keys_left() > 0 && (key = pop_key()) != READ_KEY_ENTER;) {
         if (length + 1 < sizeof name) name[length++] = static_cast<char>(key);
     }
     if (scripted_keys_left() > 0 && (key_queue[key_queue_next] == 'A' || key_queue[key_queue_next] == 'W')) pop_key();
@@ -208,7 +205,7 @@ void list_output_dialog() {
     if (dup_count == 0) {
         // An empty host list: a script must not take an older one for this run's.
         list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;
-        message_box("No duplicate files in list.  Function cancelled.");
+        refuse_empty_list();
         drop_scripted_entry();
         return;
     }
@@ -228,7 +225,7 @@ void list_output_dialog() {
         list_outcome = LIST_NOT_WRITTEN;  // what this answer comes to, if not written
         win_cursor_hide();
         if (entry[0] == '\0') {
-            tone(error_tone_hz);
+            error_beep();
             continue;
         }
         const bool star = sound_wildcards(entry);

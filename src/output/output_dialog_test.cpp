@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ uint16_t watch_and_read_key(int) {
     // A dialog that never lets go fails the test instead of hanging it.
     if (seen.size() > 500) {
         ADD_FAILURE() << "the dialog keeps reading keys";
-        return seen.size() % 2 != 0 ? 'R' : KEY_ESC;
+        return seen.size() % 2 != 0 ? 'R' : READ_KEY_ESC;
     }
     return read_key(0);
 }
@@ -92,22 +92,16 @@ void type_keys(std::initializer_list<uint16_t> keys) {
 int tones_sounded() { return static_cast<int>(headless_tones().size()); }
 
 // One-cell popups in place of real ones: what is written into them beyond
-// that cell stays on screen after they are hidden.  Made once, as popups
-// are never released.
+// that cell stays on screen after they are hidden.  Made for each case, as
+// each starts from the program's own popups.
 int16_t one_cell_stand_in(int x, int y) {
     static const Cell image[1] = {make_cell(' ', 0x1F)};
     const int16_t handle = popup_register(x, y, 1, 1, 0, 0x08, image);
     EXPECT_GE(handle, 0);
     return handle;
 }
-int16_t output_popup_stand_in() {
-    static const int16_t handle = one_cell_stand_in(9, 8);
-    return handle;
-}
-int16_t message_popup_stand_in() {
-    static const int16_t handle = one_cell_stand_in(9, 9);
-    return handle;
-}
+int16_t output_popup_stand_in() { return one_cell_stand_in(9, 8); }
+int16_t message_popup_stand_in() { return one_cell_stand_in(9, 9); }
 
 // Drive C: with the start directory C:\WORK, a list of two files in one
 // group, and every key the dialog reads watched.
@@ -171,7 +165,7 @@ std::string popup_rows() {
 
 TEST_F(OutputDialog, EnterOnTheShownPathWritesTheListInTheStartDirectory) {
     const std::string rows_before = popup_rows();
-    type_keys({KEY_ENTER});
+    type_keys({READ_KEY_ENTER});
     run_dialog();
 
     ASSERT_EQ(seen.size(), 1u);
@@ -203,7 +197,7 @@ TEST_F(OutputDialog, TypedPathsAreTakenInUpperCaseOnTheDrive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         type(c.typed);
-        type_keys({KEY_ENTER});
+        type_keys({READ_KEY_ENTER});
         run_dialog();
         EXPECT_STREQ(list_file_path, c.accepted);
         EXPECT_EQ(read_host(host(c.host_file)), list_text(c.accepted));
@@ -212,7 +206,7 @@ TEST_F(OutputDialog, TypedPathsAreTakenInUpperCaseOnTheDrive) {
 
 TEST_F(OutputDialog, ListBeingWrittenIsShownOnTheMessageLine) {
     output_path_popup = output_popup_stand_in();
-    type_keys({KEY_ENTER});
+    type_keys({READ_KEY_ENTER});
     run_dialog();
     EXPECT_EQ(screen_text(MESSAGE_SCREEN_ROW, MESSAGE_SCREEN_COL, MESSAGE_CELLS), message_line(BEING_WRITTEN_TEXT));
     const std::string attrs = screen_attrs(MESSAGE_SCREEN_ROW, MESSAGE_SCREEN_COL, MESSAGE_CELLS);
@@ -235,17 +229,17 @@ TEST_F(OutputDialog, AnExistingFileIsAppendedToWrittenOverOrLeftAlone) {
     const Case cases[] = {
         {"a appends after the last old byte", {'a'}, 1, old_text + "\x0C" + list, 0},
         {"W writes over", {'W'}, 1, list, 0},
-        {"R goes back to the entry", {'R', KEY_ESC}, 1, old_text, 0},
-        {"other keys are passed over in silence", {'x', '1', KEY_ENTER, ' ', KEY_BACKSPACE, 'w'}, 6, list, 0},
-        {"Esc re-types, so that a run without keys cannot wait forever", {KEY_ESC, KEY_ESC}, 1, old_text, 0},
-        {"extended keys beep", {KEY_F1, KEY_UP, KEY_F9, 'A'}, 4, old_text + "\x0C" + list, 3},
+        {"R goes back to the entry", {'R', READ_KEY_ESC}, 1, old_text, 0},
+        {"other keys are passed over in silence", {'x', '1', READ_KEY_ENTER, ' ', READ_KEY_BACKSPACE, 'w'}, 6, list, 0},
+        {"Esc re-types, so that a run without keys cannot wait forever", {READ_KEY_ESC, READ_KEY_ESC}, 1, old_text, 0},
+        {"extended keys beep", {READ_KEY_F1, READ_KEY_UP, READ_KEY_F9, 'A'}, 4, old_text + "\x0C" + list, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_host(host("WORK/KOZLIST.LOG"), old_text);
         seen.clear();
         const int tones_before = tones_sounded();
-        type_keys({KEY_ENTER});
+        type_keys({READ_KEY_ENTER});
         for (uint16_t key : c.answer) headless_push_key(key);
         run_dialog();
 
@@ -275,9 +269,9 @@ TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedO
         size_t asked;                   // keys read while the question stands
     };
     const Case cases[] = {
-        {"Esc pressed, then W", {KEY_ESC, KEY_ESC, 'W'}, false, list, 3},
-        {"Esc pressed, then R and Esc", {KEY_ESC, 'r', KEY_ESC}, false, old_text, 2},
-        {"a scripted Esc re-types", {KEY_ESC}, true, old_text, 1},
+        {"Esc pressed, then W", {READ_KEY_ESC, READ_KEY_ESC, 'W'}, false, list, 3},
+        {"Esc pressed, then R and Esc", {READ_KEY_ESC, 'r', READ_KEY_ESC}, false, old_text, 2},
+        {"a scripted Esc re-types", {READ_KEY_ESC}, true, old_text, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,10 +279,10 @@ TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedO
         seen.clear();
         clear_key_queue();
         if (c.scripted_esc) {
-            push_key(KEY_ENTER);  // queued keys come before the keyboard's
-            push_key(KEY_ESC);
+            push_key(READ_KEY_ENTER);  // queued keys come before the keyboard's
+            push_key(READ_KEY_ESC);
         } else {
-            type_keys({KEY_ENTER});
+            type_keys({READ_KEY_ENTER});
         }
         for (uint16_t key : c.pressed) headless_push_key(key);
         run_dialog();
@@ -304,7 +298,7 @@ TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedO
 TEST_F(OutputDialog, ReTypeOffersTheSamePathWithTheQuestionCleared) {
     write_host(host("WORK/KEEP.LST"), "keep");
     type("keep.lst");
-    type_keys({KEY_ENTER, 'r', KEY_ESC});
+    type_keys({READ_KEY_ENTER, 'r', READ_KEY_ESC});
     run_dialog();
     ASSERT_EQ(seen.size(), 11u);
     expect_message_shown(seen[9], EXISTS_TEXT);
@@ -356,7 +350,7 @@ TEST_F(OutputDialog, DirectoriesReadOnlyAndHiddenFilesAreRefused) {
         SCOPED_TRACE(c.typed);
         seen.clear();
         type(c.typed);
-        type_keys({KEY_ENTER, 'x', KEY_ESC});
+        type_keys({READ_KEY_ENTER, 'x', READ_KEY_ESC});
         run_dialog();
 
         const size_t wait = c.typed.size() + 1;  // the reads before: the typed keys and Enter
@@ -372,7 +366,7 @@ TEST_F(OutputDialog, DirectoriesReadOnlyAndHiddenFilesAreRefused) {
 
     // The refused path is what the next F9 offers.
     seen.clear();
-    type_keys({KEY_ESC});
+    type_keys({READ_KEY_ESC});
     run_dialog();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].field, padded(hidden, FIELD_CELLS));
@@ -386,7 +380,7 @@ TEST_F(OutputDialog, APathThatCannotBeOpenedIsToldAndTypedAgain) {
         SCOPED_TRACE(path);
         seen.clear();
         type(path);
-        type_keys({KEY_ENTER, 'x', KEY_ESC});
+        type_keys({READ_KEY_ENTER, 'x', READ_KEY_ESC});
         run_dialog();
         ASSERT_EQ(seen.size(), path.size() + 3);
         expect_message_shown(seen[path.size() + 1], OPEN_FAILED_TEXT);
@@ -415,9 +409,9 @@ TEST_F(OutputDialog, WildcardsBeepAndAStarIsRefused) {
         seen.clear();
         const int tones_before = tones_sounded();
         type(c.typed);
-        type_keys({KEY_ENTER});
+        type_keys({READ_KEY_ENTER});
         if (c.looked_up) type_keys({'R'});
-        type_keys({KEY_ESC});
+        type_keys({READ_KEY_ESC});
         run_dialog();
 
         EXPECT_EQ(tones_sounded() - tones_before, c.tones);
@@ -433,7 +427,7 @@ TEST_F(OutputDialog, WildcardsBeepAndAStarIsRefused) {
 }
 
 TEST_F(OutputDialog, AnEmptyEntryBeepsAndStartsAgain) {
-    type_keys({'x', KEY_BACKSPACE, KEY_ENTER, KEY_ESC});
+    type_keys({'x', READ_KEY_BACKSPACE, READ_KEY_ENTER, READ_KEY_ESC});
     run_dialog();
     EXPECT_EQ(tones_sounded(), 1);
     ASSERT_EQ(seen.size(), 4u);
@@ -445,7 +439,7 @@ TEST_F(OutputDialog, AnEmptyEntryBeepsAndStartsAgain) {
 TEST_F(OutputDialog, APathLongerThanTheFieldCannotBeTyped) {
     const std::string longest(FIELD_CELLS, 'A');
     type(longest + "B");
-    type_keys({KEY_ENTER, 'x', KEY_ESC});
+    type_keys({READ_KEY_ENTER, 'x', READ_KEY_ESC});
     run_dialog();
     EXPECT_STREQ(list_file_path, longest.c_str());
     EXPECT_EQ(tones_sounded(), 1) << "the 57th character";
@@ -457,8 +451,8 @@ TEST_F(OutputDialog, EscWritesNothingAndKeepsTheLastPath) {
         std::vector<uint16_t> keys;
     };
     const Case cases[] = {
-        {"at once", {KEY_ESC}},
-        {"after typing", {'N', 'E', 'W', KEY_ESC}},
+        {"at once", {READ_KEY_ESC}},
+        {"after typing", {'N', 'E', 'W', READ_KEY_ESC}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -475,7 +469,7 @@ TEST_F(OutputDialog, EscWritesNothingAndKeepsTheLastPath) {
 TEST_F(OutputDialog, AnEmptyListIsToldInTheMessageBoxAndNothingOpens) {
     message_popup = message_popup_stand_in();
     dup_count = 0;
-    type_keys({'x', KEY_ENTER});
+    type_keys({'x', READ_KEY_ENTER});
     run_dialog();
     const std::string text = "No duplicate files in list.  Function cancelled.";
     EXPECT_EQ(screen_text(12, 9 + (62 - 48) / 2, 48), text);
@@ -488,7 +482,7 @@ TEST_F(OutputDialog, AnEmptyListIsToldInTheMessageBoxAndNothingOpens) {
 TEST_F(OutputDialog, AnUnusableStartDriveIsWarnedAboutAndTheCurrentDirectoryServes) {
     message_popup = message_popup_stand_in();
     start_drive = 5;  // F: is not mapped
-    type_keys({'x', 'y', KEY_ENTER});
+    type_keys({'x', 'y', READ_KEY_ENTER});
     run_dialog();
     const std::string text = "Use caution in selecting an output path";
     EXPECT_EQ(screen_text(12, 9 + (62 - 39) / 2, 39), text);
@@ -519,9 +513,9 @@ TEST_F(OutputDialog, AFailedWriteIsToldAndTheEntryStartsAgain) {
         if (c.existing) write_host(host("WORK/KOZLIST.LOG"), old_text);
         seen.clear();
         headless_fail_writes(true);
-        type_keys({KEY_ENTER});
+        type_keys({READ_KEY_ENTER});
         for (uint16_t key : c.answer) headless_push_key(key);
-        type_keys({'x', KEY_ESC});
+        type_keys({'x', READ_KEY_ESC});
         run_dialog();
         headless_fail_writes(false);
 
@@ -561,9 +555,9 @@ TEST_F(OutputDialog, QueuedKeysAnswerTheDialogAndLeaveTheRestToTheKeyLoop) {
         if (c.old_text != nullptr) write_host(host("WORK/DUPES.LST"), c.old_text);
         clear_key_queue();
         for (const char* ch = c.path; *ch != '\0'; ++ch) push_key(*ch);
-        push_key(KEY_ENTER);
+        push_key(READ_KEY_ENTER);
         if (c.answer != 0) push_key(static_cast<int16_t>(c.answer));
-        for (int i = 0; i < 3; ++i) push_key(KEY_ESC);
+        for (int i = 0; i < 3; ++i) push_key(READ_KEY_ESC);
         run_dialog();
 
         EXPECT_EQ(key_queue_count - key_queue_next, c.escapes_left);

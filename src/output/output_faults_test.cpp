@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ uint16_t note_message_and_read_key(int) {
     messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
     if (messages_seen.size() > 200) {
         ADD_FAILURE() << "the dialog keeps reading keys";
-        return KEY_ESC;
+        return READ_KEY_ESC;
     }
     return read_key(0);
 }
@@ -117,9 +117,9 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
         std::filesystem::remove(host("WORK/KOZLIST.LOG"));
         if (c.existing) write_host(host("WORK/KOZLIST.LOG"), old_text);
         messages_seen.clear();
-        headless_push_key(KEY_ENTER);
+        headless_push_key(READ_KEY_ENTER);
         if (c.answer != 0) headless_push_key(c.answer);
-        headless_push_keys({'x', KEY_ESC});
+        headless_push_keys({'x', READ_KEY_ESC});
         {
             const FileSizeLimit disk_full_at(2048);
             run_dialog();
@@ -134,7 +134,7 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
     }
 
     // With room on the disk again the same F9 writes the whole list.
-    headless_push_keys({KEY_ENTER, 'W'});
+    headless_push_keys({READ_KEY_ENTER, 'W'});
     run_dialog();
     EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), whole_list());
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
@@ -153,7 +153,7 @@ TEST_F(ListWriteFaults, AnOldListOfAnySizeSurvivesAFullDisk) {
         for (size_t i = 0; i < old_text.size(); ++i) old_text[i] = static_cast<char>('a' + i * 7 % 26);
         write_host(host("WORK/KOZLIST.LOG"), old_text);
         messages_seen.clear();
-        headless_push_keys({KEY_ENTER, c.answer, 'x', KEY_ESC});
+        headless_push_keys({READ_KEY_ENTER, c.answer, 'x', READ_KEY_ESC});
         {
             // The new list (7.5 KB) gets part of the way: 4 KB after the old
             // list, 2 KB of a file of its own.
@@ -174,7 +174,7 @@ TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
     const std::string old_text = "old list, no line end";
     write_host(host("WORK/KOZLIST.LOG"), old_text);
     headless_fail_writes(true);
-    headless_push_keys({KEY_ENTER, 'A', 'x', KEY_ESC});
+    headless_push_keys({READ_KEY_ENTER, 'A', 'x', READ_KEY_ESC});
     run_dialog();
     headless_fail_writes(false);
     EXPECT_TRUE(saw(EXISTS_TEXT));
@@ -189,7 +189,7 @@ TEST_F(ListWriteFaults, ADirectoryThatMayNotBeWrittenGetsNoListFile) {
     chmod(host("WORK/LOCKED/OLD.LST").c_str(), 0644);
     chmod(host("WORK/LOCKED").c_str(), 0555);  // read-only as DOS shows it, even to root
     type("LOCKED\\NEW.LST");
-    headless_push_keys({KEY_ENTER, 'x', KEY_ESC});
+    headless_push_keys({READ_KEY_ENTER, 'x', READ_KEY_ESC});
     run_dialog();
     chmod(host("WORK/LOCKED").c_str(), 0755);
 

@@ -1,15 +1,13 @@
 #include "scan/drives.h"
 
-#include "app/driver.h"
+#include "core/driver_state.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 
-DriveEntry DriveTable[DRIVE_COUNT];
-int16_t drive_cursor = -1;
-int16_t logged_drive = -1;
-char logged_drive_dir[68] = "";
-
 namespace {
+
+int16_t drive_cursor = -1;       // -1 before the first drive, 26 when done
+char logged_drive_dir[68] = "";  // the logged drive's working directory before log_to_drive
 
 constexpr int first_probed_drive = 2;  // C:; A: and B: are never probed
 

@@ -1,25 +1,11 @@
-// The drives: which exist and which are selected, the iteration over the
-// selected ones, logging to a drive, and the three statistics panels.
+// The drives' operations (their table is in core/drive_state.h): the probe,
+// the iteration over the selected ones, logging to a drive, and the three
+// statistics panels.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/dos.h"
-
-struct DriveEntry {
-    uint16_t flags;       // DRIVE_AVAILABLE | DRIVE_SELECTED
-    int64_t total_bytes;  // capacity, found by the probe
-};
-constexpr uint16_t DRIVE_AVAILABLE = 1;
-constexpr uint16_t DRIVE_SELECTED = 2;
-constexpr int DRIVE_COUNT = 26;
-
-extern DriveEntry DriveTable[DRIVE_COUNT];
-extern int16_t drive_cursor;         // -1 before the first drive, 26 when done
-extern int16_t logged_drive;         // drive left at its root by log_to_drive, -1 none
-extern char logged_drive_dir[68];    // its working directory before that
-extern DiskFree disk_info;           // free-space record of the logged drive
-extern int64_t cluster_bytes, disk_size, disk_free;
+#include "core/drive_state.h"
 
 void probe_drives();
 void start_drive_iteration();

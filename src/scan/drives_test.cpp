@@ -77,7 +77,7 @@ TEST_F(Drives, LoggingPutsThePreviousDrivesDirectoryBack) {
 TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
     current_drive = 2;
     ASSERT_EQ(log_to_drive(), 1);
-    headless_push_key(0x3920);  // closes the message box
+    headless_push_key(typed_key_word(' '));  // closes the message box
     current_drive = 4;
     EXPECT_EQ(log_to_drive(), 0);
     EXPECT_EQ(headless_keys_left(), 0);
@@ -92,7 +92,7 @@ TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
 TEST_F(Drives, AFailedCtrlLetterKeepsTheDriveThatWasCurrent) {
     current_drive = 3;
     ASSERT_EQ(log_to_drive(), 1);
-    headless_push_key(0x3920);  // closes the message box
+    headless_push_key(typed_key_word(' '));  // closes the message box
     EXPECT_FALSE(key_loop_serve(5));
     EXPECT_EQ(headless_keys_left(), 0) << "the refusal was shown";
     EXPECT_EQ(current_drive, 3);

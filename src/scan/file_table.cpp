@@ -4,25 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/driver.h"
-#include "identify/progress.h"
-#include "platform/winkit.h"
-#include "ui/main_screen.h"
+#include "core/driver_state.h"
+#include "ui/panel_fields.h"
 #include "ui/popups.h"
-
-uint8_t* file_table = nullptr;
-int32_t table_capacity = 0;
-int32_t table_used = 0;
-int32_t table_free = 0;
-int32_t last_file = 0;
-int32_t table_capacity_limit = INT32_MAX - TABLE_STEP;
-int32_t* FileIndex = nullptr;
-int32_t* DupList = nullptr;
-int32_t dir_count = 0, file_count = 0, dup_count = 0, group_count = 0;
+#include "ui/progress.h"
 
 namespace {
-
-void show_count(int row, int32_t value) { win_printf_at(scan_stats_window, row, 13, 2, "%-6d", value); }
 
 void release_index() {
     std::free(FileIndex);
@@ -63,9 +50,9 @@ void table_reset() {
     top->name[0] = '\0';
     table_used = DIR_ENTRY_BYTES;
     dir_count = 1;
-    show_count(0, dir_count);
-    show_count(1, file_count);
-    show_count(2, dup_count);
+    show_dir_count(dir_count);
+    show_file_count(file_count);
+    show_dup_count(dup_count);
 }
 
 void table_reserve(int32_t bytes) {
@@ -91,7 +78,7 @@ int32_t add_dir_entry(int32_t parent, const char* name) {
     progress_update();
     table_used += DIR_ENTRY_BYTES;
     dir_count += 1;
-    show_count(0, dir_count);
+    show_dir_count(dir_count);
     return offset;
 }
 
@@ -109,7 +96,7 @@ void add_file_entry(int32_t dir, const void* find_data, uint64_t file_id) {
     last_file = offset;
     file_count += 1;
     table_used += FILE_ENTRY_BYTES;
-    show_count(1, file_count);
+    show_file_count(file_count);
 }
 
 void build_index() {
@@ -127,23 +114,4 @@ void build_index() {
     for (int32_t offset = last_file; offset != 0; offset = file_at(offset)->prev_file) {
         FileIndex[position++] = offset;
     }
-}
-
-void dir_path(char* buffer, int32_t dir) {
-    // Filled from its end: strcat would scan the path again at every level.
-    size_t length = 0;
-    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) length += std::strlen(dir_at(d)->name) + 1;
-    buffer[length] = '\0';
-    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) {
-        const DirEntry* entry = dir_at(d);
-        const size_t name_length = std::strlen(entry->name);
-        length -= name_length + 1;
-        std::memcpy(buffer + length, entry->name, name_length);
-        buffer[length + name_length] = '\\';
-    }
-}
-
-void file_path(char* buffer, const FileEntry* entry) {
-    dir_path(buffer, entry->dir);
-    std::strcat(buffer, entry->name);
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "identify/progress.h"
 #include "support/program_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(FileTable, GrowingAcrossAStepKeepsOffsetsAndContents) {
 
 TEST_F(FileTable, RunningOutOfMemoryAddsNothingAndSays) {
     table_capacity_limit = TABLE_STEP;
-    headless_push_key(0x1C0D);  // for the message box
+    headless_push_key(KEYWORD_ENTER);  // for the message box
     int32_t drive = add_dir_entry(0, "C:");
     while (table_free >= FILE_ENTRY_BYTES) add_file(drive, "FILL");
     int32_t count = file_count;

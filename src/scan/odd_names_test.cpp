@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ TEST_F(OddNames, TheScanGoesOnAndEveryNameShownIsA83Name) {
     const std::string list_path = "D:\\NAMES.LST";
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
-        std::vector<uint16_t> keys = {KEY_F5, KEY_END, KEY_F9};
+        std::vector<uint16_t> keys = {READ_KEY_F5, READ_KEY_END, READ_KEY_F9};
         for (char c : list_path) keys.push_back(static_cast<uint8_t>(c));
-        keys.push_back(KEY_ENTER);
+        keys.push_back(READ_KEY_ENTER);
         feed_keys_when_read(keys, &screens);
     });
     EXPECT_EQ(code, 0);

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "app/driver.h"
-#include "dialogs/scan_mask.h"
-#include "identify/progress.h"
+#include "core/driver_state.h"
+#include "core/mask_state.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
 #include "scan/walk_estimate.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "identify/progress.h"
 #include "scan/drives.h"
+#include "ui/progress.h"
 
 namespace {
 

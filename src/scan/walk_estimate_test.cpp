@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dialogs/scan_mask.h"
-#include "identify/progress.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
+#include "ui/progress.h"
 
 namespace {
 

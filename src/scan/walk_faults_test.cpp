@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "app/keyboard.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
     std::vector<std::vector<std::string>> screens;
     const int code = run_program(config_, {}, [&] {
         headless_instant_delays(true);
-        feed_keys_when_read({KEY_F5}, &screens, [&] {
+        feed_keys_when_read({READ_KEY_F5}, &screens, [&] {
             if (status_text() != "Building file list.  Please wait...") return;
             if (++polls != c.at_poll) return;
             apply(c);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dialogs/scan_mask.h"
-#include "identify/progress.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(Walk, ADirectoryThatCannotBeEnteredIsRecordedAndSkipped) {
 }
 
 TEST_F(Walk, EscUnwindsTheWholeWalk) {
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     progress_open();
     work_total = 1'000'000;
     walk_directory(add_dir_entry(0, "C:"), "");

@@ -16,12 +16,14 @@ TEST(HelpScroll, KeysMoveTheViewWithinTheText) {
         int from, to;
     };
     const Case cases[] = {
-        {KEY_PGDN, 0, 23}, {KEY_PGDN, 23, 46}, {KEY_PGDN, 46, 69}, {KEY_PGDN, 69, 77}, {KEY_PGDN, 77, 77},
-        {KEY_PGUP, 77, 54}, {KEY_PGUP, 10, 0}, {KEY_UP, 0, 0},     {KEY_UP, 5, 4},     {KEY_DOWN, 76, 77},
-        {KEY_DOWN, 77, 77}, {KEY_HOME, 40, 0}, {KEY_END, 3, 77},  {KEY_F1, 9, 9},     {'x', 9, 9},
+        {READ_KEY_PGDN, 0, 23},  {READ_KEY_PGDN, 23, 46}, {READ_KEY_PGDN, 46, 69},
+        {READ_KEY_PGDN, 69, 77}, {READ_KEY_PGDN, 77, 77}, {READ_KEY_PGUP, 77, 54},
+        {READ_KEY_PGUP, 10, 0},  {READ_KEY_UP, 0, 0},     {READ_KEY_UP, 5, 4},
+        {READ_KEY_DOWN, 76, 77}, {READ_KEY_DOWN, 77, 77}, {READ_KEY_HOME, 40, 0},
+        {READ_KEY_END, 3, 77},   {READ_KEY_F1, 9, 9},     {'x', 9, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(help_top_after(c.key, c.from, 100), c.to) << c.key << " from " << c.from;
-    EXPECT_EQ(help_top_after(KEY_END, 0, 10), 0) << "a text shorter than the view";
+    EXPECT_EQ(help_top_after(READ_KEY_END, 0, 10), 0) << "a text shorter than the view";
 }
 
 TEST(HelpText, LinesFitTheWindowAndTheSectionsComeInOrder) {
@@ -60,7 +62,8 @@ TEST(HelpScreen, EscLeavesTheMainScreenAsItWasAndOtherKeysAreSilent) {
     start_program_screen();
     std::string before;
     for (int row = 0; row < 25; ++row) before += headless_screen_row(row);
-    headless_push_keys({0x5100, 0x3B00, 0x1E61, 0x4F00, 0x4800, 0x011B});  // PgDn F1 a End Up Esc
+    headless_push_keys(
+        {KEYWORD_PGDN, KEYWORD_F1, typed_key_word('a'), KEYWORD_END, KEYWORD_UP, KEYWORD_ESC});  // PgDn F1 a End Up Esc
     show_help();
     std::string after;
     for (int row = 0; row < 25; ++row) after += headless_screen_row(row);

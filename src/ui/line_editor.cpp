@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "app/keyboard.h"
 #include "platform/console.h"
+#include "ui/key_names.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 
 constexpr int FIELD_ATTR = 0x0F;  // white on black
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 
 constexpr int16_t EDIT_ENTER = 1;
 constexpr int16_t EDIT_ESC = 0;
@@ -82,12 +82,12 @@ int16_t edit_line(int popup, char* buffer, int16_t width, int16_t col, int16_t r
     for (;;) {
         uint16_t key = read_key_fn(0);
         if ((key & 0xFF) != 0) key = upper_case(key);
-        if (key == KEY_ENTER) return EDIT_ENTER;
-        if (key == KEY_ESC) return EDIT_ESC;
-        if (key == KEY_BACKSPACE) {
+        if (key == READ_KEY_ENTER) return EDIT_ENTER;
+        if (key == READ_KEY_ESC) return EDIT_ESC;
+        if (key == READ_KEY_BACKSPACE) {
             if (field.pos == 0) refuse(beep_fn);
             else rub_out(field);
-        } else if (key == KEY_F1) {
+        } else if (key == READ_KEY_F1) {
             if (help_hook != nullptr) help_hook();
             else refuse(beep_fn);
         } else if (field.pos < width && is_allowed(key, allowed)) {

@@ -9,14 +9,9 @@
 #include "dialogs/scan_mask.h"
 #include "platform/console.h"
 #include "support/program_fixture.h"
+#include "ui/key_names.h"
 
 namespace {
-
-// Key words as the BIOS delivers them (scan code * 256 + ASCII).
-constexpr uint16_t WORD_ENTER = 0x1C0D;
-constexpr uint16_t WORD_ESC = 0x011B;
-constexpr uint16_t WORD_BACKSPACE = 0x0E08;
-constexpr uint16_t WORD_F1 = 0x3B00;
 
 // The mask entry popup stands at column 26, row 8; its field is the 12 cells
 // from popup column 8 on row 2.
@@ -24,34 +19,14 @@ constexpr int FIELD_SCREEN_ROW = 10;
 constexpr int FIELD_SCREEN_COL = 34;
 constexpr int16_t FIELD_WIDTH = 12;
 
-uint16_t char_word(char c) {
-    struct Key {
-        char c;
-        uint16_t word;
-    };
-    static const Key others[] = {{'*', 0x092A}, {'.', 0x342E}, {',', 0x332C}, {' ', 0x3920},
-                                 {'+', 0x0D2B}, {':', 0x273A}, {'\\', 0x2B5C}, {'?', 0x353F}};
-    static const std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint16_t first_scan[] = {0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 3; ++r) {
-        const size_t at = rows[r].find(c);
-        if (at != std::string_view::npos) return static_cast<uint16_t>((first_scan[r] + at) << 8 | c);
-    }
-    for (const Key& key : others) {
-        if (key.c == c) return key.word;
-    }
-    ADD_FAILURE() << "no key word for '" << c << "'";
-    return 0;
-}
-
 // Keys for the editor: typed text, and key words spelled "{enter}" and the like.
 void push_keys(std::string_view keys) {
     struct Named {
         std::string_view name;
         uint16_t word;
     };
-    static const Named named[] = {{"{enter}", WORD_ENTER}, {"{esc}", WORD_ESC}, {"{bs}", WORD_BACKSPACE},
-                                  {"{f1}", WORD_F1}};
+    static const Named named[] = {
+        {"{enter}", KEYWORD_ENTER}, {"{esc}", KEYWORD_ESC}, {"{bs}", KEYWORD_BACKSPACE}, {"{f1}", KEYWORD_F1}};
     while (!keys.empty()) {
         bool found = false;
         for (const Named& n : named) {
@@ -62,7 +37,7 @@ void push_keys(std::string_view keys) {
             }
         }
         if (!found) {
-            headless_push_key(char_word(keys.front()));
+            headless_push_key(typed_key_word(keys.front()));
             keys.remove_prefix(1);
         }
     }
@@ -163,24 +138,27 @@ TEST_F(LineEditorTest, RefusedKeysBeepAndChangeNothing) {
         const char* what;
         uint16_t word;
     } refused[] = {
-        {"Up", 0x4800},   {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00}, {"Home", 0x4700},
-        {"F2", 0x3C00},   {"F3", 0x3D00},   {"F4", 0x3E00},    {"F5", 0x3F00},    {"F6", 0x4000},
-        {"F7", 0x4100},   {"F8", 0x4200},   {"F9", 0x4300},    {"F10", 0x4400},   {"F1 without a hook", WORD_F1},
-        {"comma", 0x332C}, {"space", 0x3920}, {"plus", 0x0D2B}, {"code 0", 0x0000},
+        {"Up", KEYWORD_UP},       {"Down", KEYWORD_DOWN},          {"Left", KEYWORD_LEFT},
+        {"Right", KEYWORD_RIGHT}, {"Home", KEYWORD_HOME},          {"F2", KEYWORD_F2},
+        {"F3", KEYWORD_F3},       {"F4", KEYWORD_F4},              {"F5", KEYWORD_F5},
+        {"F6", KEYWORD_F6},       {"F7", KEYWORD_F7},              {"F8", KEYWORD_F8},
+        {"F9", KEYWORD_F9},       {"F10", KEYWORD_F10},            {"F1 without a hook", KEYWORD_F1},
+        {"comma", typed_key_word(',')}, {"space", typed_key_word(' ')}, {"plus", typed_key_word('+')},
+        {"code 0", 0x0000},
     };
     for (const auto& key : refused) {
         SCOPED_TRACE(key.what);
         // As the first key the text shown stays; between typed keys it is not stored.
         fresh_screen();
         char shown[FIELD_WIDTH + 1] = "*.*";
-        headless_push_keys({key.word, WORD_ENTER});
+        headless_push_keys({key.word, KEYWORD_ENTER});
         EXPECT_EQ(edit(shown), 1);
         EXPECT_STREQ(shown, "*.*");
         EXPECT_EQ(field_text(), "*.*         ");
         EXPECT_EQ(headless_cursor_col(), FIELD_SCREEN_COL);
 
         char typed[FIELD_WIDTH + 1] = "*.*";
-        headless_push_keys({0x1E61, key.word, 0x3062, WORD_ENTER});
+        headless_push_keys({typed_key_word('a'), key.word, typed_key_word('b'), KEYWORD_ENTER});
         EXPECT_EQ(edit(typed), 1);
         EXPECT_STREQ(typed, "AB");
         EXPECT_EQ(field_text(), "AB          ");
@@ -231,7 +209,7 @@ TEST_F(LineEditorTest, ErrorResultsComeBeforeAnythingIsDrawnOrRead) {
         con_textattr(0x1E);
         con_gotoxy(5, 5);
         const std::string row = headless_screen_row(FIELD_SCREEN_ROW);
-        headless_push_keys({0x1E61, WORD_ENTER});
+        headless_push_keys({typed_key_word('a'), KEYWORD_ENTER});
         char buffer[FIELD_WIDTH + 1] = "*.*";
         EXPECT_EQ(edit_line(popup, buffer, c.width, 8, 2, path_chars, marking_help, c.key_source ? read_key : nullptr,
                             record_beep),
@@ -273,7 +251,7 @@ TEST_F(LineEditorTest, FieldStandsAtItsPlaceInThePopupInWhiteOnBlack) {
         const uint8_t attr_left = headless_screen_attr(c.screen_row, c.screen_col - 1);
         const uint8_t attr_right = headless_screen_attr(c.screen_row, c.screen_col + c.width);
         char buffer[57] = "KOZLIST.LOG";
-        headless_push_key(WORD_ENTER);
+        headless_push_key(KEYWORD_ENTER);
         EXPECT_EQ(edit_line(*c.popup, buffer, c.width, c.col, c.row, path_chars, nullptr, read_key, record_beep), 1);
         EXPECT_EQ(field_text(c.screen_row, c.screen_col, c.width), "KOZLIST.LOG" + std::string(c.width - 11u, ' '));
         expect_field_attr(c.screen_row, c.screen_col, c.width);

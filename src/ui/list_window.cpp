@@ -4,22 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
+#include "core/file_table_state.h"
 #include "platform/winkit.h"
-#include "scan/file_table.h"
 #include "ui/byte_field.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
-
-int32_t top_index = 0;
-int32_t cursor_row = 0;
-int32_t current_index = 0;
-int16_t hscroll = 0;
-int32_t marked_index = -1;
-int16_t redraw_bar = 0;
-int16_t rewrite_row = 0;
-char row_text[160];
+#include "ui/popups.h"
 
 namespace {
+
+char row_text[160];  // the row format_list_row gives
 
 constexpr int PATH_COLUMN_WIDTH = 35;
 constexpr char TAG_MARK = '\x10';
@@ -75,7 +69,7 @@ int16_t list_line_move(uint16_t key) {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
     const int32_t old_row = cursor_row;
-    if (key == KEY_UP) {
+    if (key == READ_KEY_UP) {
         if (cursor_row > 0) {
             cursor_row -= 1;
         } else if (top_index > 0) {
@@ -108,7 +102,7 @@ int16_t list_line_move(uint16_t key) {
 int16_t list_page_move(uint16_t key) {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
-    top_index += key == KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
+    top_index += key == READ_KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
     if (top_index > dup_count - LIST_ROWS) top_index = dup_count - LIST_ROWS;
     if (top_index < 0) top_index = 0;
     if (top_index == old_top) return 0;
@@ -137,6 +131,12 @@ int16_t list_end() {
     if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
     if (top_index == old_top && cursor_row == old_row) return 0;
     list_redraw_page();
+    return 1;
+}
+
+int16_t refuse_empty_list() {
+    if (dup_count != 0) return 0;
+    message_box("No duplicate files in list.  Function cancelled.");
     return 1;
 }
 

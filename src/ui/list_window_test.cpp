@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "support/dos_stamp.h"
 #include "support/program_fixture.h"
 #include "support/screen_text.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -34,7 +34,6 @@ std::string name_of_line(int k) {
     std::snprintf(name, sizeof name, "L%02d.TXT", k % 100);
     return name;
 }
-
 
 // A directory path of exactly length characters whose characters differ
 // from their neighbours, so a scrolled path shows where it starts.
@@ -101,10 +100,10 @@ protected:
     static int16_t press(Move move) {
         int16_t moved = 0;
         switch (move) {
-        case Move::Up: moved = list_line_move(KEY_UP); break;
-        case Move::Down: moved = list_line_move(KEY_DOWN); break;
-        case Move::PgUp: moved = list_page_move(KEY_PGUP); break;
-        case Move::PgDn: moved = list_page_move(KEY_PGDN); break;
+        case Move::Up: moved = list_line_move(READ_KEY_UP); break;
+        case Move::Down: moved = list_line_move(READ_KEY_DOWN); break;
+        case Move::PgUp: moved = list_page_move(READ_KEY_PGUP); break;
+        case Move::PgDn: moved = list_page_move(READ_KEY_PGDN); break;
         case Move::Home: moved = list_home(); break;
         case Move::End: moved = list_end(); break;
         }

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-extern int main_window, help_window, list_window, scan_stats_window, scan_style_window,
-    selected_disk_window, progress_window;
-extern char title_text[16];
+extern int help_window, list_window, scan_stats_window, scan_style_window, selected_disk_window,
+    progress_window;
 
 void build_main_screen();
 // A message centred on the status line (screen row 8); null or "" clears it.

@@ -2,14 +2,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 constexpr unsigned MESSAGE_WIDTH = 62;  // columns of message_popup
 constexpr size_t MESSAGE_CELLS = 60;    // between its sides
 constexpr int MESSAGE_ROW = 3;          // its middle row
@@ -28,7 +27,7 @@ void note_passed(const char* line) {
 }  // namespace
 
 void message_box(const char* text) {
-    tone(ERROR_TONE_HZ);
+    error_beep();
     popup_show(message_popup);
     // A longer text would overwrite the frame.
     char line[MESSAGE_CELLS + 1] = {};

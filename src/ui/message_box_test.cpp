@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/keyboard.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
 #include "platform/headless.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(MessageBoxTest, TextIsCentredOnTheMiddleRowInLightRed) {
         use_one_cell_stand_in();
         const std::string before = headless_screen_row(MESSAGE_SCREEN_ROW);
         const std::string text = text_of_length(c.length);
-        headless_push_key(0x1C0D);
+        headless_push_key(KEYWORD_ENTER);
         message_box(text.c_str());
 
         std::string expected = before;
@@ -103,7 +103,7 @@ TEST_F(MessageBoxTest, TextIsCentredOnTheMiddleRowInLightRed) {
 TEST_F(MessageBoxTest, SoundsTheErrorToneAndLeavesTheScreenAsItWas) {
     const std::string text = screen_text();
     const std::string attrs = screen_attrs();
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     message_box("No duplicate files in list.  Function cancelled.");
     EXPECT_EQ(screen_text(), text);
     EXPECT_EQ(screen_attrs(), attrs);
@@ -131,7 +131,7 @@ TEST_F(MessageBoxTest, WaitsForOneTypedKeyButPassesOverWhileScriptedKeysRemain) 
         start_fresh();
         forget_passed_messages();
         for (int i = 0; i < c.queued; ++i) push_key('q');
-        for (int i = 0; i < c.typed; ++i) headless_push_key(0x1E61);
+        for (int i = 0; i < c.typed; ++i) headless_push_key(typed_key_word('a'));
         message_box("Can't log to drive.");
         EXPECT_EQ(key_queue_count - key_queue_next, c.queued);
         EXPECT_EQ(headless_keys_left(), c.typed_left);
@@ -160,7 +160,7 @@ TEST_F(MessageBoxTest, ABoxPassedOverGoesLaterKeepingWhatWasDrawnOverIt) {
             popup_hide(message_popup);
         } else {
             clear_key_queue();
-            headless_push_key(0x1E61);
+            headless_push_key(typed_key_word('a'));
             read_key();
         }
         std::string expected = text;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/tone.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "ui/tone.h"
 
 // Cells are kept in the byte order of video memory (character, then
 // attribute), so a row of them moves with one copy either way.
@@ -17,9 +17,12 @@ static_assert(std::endian::native == std::endian::little, "cells assume a little
 
 PopupWindow popup_table[POPUP_LIMIT];
 int16_t popup_count = 0;
-Cell cell_scratch[SCRATCH_CELLS];
 
 namespace {
+
+// Where the writing operations assemble a row segment before copying it.
+constexpr int SCRATCH_CELLS = 80;  // one screen row
+Cell cell_scratch[SCRATCH_CELLS];
 
 constexpr int16_t MONO_ADAPTER = 1;
 

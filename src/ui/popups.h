@@ -20,7 +20,6 @@ constexpr uint8_t cell_char(Cell cell) { return static_cast<uint8_t>(cell & 0xFF
 constexpr uint8_t cell_attr(Cell cell) { return static_cast<uint8_t>(cell >> 8); }
 
 constexpr int POPUP_LIMIT = 15;
-constexpr int SCRATCH_CELLS = 80;  // one screen row
 
 // Results of the popup operations.
 constexpr int16_t POPUP_OK = 0;
@@ -44,8 +43,6 @@ struct PopupWindow {
 
 extern PopupWindow popup_table[POPUP_LIMIT];
 extern int16_t popup_count;  // entries in use, filled from entry 0 up
-// Where the writing operations assemble a row segment before copying it.
-extern Cell cell_scratch[SCRATCH_CELLS];
 
 // Copies (right - left + 1) x (bottom - top + 1) cells, row by row, into the
 // video memory of the adapter in use; 1-based inclusive rectangle, nothing

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tone.h"
 #include "platform/headless.h"
 #include "platform/video.h"
+#include "ui/tone.h"
 
 namespace {
 

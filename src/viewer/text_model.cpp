@@ -1,7 +1,7 @@
 // The block buffer and its table of display lines.
 #include "viewer/text_model.h"
 
-#include "app/driver.h"
+#include "core/driver_state.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 

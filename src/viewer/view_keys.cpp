@@ -4,9 +4,10 @@
 // the file is at the top, under a progress box the first time.
 #include <algorithm>
 
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
 
@@ -14,13 +15,9 @@ int16_t end_known = 0;
 int64_t end_buffer_pos = 0;
 uint32_t end_line_number = 1;
 int16_t end_top_line = 0;
-uint16_t pending_key = 0;
-uint16_t repeat_count = 0;
-int16_t redraw_each_step = 1;
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 constexpr uint16_t PAGE_LINES = 23;
 constexpr uint16_t ANIMATED_LINES = 22;
 constexpr uint16_t ANIMATED_COLUMNS = 40;
@@ -33,6 +30,12 @@ constexpr int64_t BAR_LENGTH = 30;
 constexpr uint8_t BAR_ATTR = 0x4D;  // light magenta on red
 constexpr uint8_t BAR_CHAR = 0xC4;
 constexpr uint8_t BAR_HEAD = 0xB4;
+
+// The key loop's repetition: a pending key served repeat_count more times,
+// and whether the screen is redrawn after each of them.
+uint16_t pending_key = 0;
+uint16_t repeat_count = 0;
+int16_t redraw_each_step = 1;
 
 // How a pass of the loop ends.
 enum class PassEnd { leave, redraw, no_redraw };
@@ -184,7 +187,7 @@ PassEnd serve_view_key(uint16_t key) {
     case VIEW_KEY_CTRL_RIGHT: return repeat(VIEW_KEY_RIGHT, ANIMATED_COLUMNS, 1);
     case VIEW_KEY_END: return end_key();
     default:
-        tone(ERROR_TONE_HZ);
+        error_beep();
         return PassEnd::no_redraw;
     }
     return PassEnd::redraw;

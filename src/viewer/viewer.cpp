@@ -7,16 +7,16 @@
 #include <new>
 #include <optional>
 
-#include "app/driver.h"
-#include "app/tone.h"
-#include "dialogs/popup_images.h"
+#include "core/driver_state.h"
+#include "core/file_table_state.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "scan/file_table.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 #include "viewer/text_model.h"
 
 int64_t view_length = 0;
@@ -24,7 +24,6 @@ int16_t flags_changed = 0;
 
 namespace {
 
-constexpr uint16_t ERROR_TONE_HZ = 2000;
 constexpr int STATUS_ATTR = 0x70;  // black on light grey
 constexpr uint16_t HIDDEN_CURSOR_LINE = 0x20;
 constexpr int FULL_PATH_BYTES = 81;  // 80 characters and the NUL
@@ -111,7 +110,7 @@ int16_t open_viewer(const char* path, std::optional<uint64_t> file_id) {
         return opened;
     }
     if (detect_adapter() == 1) view_segment = MONO_TEXT_SEGMENT;
-    tone(ERROR_TONE_HZ);
+    error_beep();
     take_screen();
     load_block(0);
     draw_text(left_col, top_line);
@@ -140,10 +139,7 @@ int16_t view_file(const char* path, std::optional<uint64_t> file_id) {
 }
 
 void view_selected_file() {
-    if (dup_count == 0) {
-        message_box("No duplicate files in list.  Function cancelled.");
-        return;
-    }
+    if (refuse_empty_list()) return;
     const FileEntry* entry = listed_file(current_index);
     char path[FULL_PATH_BYTES];
     dir_path(path, entry->dir);
@@ -152,13 +148,6 @@ void view_selected_file() {
     const uint64_t file_id = entry->file_id;  // a copy: the record is packed
     const int16_t result = view_file(path, file_id);
     if (result != VIEW_DONE) message_box(error_messages[result]);
-}
-
-uint16_t read_view_key() {
-    const uint16_t word = bios_read_key();
-    const uint8_t ascii = reg_low(word);
-    if (ascii != 0) return ascii;
-    return static_cast<uint16_t>(0xFF00 | reg_high(word));
 }
 
 void cursor_shape(CursorShape* record) {

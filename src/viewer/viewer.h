@@ -6,24 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-// read_view_key codes: the ASCII code when the key has one, else 0xFF00
-// plus the scan code.  The drive dialog reads its keys this way too.
-constexpr uint16_t VIEW_KEY_ESC = 27;
-constexpr uint16_t VIEW_KEY_F1 = 0xFF3B;
-constexpr uint16_t VIEW_KEY_HOME = 0xFF47;
-constexpr uint16_t VIEW_KEY_UP = 0xFF48;
-constexpr uint16_t VIEW_KEY_PGUP = 0xFF49;
-constexpr uint16_t VIEW_KEY_LEFT = 0xFF4B;
-constexpr uint16_t VIEW_KEY_RIGHT = 0xFF4D;
-constexpr uint16_t VIEW_KEY_END = 0xFF4F;
-constexpr uint16_t VIEW_KEY_DOWN = 0xFF50;
-constexpr uint16_t VIEW_KEY_PGDN = 0xFF51;
-constexpr uint16_t VIEW_KEY_CTRL_LEFT = 0xFF73;
-constexpr uint16_t VIEW_KEY_CTRL_RIGHT = 0xFF74;
-constexpr uint16_t VIEW_KEY_CTRL_PGDN = 0xFF76;
-constexpr uint16_t VIEW_KEY_CTRL_HOME = 0xFF77;
-constexpr uint16_t VIEW_KEY_CTRL_PGUP = 0xFF84;
-
 // Results of view_file.
 constexpr int16_t VIEW_DONE = 0;         // viewed and closed with Esc
 constexpr int16_t VIEW_NO_MEMORY = 1;    // no room for the block buffer
@@ -45,11 +27,6 @@ extern int16_t end_known;
 extern int64_t end_buffer_pos;
 extern uint32_t end_line_number;
 extern int16_t end_top_line;
-// The key loop's repetition: a pending key served repeat_count more times,
-// and whether the screen is redrawn after each of them.
-extern uint16_t pending_key;
-extern uint16_t repeat_count;
-extern int16_t redraw_each_step;
 
 // F10: views the file at current_index, or says why it cannot.
 void view_selected_file();
@@ -64,8 +41,6 @@ int16_t open_viewer(const char* path, std::optional<uint64_t> file_id = std::nul
 void viewer_key_loop();  // until Esc
 void close_viewer();
 
-// Waits for a key on the BIOS keyboard (never the scripted key queue).
-uint16_t read_view_key();
 // The line and column numbers of the status line, and the key line's flag
 // fields when flags_changed is set.
 void update_viewer_status();

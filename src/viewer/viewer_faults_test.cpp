@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "dialogs/popup_images.h"
+#include "ui/popup_images.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "scan/file_table.h"
@@ -83,7 +83,7 @@ protected:
         for (int col = 0; col < SCREEN_COLS; ++col) message_cells[col * 2] = ' ';
         const std::vector<uint8_t> before = screen_cells();
         for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(WORD_ESC);
+        headless_push_key(KEYWORD_ESC);
         {
             file_faults::Watchdog watchdog(TIME_LIMIT, "F10");
             view_selected_file();
@@ -98,7 +98,7 @@ protected:
     // The viewer's key loop on these keys then Esc, in time.
     static void keys_in_time(const std::vector<uint16_t>& keys) {
         for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(WORD_ESC);
+        headless_push_key(KEYWORD_ESC);
         file_faults::Watchdog watchdog(TIME_LIMIT, "the viewer's keys");
         viewer_key_loop();
     }
@@ -155,7 +155,7 @@ TEST_F(ViewerFaultTest, F10ShowsTheFileAsItIsNowOrSaysWhyItCannot) {
         if (c.message != nullptr) {
             EXPECT_EQ(press_f10({}), centred(c.message));  // Esc answers the box
         } else {
-            EXPECT_EQ(press_f10({WORD_PGDN, WORD_END}), "");
+            EXPECT_EQ(press_f10({KEYWORD_PGDN, KEYWORD_END}), "");
             EXPECT_EQ(view_length, static_cast<int64_t>(now.size()));
             EXPECT_TRUE(last_page_shown);
             EXPECT_TRUE(screen_restored_);
@@ -217,15 +217,15 @@ TEST_F(ViewerFaultTest, TheFilesDirectoryOrDriveTakenAwayWhileViewingChangesNoth
         const std::vector<std::string> files_open = file_faults::open_files();
         const std::vector<uint8_t> before = screen_cells();
         ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
-        keys_in_time({WORD_PGDN, WORD_PGDN});
+        keys_in_time({KEYWORD_PGDN, KEYWORD_PGDN});
         ASSERT_TRUE(page_shows(lines, 47));
         c.fault();
         const file_faults::Snapshot outside = file_faults::snapshot(outside_);
-        keys_in_time({WORD_END});
+        keys_in_time({KEYWORD_END});
         EXPECT_TRUE(page_shows(lines, last_page(lines)));
-        keys_in_time({WORD_CTRL_PGUP, WORD_PGUP});
+        keys_in_time({KEYWORD_CTRL_PGUP, KEYWORD_PGUP});
         EXPECT_TRUE(page_shows(lines, last_page(lines) - 45));
-        keys_in_time({WORD_HOME, WORD_PGDN});
+        keys_in_time({KEYWORD_HOME, KEYWORD_PGDN});
         EXPECT_TRUE(page_shows(lines, 24));
         close_viewer();
         EXPECT_TRUE(screen_cells() == before);
@@ -256,19 +256,19 @@ TEST_F(ViewerFaultTest, AFileChangedWhileViewingShowsWhatItHoldsNow) {
         SCOPED_TRACE(c.what);
         const std::string path = write("TEXT.TXT", file);
         ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
-        keys_in_time({WORD_PGDN, WORD_PGDN, WORD_CTRL_PGDN, WORD_PGDN});
+        keys_in_time({KEYWORD_PGDN, KEYWORD_PGDN, KEYWORD_CTRL_PGDN, KEYWORD_PGDN});
         ASSERT_TRUE(page_shows(display_lines(file), 92));
         c.change(host("TEXT.TXT"));
         const std::vector<std::string> now = display_lines(file_faults::read_bytes(host("TEXT.TXT")));
         // Moves that read blocks which are no longer there, or other now.
-        keys_in_time({WORD_PGDN, WORD_PGUP, WORD_PGUP, WORD_PGUP, WORD_DOWN, WORD_UP, WORD_PGDN});
+        keys_in_time({KEYWORD_PGDN, KEYWORD_PGUP, KEYWORD_PGUP, KEYWORD_PGUP, KEYWORD_DOWN, KEYWORD_UP, KEYWORD_PGDN});
         ASSERT_LE(line_count, LINE_TABLE_SIZE);
         for (int i = 0; i < line_count; ++i) {
             ASSERT_LE(LineTable[i].start + LineTable[i].length, buffer_len) << "entry " << i;
         }
-        keys_in_time({WORD_HOME});
+        keys_in_time({KEYWORD_HOME});
         EXPECT_TRUE(page_shows(now, 1));
-        keys_in_time({WORD_END});
+        keys_in_time({KEYWORD_END});
         EXPECT_TRUE(page_shows(now, last_page(now)));
         close_viewer();
         EXPECT_EQ(view_buffer, nullptr);

@@ -5,13 +5,13 @@
 #include <iterator>
 #include <new>
 
-#include "app/keyboard.h"
-#include "dialogs/popup_images.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "scan/file_table.h"
+#include "ui/keyboard.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
 
@@ -76,7 +76,7 @@ protected:
     // The keys, then Esc, through the viewer's key loop.
     static void press(const std::vector<uint16_t>& keys) {
         for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(WORD_ESC);
+        headless_push_key(KEYWORD_ESC);
         viewer_key_loop();
         EXPECT_EQ(headless_keys_left(), 0);
     }
@@ -175,7 +175,8 @@ TEST_F(ViewerScreenTest, EscPutsBackTheScreenTheCursorItsShapeAndTheColours) {
     bios_video(shape);
     con_textattr(0x1F);
     const std::vector<uint8_t> before = screen_cells();
-    headless_push_keys({WORD_PGDN, WORD_T, WORD_W, WORD_RIGHT, WORD_F1, WORD_X, WORD_END, WORD_CTRL_PGUP, WORD_ESC});
+    headless_push_keys({KEYWORD_PGDN, typed_key_word('t'), typed_key_word('w'), KEYWORD_RIGHT, KEYWORD_F1,
+                        typed_key_word('x'), KEYWORD_END, KEYWORD_CTRL_PGUP, KEYWORD_ESC});
     EXPECT_EQ(view_file(path.c_str()), VIEW_DONE);
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_TRUE(screen_cells() == before);
@@ -192,7 +193,7 @@ TEST_F(ViewerScreenTest, EscPutsBackTheScreenTheCursorItsShapeAndTheColours) {
 
 TEST_F(ViewerScreenTest, EveryOpeningStartsFromTheFirstColumnTabsOf8AndBit8Shown) {
     const std::string path = write("AGAIN.TXT", "A\tB\xE9");
-    headless_push_keys({WORD_T, WORD_W, WORD_RIGHT, WORD_DOWN, WORD_ESC});
+    headless_push_keys({typed_key_word('t'), typed_key_word('w'), KEYWORD_RIGHT, KEYWORD_DOWN, KEYWORD_ESC});
     ASSERT_EQ(view_file(path.c_str()), VIEW_DONE);
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
     EXPECT_EQ(line_field(), field(1, 7));
@@ -274,7 +275,7 @@ TEST_F(ViewerScreenTest, F10ViewsTheFileUnderTheCursor) {
     list_files({"ONE.TXT", "TWO.TXT"});
     current_index = 1;
     const std::vector<uint8_t> before = screen_cells();
-    headless_push_key(WORD_ESC);
+    headless_push_key(KEYWORD_ESC);
     view_selected_file();
     EXPECT_EQ(view_length, static_cast<int64_t>(fs::file_size(host("TWO.TXT"))));
     EXPECT_TRUE(screen_cells() == before);
@@ -318,23 +319,23 @@ TEST_F(ViewerScreenTest, KeysMoveTheTextAndTheStatusFieldsFollow) {
     };
     const Step steps[] = {
         {{}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
-        {{WORD_T}, 1, 1, "      ", "NoTabs", "A\tB\xE9"},
-        {{WORD_T}, 1, 1, "      ", "Tab 4 ", "A   B\xE9"},
-        {{WORD_W}, 1, 1, "NoHigh", "Tab 4 ", "A   Bi"},
-        {{WORD_T}, 1, 1, "NoHigh", "Tab 8 ", "A       Bi"},
-        {{WORD_W}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
-        {{WORD_DOWN, WORD_DOWN}, 3, 1, "      ", "Tab 8 ", ""},
-        {{WORD_RIGHT}, 3, 2, "      ", "Tab 8 ", "ine 2"},
-        {{WORD_CTRL_RIGHT}, 3, 42, "      ", "Tab 8 ", " "},
-        {{WORD_CTRL_LEFT}, 3, 2, "      ", "Tab 8 ", "ine 2"},
-        {{WORD_LEFT, WORD_LEFT}, 3, 1, "      ", "Tab 8 ", ""},
-        {{WORD_RIGHT, WORD_CTRL_HOME}, 3, 1, "      ", "Tab 8 ", ""},
-        {{WORD_PGDN}, 26, 1, "      ", "Tab 8 ", ""},
-        {{WORD_CTRL_PGUP}, 4, 1, "      ", "Tab 8 ", ""},
-        {{WORD_CTRL_PGDN}, 26, 1, "      ", "Tab 8 ", ""},
-        {{WORD_PGUP}, 3, 1, "      ", "Tab 8 ", ""},
-        {{WORD_UP, WORD_UP, WORD_UP}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
-        {{WORD_PGDN, WORD_PGDN, WORD_HOME}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
+        {{typed_key_word('t')}, 1, 1, "      ", "NoTabs", "A\tB\xE9"},
+        {{typed_key_word('t')}, 1, 1, "      ", "Tab 4 ", "A   B\xE9"},
+        {{typed_key_word('w')}, 1, 1, "NoHigh", "Tab 4 ", "A   Bi"},
+        {{typed_key_word('t')}, 1, 1, "NoHigh", "Tab 8 ", "A       Bi"},
+        {{typed_key_word('w')}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
+        {{KEYWORD_DOWN, KEYWORD_DOWN}, 3, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_RIGHT}, 3, 2, "      ", "Tab 8 ", "ine 2"},
+        {{KEYWORD_CTRL_RIGHT}, 3, 42, "      ", "Tab 8 ", " "},
+        {{KEYWORD_CTRL_LEFT}, 3, 2, "      ", "Tab 8 ", "ine 2"},
+        {{KEYWORD_LEFT, KEYWORD_LEFT}, 3, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_RIGHT, KEYWORD_CTRL_HOME}, 3, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_PGDN}, 26, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_CTRL_PGUP}, 4, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_CTRL_PGDN}, 26, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_PGUP}, 3, 1, "      ", "Tab 8 ", ""},
+        {{KEYWORD_UP, KEYWORD_UP, KEYWORD_UP}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
+        {{KEYWORD_PGDN, KEYWORD_PGDN, KEYWORD_HOME}, 1, 1, "      ", "Tab 8 ", "A       B\xE9"},
     };
     const std::string path = write("KEYS.TXT", file);
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
@@ -357,7 +358,7 @@ TEST_F(ViewerScreenTest, KeysWithoutACommandBeepAndChangeNothing) {
     const std::string path = write("BEEP.TXT", numbered_lines(50));
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
     const std::vector<uint8_t> before = screen_cells();
-    press({WORD_X, 0x1C0D, 0x3C00});  // x, Enter, F2
+    press({typed_key_word('x'), KEYWORD_ENTER, KEYWORD_F2});  // x, Enter, F2
     EXPECT_TRUE(screen_cells() == before);
     ASSERT_EQ(headless_tones().size(), 4u);
     for (const ToneRecord& t : headless_tones()) EXPECT_EQ(t.frequency, 2000u);
@@ -369,7 +370,7 @@ TEST_F(ViewerScreenTest, F1ShowsTheKeyHelpOverTheTextUntilAKey) {
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
     const std::vector<uint8_t> before = screen_cells();
     const PopupWindow& help = popup_table[viewer_help_popup];
-    press({WORD_F1, WORD_X});
+    press({KEYWORD_F1, typed_key_word('x')});
     EXPECT_TRUE(screen_cells() == before);
     EXPECT_FALSE(help.shown);
     // What the help box covered was the viewer's text.
@@ -396,7 +397,7 @@ TEST_F(ViewerScreenTest, EndShowsTheLastPage) {
         const std::vector<std::string> lines = display_lines(c.file);
         const std::string path = write("END" + std::to_string(n++), c.file);
         ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
-        press({WORD_END});
+        press({KEYWORD_END});
         const size_t first = lines.size() >= 23 ? lines.size() - 22 : 1;
         EXPECT_EQ(line_number, first);
         EXPECT_EQ(line_field(), field(first, 7));
@@ -413,7 +414,7 @@ TEST_F(ViewerScreenTest, EndInALargeFileShowsProgressAndASecondEndJumpsStraightT
     const std::vector<std::string> lines = display_lines(file);
     const std::string path = write("LARGE.TXT", file);
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
-    press({WORD_END});
+    press({KEYWORD_END});
     EXPECT_EQ(line_number, lines.size() - 22);
     EXPECT_TRUE(text_rows_show(lines, lines.size() - 22));
     EXPECT_EQ(buffer_pos + buffer_len, view_length);  // the file's last block
@@ -427,7 +428,7 @@ TEST_F(ViewerScreenTest, EndInALargeFileShowsProgressAndASecondEndJumpsStraightT
     std::vector<std::string> last_page;
     for (int row = 0; row < KEY_ROW; ++row) last_page.push_back(headless_screen_row(row));
 
-    press({WORD_HOME});
+    press({KEYWORD_HOME});
     ASSERT_EQ(line_number, 1u);
     // Lines added in the middle meanwhile: a new search would count them,
     // the saved page does not.
@@ -438,7 +439,7 @@ TEST_F(ViewerScreenTest, EndInALargeFileShowsProgressAndASecondEndJumpsStraightT
     }
     uint8_t* key_row = video_memory(COLOR_TEXT_SEGMENT) + KEY_ROW * SCREEN_ROW_BYTES;
     for (int col = 25; col < SCREEN_COLS; ++col) key_row[col * 2] = ' ';
-    press({WORD_END});
+    press({KEYWORD_END});
     EXPECT_EQ(bar_on_key_line(), -1);
     EXPECT_FALSE(popup_table[progress_popup].shown);
     EXPECT_EQ(line_number, lines.size() - 22);
@@ -463,7 +464,7 @@ TEST_F(ViewerScreenTest, TheProgressBarMeasuresOffsetsBeyond2GiB) {
     load_block(hole);
     top_line = 0;
     line_number = 1;
-    press({WORD_END});
+    press({KEYWORD_END});
     const std::vector<std::string> lines = display_lines(text);
     EXPECT_EQ(line_number, lines.size() - 22);
     EXPECT_TRUE(text_rows_show(lines, lines.size() - 22));
@@ -476,14 +477,14 @@ TEST_F(ViewerScreenTest, PgDnNearTheEndStopsWithTheLastLineOnTop) {
     const std::vector<std::string> lines = display_lines(file);
     const std::string path = write("NEAREND.TXT", file);
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
-    press({WORD_PGDN});
+    press({KEYWORD_PGDN});
     EXPECT_EQ(line_number, 24u);
     EXPECT_TRUE(text_rows_show(lines, 24));
-    press({WORD_PGDN});
+    press({KEYWORD_PGDN});
     EXPECT_EQ(line_number, 30u);
     EXPECT_EQ(text_row(0), padded("line 30"));
     for (int r = 1; r < TEXT_ROWS; ++r) EXPECT_EQ(text_row(r), padded("")) << "row " << r;
-    press({WORD_PGDN, WORD_DOWN});
+    press({KEYWORD_PGDN, KEYWORD_DOWN});
     EXPECT_EQ(line_number, 30u);
     EXPECT_EQ(headless_tones().size(), 1u);
     close_viewer();
@@ -496,13 +497,13 @@ TEST_F(ViewerScreenTest, PagingThroughSeveralBlocksCountsDisplayLines) {
     ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
     size_t expected = 1;
     while (expected < lines.size()) {
-        press({WORD_PGDN});
+        press({KEYWORD_PGDN});
         expected = std::min(expected + 23, lines.size());
         ASSERT_EQ(line_number, expected);
         ASSERT_TRUE(text_rows_show(lines, expected));
     }
     while (expected > 1) {
-        press({WORD_CTRL_PGUP});
+        press({KEYWORD_CTRL_PGUP});
         expected = expected > 22 ? expected - 22 : 1;
         ASSERT_EQ(line_number, expected);
         ASSERT_TRUE(text_rows_show(lines, expected));
@@ -510,24 +511,7 @@ TEST_F(ViewerScreenTest, PagingThroughSeveralBlocksCountsDisplayLines) {
     close_viewer();
 }
 
-// ---- Keys and the cursor through the BIOS ---------------------------------------------
-
-TEST_F(ViewerScreenTest, ReadViewKeyGivesASCIIOrFF00PlusTheScanCodeFromTheKeyboardOnly) {
-    const struct {
-        uint16_t word;
-        uint16_t code;
-    } cases[] = {
-        {WORD_ESC, 27},          {WORD_T, 't'},           {0x1C0D, 13},          {WORD_DOWN, VIEW_KEY_DOWN},
-        {WORD_F1, VIEW_KEY_F1},  {WORD_CTRL_PGUP, VIEW_KEY_CTRL_PGUP}, {WORD_CTRL_HOME, VIEW_KEY_CTRL_HOME},
-        {WORD_END, VIEW_KEY_END}, {0x3920, ' '},
-    };
-    push_key('q');  // a scripted key never reaches the viewer
-    for (const auto& c : cases) {
-        headless_push_key(c.word);
-        EXPECT_EQ(read_view_key(), c.code) << std::hex << c.word;
-    }
-    EXPECT_EQ(key_queue_count, 1);
-}
+// ---- The cursor through the BIOS ---------------------------------------------------
 
 TEST_F(ViewerScreenTest, CursorShapeReadsAndSetsTheVideoBIOSShape) {
     CursorShape set{1, 0x06, 0x07};

@@ -18,32 +18,13 @@
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "ui/key_names.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
 
 namespace viewer_test {
 
 namespace fs = std::filesystem;
-
-// BIOS key words (scan code * 256 + ASCII).
-constexpr uint16_t WORD_ESC = 0x011B;
-constexpr uint16_t WORD_DOWN = 0x5000;
-constexpr uint16_t WORD_UP = 0x4800;
-constexpr uint16_t WORD_PGDN = 0x5100;
-constexpr uint16_t WORD_PGUP = 0x4900;
-constexpr uint16_t WORD_HOME = 0x4700;
-constexpr uint16_t WORD_END = 0x4F00;
-constexpr uint16_t WORD_LEFT = 0x4B00;
-constexpr uint16_t WORD_RIGHT = 0x4D00;
-constexpr uint16_t WORD_CTRL_HOME = 0x7700;
-constexpr uint16_t WORD_CTRL_PGDN = 0x7600;
-constexpr uint16_t WORD_CTRL_PGUP = 0x8400;
-constexpr uint16_t WORD_CTRL_LEFT = 0x7300;
-constexpr uint16_t WORD_CTRL_RIGHT = 0x7400;
-constexpr uint16_t WORD_F1 = 0x3B00;
-constexpr uint16_t WORD_T = 0x1474;
-constexpr uint16_t WORD_W = 0x1177;
-constexpr uint16_t WORD_X = 0x2D78;
 
 // The display lines of a whole file, worked out line by line with file
 // offsets: a line of 256 bytes or more is cut at every multiple of 256

@@ -182,10 +182,15 @@ TEST_F(NameScan, F9WritesTheListWhereTheProgramStarted) {
     screen_->keys({"Enter"});
     ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(9).find("Enter drive") == std::string::npos; }))
         << screen_->dump();
-    std::ifstream list(tree_.path("c/KOZLIST.LOG"), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    // The dialog goes before the list is written: the file appears whole
+    // once it is done.
+    std::string text;
+    EXPECT_TRUE(screen_->wait_until([&] {
+        std::ifstream list(tree_.path("c/KOZLIST.LOG"), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+        return text.find("DUP08.TXT") != std::string::npos;
+    })) << text;
     EXPECT_NE(text.find("Duplicates found by comparison of file NAMES.\r\n"), std::string::npos);
-    EXPECT_NE(text.find("DUP08.TXT"), std::string::npos);
 }
 
 }  // namespace

@@ -11,15 +11,23 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "core/program_state.h"
 #include "platform/headless.h"
+#include "support/popup_table.h"
 #include "support/screen_text.h"
+#include "ui/keyboard.h"
 
 // The exit code; -1 (and a failure) when the platform would not start.
 // after_start runs once the platform is fresh, before the program: the
-// place to push keys and install hooks.  A test process runs the program
-// once at most: its popups and globals are made once, as in the program.
+// place to push keys and install hooks.  Each run starts as the process
+// does: the program's state at its start-up values, no popup registered,
+// no key queued.
 inline int run_program(const HeadlessConfig& config, std::vector<std::string> args = {},
                        const std::function<void()>& after_start = {}) {
+    reset_popup_table();
+    forget_passed_messages();
+    clear_key_queue();
+    reset_program_state();
     const std::string refused = headless_start(config);
     if (!refused.empty()) {
         ADD_FAILURE() << refused;

@@ -119,6 +119,7 @@ int count_break() { return ++break_calls; }
 
 TEST(DosBreak, SettingsAndHookAreKeptUntilReset) {
     plat::dos_reset();
+    break_calls = 0;
     EXPECT_FALSE(plat::dos_call_break_hook());
     dos_set_break_hook(count_break);
     EXPECT_TRUE(plat::dos_call_break_hook());

@@ -1,6 +1,5 @@
 #include "platform/dos/helper_threads.h"
 
-#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -34,8 +33,6 @@ std::atomic<unsigned>& count() {
 unsigned helper_threads() { return count().load(); }
 
 void set_helper_threads(unsigned helpers) { count().store(helpers); }
-
-void share_one_heap() { mallopt(M_ARENA_MAX, 1); }
 
 void leave_signals_to_the_main_thread() {
     sigset_t all;

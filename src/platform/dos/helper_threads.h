@@ -10,11 +10,6 @@ unsigned helper_threads();
 // For tests: another count from now on.
 void set_helper_threads(unsigned count);
 
-// Helper threads allocate from the program's one heap: a heap of their own
-// for each would keep what they freed, and the process would grow by it.
-// Call it before any thread starts.
-void share_one_heap();
-
 // Called first on a helper thread: signals are the main thread's to take.
 void leave_signals_to_the_main_thread();
 

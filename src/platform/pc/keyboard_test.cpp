@@ -26,13 +26,13 @@ protected:
 };
 
 TEST_F(HeadlessKeyboard, ScriptInOrderThenEsc) {
-    headless_push_keys({KEYWORD_F1, 0x1E61});
+    headless_push_keys({KEYWORD_F1, typed_key_word('a')});
     headless_push_key(KEYWORD_ENTER);
     EXPECT_EQ(headless_keys_left(), 3);
     EXPECT_EQ(bios_key_ready(), 1);
     EXPECT_EQ(bios_key_ready(), 1) << "asking takes nothing away";
     EXPECT_EQ(bios_read_key(), KEYWORD_F1);
-    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(bios_read_key(), typed_key_word('a'));
     EXPECT_EQ(bios_read_key(), KEYWORD_ENTER);
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_EQ(bios_key_ready(), 0);
@@ -57,7 +57,7 @@ TEST_F(HeadlessKeyboard, StandardInputIsTheNulDeviceUnlessTheScriptIsTyping) {
 }
 
 TEST_F(HeadlessKeyboard, ResetEmptiesTheScript) {
-    headless_push_keys({0x1E61, 0x3062});
+    headless_push_keys({typed_key_word('a'), typed_key_word('b')});
     plat::keyboard_reset();
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_EQ(bios_key_ready(), 0);
@@ -70,12 +70,12 @@ TEST_F(HeadlessKeyboard, TheKeyHookRunsAtEveryPollAndBeforeEveryReadUntilReset) 
         // A key pushed before a read is the one read; the hook's own state
         // lasts from call to call, and its keyboard calls do not run it again.
         if (!is_poll && ++reads == 1) {
-            headless_push_key(0x1E61);
+            headless_push_key(typed_key_word('a'));
             EXPECT_EQ(bios_key_ready(), 1);
         }
     });
     EXPECT_EQ(bios_key_ready(), 0);
-    EXPECT_EQ(bios_read_key(), 0x1E61);
+    EXPECT_EQ(bios_read_key(), typed_key_word('a'));
     EXPECT_EQ(bios_read_key(), KEYWORD_ESC);
     EXPECT_EQ(calls, "prr");
     // The hook may take itself away while it runs.

@@ -40,7 +40,7 @@ TEST_F(Headless, StartingAgainForgetsEverythingTheLastTestDid) {
     win_set_palette(1, 0x4F);
     win_puts_at(window, 0, 0, 1, "dirty");
     win_show(window, 1, 0);
-    headless_push_keys({0x3B00, 0x011B});
+    headless_push_keys({KEYWORD_F1, KEYWORD_ESC});
     outp(0x43, 0xB6);
     outp(0x42, 0x54);
     outp(0x42, 0x02);

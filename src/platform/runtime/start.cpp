@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "platform/dos/dos_state.h"
-#include "platform/dos/helper_threads.h"
 #include "platform/dos/host_list.h"
 #include "platform/dos/kept_dirs.h"
 #include "platform/platform.h"
@@ -128,7 +127,6 @@ int platform_start(int argc, char** argv) {
     plat::install_signal_handling();
     std::atexit(plat::platform_shutdown);
     plat::reserve_descriptor_table();
-    plat::share_one_heap();
     plat::timer_start();
     return argc;
 }

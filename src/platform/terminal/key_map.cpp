@@ -3,32 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/bios.h"
 #include "platform/charset/cp437.h"
 #include "platform/terminal/curses_api.h"
 
 namespace plat {
 
 namespace {
-
-// Scan codes of the US keyboard, by ASCII code (0 where no key types it).
-constexpr std::array<uint8_t, 128> ascii_scan_codes = [] {
-    std::array<uint8_t, 128> scan{};
-    auto row = [&scan](const char* chars, uint8_t first) {
-        for (uint8_t code = first; *chars != '\0'; ++chars, ++code) {
-            if (*chars != ' ') scan[static_cast<uint8_t>(*chars)] = code;
-        }
-    };
-    row("1234567890-=", 0x02);
-    row("!@#$%^&*()_+", 0x02);
-    row("qwertyuiop[]", 0x10);
-    row("QWERTYUIOP{}", 0x10);
-    row("asdfghjkl;'`", 0x1E);
-    row("ASDFGHJKL:\"~", 0x1E);
-    row("\\zxcvbnm,./", 0x2B);
-    row("|ZXCVBNM<>?", 0x2B);
-    scan[' '] = 0x39;
-    return scan;
-}();
 
 struct NamedKeyWords {
     uint8_t plain, shift, ctrl, alt;  // scan codes; 0: the PC has none
@@ -125,8 +106,8 @@ std::optional<uint16_t> char_key_word(char32_t c) {
         case 31: return 0x0C1F;   // Ctrl-_
         default: break;
     }
-    if (c >= 1 && c <= 26) return scan_word(ascii_scan_codes['a' + c - 1], static_cast<uint8_t>(c));
-    if (c < 128) return scan_word(ascii_scan_codes[c], static_cast<uint8_t>(c));
+    if (c >= 1 && c <= 26) return ctrl_key_word(static_cast<char>('a' + c - 1));
+    if (c < 128) return typed_key_word(static_cast<char>(c));
     const std::optional<uint8_t> byte = unicode_to_cp437(c);
     if (!byte) return std::nullopt;
     return scan_word(0, *byte);
@@ -142,7 +123,7 @@ std::optional<uint16_t> alt_key_word(char32_t c) {
     if (!letter && std::find(std::begin(alt_signs), std::end(alt_signs), c) == std::end(alt_signs)) {
         return std::nullopt;
     }
-    return scan_word(ascii_scan_codes[c], 0);
+    return scan_word(us_scan_codes[c], 0);
 }
 
 std::optional<std::pair<NamedKey, Modifier>> curses_named_key(int code, const RuntimeKeyCodes& runtime_codes) {

@@ -17,6 +17,9 @@ extern int16_t adapter_type;
 // Sounds frequency Hz for about 5 ms; below 50 Hz nothing happens.  The
 // first audible tone hooks the timer tick.
 void tone(uint16_t frequency);
+// The tone of a refused key or answer, and of the message box.
+constexpr uint16_t ERROR_TONE_HZ = 2000;
+void error_beep();
 void tick_handler();
 void restore_tick_vector();
 int16_t detect_adapter();

@@ -1,4 +1,4 @@
-#include "app/keyboard.h"
+#include "ui/keyboard.h"
 
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -12,9 +12,10 @@ uint16_t read_key(int) {
     if (key_queue_count != 0) return pop_key();
     // A box an unattended run passed over goes before someone answers keys.
     popup_take_down_left();
-    uint16_t word = bios_read_key();
-    return (word & 0xFF) != 0 ? static_cast<uint16_t>(word & 0xFF) : word;
+    return read_key_code(bios_read_key());
 }
+
+uint16_t read_view_key() { return view_key_code(bios_read_key()); }
 
 int16_t push_key(int16_t code) {
     if (key_queue_count < KEY_QUEUE_SIZE) key_queue[key_queue_count++] = static_cast<uint16_t>(code);

@@ -1,15 +1,16 @@
-#include "identify/progress.h"
+#include "ui/progress.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "app/driver.h"
-#include "app/keyboard.h"
-#include "app/tone.h"
+#include "core/drive_state.h"
+#include "core/driver_state.h"
 #include "platform/bios.h"
 #include "platform/winkit.h"
-#include "scan/drives.h"
+#include "ui/keyboard.h"
 #include "ui/main_screen.h"
+#include "ui/palette.h"
+#include "ui/tone.h"
 
 int64_t work_total = 0;
 int64_t work_done = 0;
@@ -25,7 +26,7 @@ constexpr double ticks_per_second = 18.2;
 
 std::atomic<int64_t> credited{0};
 
-void show_time(const char* text) { win_puts_at(progress_window, 2, 29, 63, text); }
+void show_time(const char* text) { win_puts_at(progress_window, 2, 29, SLOT_TIME_REMAINING, text); }
 
 // The time field as last drawn, as seconds or -1 for "--:--:--": the
 // field is drawn again only when it would show something else, since
@@ -49,12 +50,11 @@ void show_seconds(int64_t seconds) {
 // drops the scripted keys), anything else beeps.
 void poll_keyboard() {
     if (!key_waiting()) return;
-    uint16_t word = bios_read_key();
-    if ((word & 0xFF) == 27) {
+    if (read_key_code(bios_read_key()) == READ_KEY_ESC) {
         abort_requested = 1;
         clear_key_queue();
     } else {
-        tone(2000);
+        error_beep();
     }
 }
 
@@ -84,18 +84,18 @@ void draw_bar() {
     int64_t cells = work_done * bar_cells / work_total + 1;
     if (cells > bar_cells) cells = bar_cells;
     if (cells == bar_length) return;
-    for (int col = 0; col < cells - 1; ++col) win_putc_at(progress_window, 0, col, 9, 0xC4);
-    win_putc_at(progress_window, 0, static_cast<int>(cells) - 1, 9, 0xB4);
+    for (int col = 0; col < cells - 1; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS_BAR, 0xC4);
+    win_putc_at(progress_window, 0, static_cast<int>(cells) - 1, SLOT_PROGRESS_BAR, 0xB4);
     bar_length = static_cast<int16_t>(cells);
 }
 
 }  // namespace
 
 void progress_open() {
-    for (int col = 0; col < bar_cells; ++col) win_putc_at(progress_window, 0, col, 12, 0xFA);
+    for (int col = 0; col < bar_cells; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS, 0xFA);
     show_time("--:--:--");
     shown_seconds = -1;
-    win_printf_at(progress_window, 1, 12, 12, "%25s", "");
+    win_printf_at(progress_window, 1, 12, SLOT_PROGRESS, "%25s", "");
     win_show(progress_window, 1, 0);
     work_done = 0;
     work_total = 0;

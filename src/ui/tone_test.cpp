@@ -1,4 +1,4 @@
-#include "app/tone.h"
+#include "ui/tone.h"
 
 #include <gtest/gtest.h>
 

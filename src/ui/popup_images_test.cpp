@@ -1,13 +1,13 @@
-#include "dialogs/popup_images.h"
+#include "ui/popup_images.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/tone.h"
 #include "platform/headless.h"
 #include "support/popup_table.h"
 #include "ui/popups.h"
+#include "ui/tone.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/popup_images.h"
+#include "ui/popup_images.h"
 
 #include <string_view>
 

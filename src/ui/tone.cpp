@@ -1,4 +1,4 @@
-#include "app/tone.h"
+#include "ui/tone.h"
 
 #include "platform/bios.h"
 
@@ -35,6 +35,8 @@ void tone(uint16_t frequency) {
     pc_delay_ms(tone_ms);
     outp(0x61, static_cast<uint8_t>(inp(0x61) & ~0x03));
 }
+
+void error_beep() { tone(ERROR_TONE_HZ); }
 
 void tick_handler() {
     if (old_tick_vector != nullptr) old_tick_vector();

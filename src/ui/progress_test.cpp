@@ -1,4 +1,4 @@
-#include "identify/progress.h"
+#include "ui/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST_F(Progress, OpeningShowsAnEmptyBarAndNoTime) {
 }
 
 TEST_F(Progress, NothingIsDrawnOrReadWhileThereIsNoWork) {
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     progress_update();
     EXPECT_EQ(bar(), std::string(50, '\xFA'));
     EXPECT_EQ(headless_keys_left(), 1) << "the keyboard was not polled";
@@ -110,8 +110,8 @@ TEST_F(Progress, ProjectionsOutOfRangeShowDashes) {
 
 TEST_F(Progress, EscAbortsAndDropsTheScriptedKeysOtherKeysBeep) {
     work_total = 10;
-    push_key(KEY_F9);
-    headless_push_key(0x1E61);  // a
+    push_key(READ_KEY_F9);
+    headless_push_key(typed_key_word('a'));  // a
     progress_update();
     EXPECT_EQ(abort_requested, 0);
     EXPECT_EQ(headless_keys_left(), 0) << "the key is taken and lost";
@@ -119,11 +119,11 @@ TEST_F(Progress, EscAbortsAndDropsTheScriptedKeysOtherKeysBeep) {
     EXPECT_EQ(headless_tones().back().frequency, 2000u);
     EXPECT_EQ(key_queue_count, 1);
 
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     progress_update();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(key_queue_count, 0) << "an unattended run becomes an interactive one";
-    headless_push_key(0x011B);
+    headless_push_key(KEYWORD_ESC);
     progress_update();
     EXPECT_EQ(headless_keys_left(), 1) << "once aborted, updates return at once";
 }

@@ -1,0 +1,12 @@
+#include "core/command_line_state.h"
+
+int16_t unattended_run;
+
+void reset_command_line_state() { unattended_run = 0; }
+
+namespace {
+
+// The process starts from the same values.
+[[maybe_unused]] const bool started = (reset_command_line_state(), true);
+
+}  // namespace

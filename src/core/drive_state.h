@@ -1,0 +1,24 @@
+// The drives: which exist and which are selected, the drive logged last
+// and the disk figures of the logged drive.  The scan's operations on them
+// are in scan/drives.h.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+struct DriveEntry {
+    uint16_t flags;       // DRIVE_AVAILABLE | DRIVE_SELECTED
+    int64_t total_bytes;  // capacity, found by the probe
+};
+constexpr uint16_t DRIVE_AVAILABLE = 1;
+constexpr uint16_t DRIVE_SELECTED = 2;
+constexpr int DRIVE_COUNT = 26;
+
+extern DriveEntry DriveTable[DRIVE_COUNT];
+extern int16_t logged_drive;  // drive left at its root by log_to_drive, -1 none
+extern DiskFree disk_info;    // free-space record of the logged drive
+extern int64_t cluster_bytes;
+
+// No drive probed or selected, none logged, no figures.
+void reset_drive_state();

@@ -1,0 +1,34 @@
+#include "core/driver_state.h"
+
+int16_t keep_running;
+int16_t rescan_needed;
+int16_t abort_requested;
+int16_t out_of_memory;
+int16_t ScanMode;
+uint8_t current_drive;
+int16_t start_drive;
+char start_directory[68];
+int16_t critical_error;
+uint32_t drives_not_scanned;
+int16_t drives_walked;
+
+void reset_driver_state() {
+    keep_running = 1;
+    rescan_needed = 1;
+    abort_requested = 0;
+    out_of_memory = 0;
+    ScanMode = MODE_NAME;
+    current_drive = 0;
+    start_drive = 0;
+    start_directory[0] = '\0';
+    critical_error = 0;
+    drives_not_scanned = 0;
+    drives_walked = 0;
+}
+
+namespace {
+
+// The process starts from the same values.
+[[maybe_unused]] const bool started = (reset_driver_state(), true);
+
+}  // namespace

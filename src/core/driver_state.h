@@ -1,0 +1,30 @@
+// The driver's state: what the main cycle, the scan and every long
+// operation share.  Any layer may read and set it; its start-up values are
+// those reset_driver_state gives (see core/program_state.h).
+#pragma once
+
+#include <cstdint>
+
+constexpr int version_major = 2;
+constexpr int version_minor = 61;
+
+extern int16_t keep_running;     // the main cycle goes on while nonzero
+extern int16_t rescan_needed;    // the next processing pass scans the drives again
+extern int16_t abort_requested;  // Esc during a long operation; only the driver clears it
+extern int16_t out_of_memory;    // the table or the index could not grow
+extern int16_t ScanMode;         // 0 NAME, 1 ALIAS
+extern uint8_t current_drive;    // drive scanned or shown, 0 = A
+extern int16_t start_drive;      // the DOS drive current at start-up
+extern char start_directory[68]; // its working directory then, "C:\..."
+extern int16_t critical_error;   // a DOS critical error since it was last cleared
+
+// What the last scan came to: the selected drives it could not read (bit d
+// for drive d, 0 = A), and how many it walked.
+extern uint32_t drives_not_scanned;
+extern int16_t drives_walked;
+
+constexpr int16_t MODE_NAME = 0;
+constexpr int16_t MODE_ALIAS = 1;
+
+// The main cycle running, a scan due, NAME mode, drive A:, no error.
+void reset_driver_state();

@@ -1,0 +1,53 @@
+#include "core/file_table_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+uint8_t* file_table;
+int32_t table_capacity;
+int32_t table_used;
+int32_t table_free;
+int32_t last_file;
+int32_t table_capacity_limit;
+int32_t* FileIndex;
+int32_t* DupList;
+int32_t dir_count, file_count, dup_count, group_count;
+
+void dir_path(char* buffer, int32_t dir) {
+    // Filled from its end: strcat would scan the path again at every level.
+    size_t length = 0;
+    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) length += std::strlen(dir_at(d)->name) + 1;
+    buffer[length] = '\0';
+    for (int32_t d = dir; d != 0; d = dir_at(d)->parent) {
+        const DirEntry* entry = dir_at(d);
+        const size_t name_length = std::strlen(entry->name);
+        length -= name_length + 1;
+        std::memcpy(buffer + length, entry->name, name_length);
+        buffer[length + name_length] = '\\';
+    }
+}
+
+void file_path(char* buffer, const FileEntry* entry) {
+    dir_path(buffer, entry->dir);
+    std::strcat(buffer, entry->name);
+}
+
+void reset_file_table_state() {
+    std::free(file_table);
+    std::free(FileIndex);
+    std::free(DupList);
+    file_table = nullptr;
+    FileIndex = nullptr;
+    DupList = nullptr;
+    table_capacity = table_used = table_free = 0;
+    last_file = 0;
+    table_capacity_limit = INT32_MAX - TABLE_STEP;
+    dir_count = file_count = dup_count = group_count = 0;
+}
+
+namespace {
+
+// The process starts from the same values.
+[[maybe_unused]] const bool started = (reset_file_table_state(), true);
+
+}  // namespace

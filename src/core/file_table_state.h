@@ -1,0 +1,70 @@
+// The data of the table of one scan: a record for every directory walked
+// and for every file that passed the mask, packed back to back in one
+// growing block and addressed by 32-bit byte offsets from its start.
+// After the scan, FileIndex holds one offset per file (reordered by
+// identification) and DupList the FileIndex positions of the listed
+// duplicates.  The scan's operations on it are in scan/file_table.h; here
+// is what every layer reads: the records, the counts and the paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos.h"
+
+#pragma pack(push, 1)
+struct DirEntry {
+    int32_t parent;  // offset of the parent DirEntry; 0 for the top and drive records
+    char name[13];   // "" top record, "C:" drive record, else the 8.3 name
+};
+
+struct FileEntry {
+    int32_t dir;        // offset of the DirEntry that holds the file
+    int32_t prev_file;  // the file added just before this one; 0 for the first
+    uint32_t group;     // duplicate group from 1; 0 = in no group (32-bit: a big scan has more than 65535)
+    uint16_t flags;     // bit 0 tagged, bits 1-5 drive number
+    uint64_t file_id;   // which file of its drive it was (dos_find_file_id): a name alone may come to mean another
+    // The find data, as find-first reports it:
+    uint8_t attrib;
+    uint16_t time;
+    uint16_t date;
+    int64_t size;
+    char name[13];
+};
+#pragma pack(pop)
+static_assert(sizeof(DirEntry) == 17);
+static_assert(sizeof(FileEntry) == 48);
+static_assert(offsetof(FileEntry, attrib) + FIND_DATA_BYTES == sizeof(FileEntry));
+
+constexpr int32_t DIR_ENTRY_BYTES = sizeof(DirEntry);
+constexpr int32_t FILE_ENTRY_BYTES = sizeof(FileEntry);
+constexpr int32_t TABLE_STEP = 16000;
+constexpr uint16_t FLAG_TAGGED = 0x0001;
+
+extern uint8_t* file_table;     // the block
+extern int32_t table_capacity;  // bytes; grows in TABLE_STEP steps
+extern int32_t table_used;      // bytes in use = offset of the next record
+extern int32_t table_free;      // capacity minus use; briefly negative in a growth
+extern int32_t last_file;       // newest FileEntry, 0 = none
+// The most the block may grow to: offsets are 32-bit (tests lower it to
+// run out of memory on purpose).
+extern int32_t table_capacity_limit;
+
+extern int32_t* FileIndex;  // file_count offsets; nullptr when absent
+extern int32_t* DupList;    // FileIndex positions; room for file_count
+extern int32_t dir_count, file_count, dup_count, group_count;
+
+inline DirEntry* dir_at(int32_t offset) { return reinterpret_cast<DirEntry*>(file_table + offset); }
+inline FileEntry* file_at(int32_t offset) { return reinterpret_cast<FileEntry*>(file_table + offset); }
+// The file shown on line k of the duplicate list.
+inline FileEntry* listed_file(int32_t k) { return file_at(FileIndex[DupList[k]]); }
+inline int drive_of(const FileEntry* entry) { return (entry->flags >> 1) & 0x1F; }
+
+// The full path of a DirEntry: "C:\DOS\UTIL\" (at most 68 characters).
+void dir_path(char* buffer, int32_t dir);
+// Its directory's path and its name: at most 80 characters.
+void file_path(char* buffer, const FileEntry* entry);
+
+// No block and no index (both released), every count 0: as before
+// table_allocate.
+void reset_file_table_state();

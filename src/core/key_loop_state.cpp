@@ -1,0 +1,12 @@
+#include "core/key_loop_state.h"
+
+int16_t first_key_loop;
+
+void reset_key_loop_state() { first_key_loop = 1; }
+
+namespace {
+
+// The process starts from the same values.
+[[maybe_unused]] const bool started = (reset_key_loop_state(), true);
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "core/output_state.h"
+
+#include <cstring>
+
+char list_file_path[LIST_PATH_BYTES];
+int16_t list_outcome;
+
+void reset_output_state() {
+    std::strcpy(list_file_path, "KOZLIST.LOG");
+    list_outcome = LIST_NOT_ASKED;
+}
+
+namespace {
+
+// The process starts from the same values.
+[[maybe_unused]] const bool started = (reset_output_state(), true);
+
+}  // namespace

@@ -1,0 +1,22 @@
+// What the list output (F9) keeps between its runs: the path offered next,
+// and what the last run came to, which an unattended run ends with.
+#pragma once
+
+#include <cstdint>
+
+constexpr int LIST_PATH_BYTES = 69;  // 68 characters and the NUL
+// The last path accepted (also one then refused), offered at the next F9.
+extern char list_file_path[LIST_PATH_BYTES];
+
+// What the last F9 came to; an unattended run ends with it.
+enum ListOutcome : int16_t {
+    LIST_NOT_ASKED,    // F9 never ran
+    LIST_EMPTY,        // no duplicates to list: nothing to write
+    LIST_WRITTEN,      // the whole list is in the file
+    LIST_NOT_WRITTEN,  // refused, cancelled, or the write failed
+    LIST_HOST_NOT_WRITTEN,  // the host list asked for could not be written, so neither was the list
+};
+extern int16_t list_outcome;
+
+// KOZLIST.LOG offered, F9 never run.
+void reset_output_state();

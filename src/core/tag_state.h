@@ -1,0 +1,11 @@
+// How many listed files carry a tag (bit 0 of a record's flags).  The T
+// and U commands are in actions/tags.h.
+#pragma once
+
+#include <cstdint>
+
+// The number of listed entries that are tagged.  Identification sets it to
+// 0; every tagged entry that leaves the list lowers it.
+extern int32_t tagged_count;
+
+void reset_tag_state();

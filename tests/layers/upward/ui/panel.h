@@ -1,0 +1,2 @@
+// A panel that reads the driver: the include goes up.
+#include "app/driver.h"
