@@ -23,6 +23,8 @@
 #include "platform/video.h"
 #include "support/popup_table.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/screen_text.h"
 #include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/popup_images.h"
@@ -47,9 +49,7 @@ constexpr uint8_t ATTR_BLANK = 0x5E;
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-actions-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-actions");
         HeadlessConfig config;
         config.drives = {{'C', root_.string()}};
         start_program_screen(config);
@@ -177,11 +177,6 @@ protected:
     }
 
     // ---- What can be seen ----------------------------------------------------
-    static std::string trimmed(const std::string& text) {
-        size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos) return "";
-        return text.substr(first, text.find_last_not_of(' ') - first + 1);
-    }
     static std::string status_line() { return trimmed(headless_screen_row(STATUS_ROW)); }
     // Blanks the row the message box writes its text on, so that the next
     // message can be read there.

@@ -287,6 +287,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(make_tree(random));
         const file_faults::Snapshot outside = file_faults::snapshot(outside_);
         ASSERT_NO_FATAL_FAILURE(scan_drive_c(root_.string()));
+        headless_instant_delays(true);  // the tones of refused keys are recorded, not waited out
         note_dos_names();
         ScanMode = mode;
         if (mode == MODE_ALIAS) {

@@ -13,6 +13,7 @@
 #include "dialogs/scan_mask.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 #include "support/usage_text.h"
 
 namespace {
@@ -30,8 +31,7 @@ struct Outcome {
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-cmdline-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-cmdline");
         mkdir((root_ + "/c").c_str(), 0755);
         mkdir((root_ + "/d").c_str(), 0755);
         mkdir((root_ + "/c/adir").c_str(), 0755);

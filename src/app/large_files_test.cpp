@@ -15,6 +15,7 @@
 
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/screen_text.h"
 #include "ui/keyboard.h"
 
 namespace {
@@ -61,11 +62,7 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-std::string status_line(const std::vector<std::string>& screen) {
-    const std::string& row = screen[8];
-    const size_t first = row.find_first_not_of(' ');
-    return first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
+std::string status_line(const std::vector<std::string>& screen) { return trimmed(screen[8]); }
 
 class LargeFiles : public ::testing::Test {
 protected:

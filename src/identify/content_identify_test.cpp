@@ -18,6 +18,7 @@
 #include "scan/drives.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ std::string ab(size_t size, size_t differ_at = std::string::npos) {
 }
 
 TEST(CompareFiles, BytesAndEnds) {
-    char pattern[] = "/tmp/koz-compare-XXXXXX";
-    std::string root = mkdtemp(pattern);
+    const std::string root = make_scratch_dir("koz-compare");
     ASSERT_EQ(headless_start({{{'C', root}}, "", false}), "");
     struct Case {
         std::string a, b;
@@ -67,8 +67,7 @@ TEST(CompareFiles, BytesAndEnds) {
 class ContentIdentify : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-content-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-content");
         HeadlessConfig config;
         config.drives = {{'C', root_}};
         start_program_screen(config);

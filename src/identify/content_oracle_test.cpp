@@ -19,6 +19,7 @@
 #include "scan/walk.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -132,8 +133,7 @@ void random_tree(const std::string& root, std::mt19937& random, std::vector<std:
 
 TEST(ContentOracle, SignaturesChangeNothingTheListShows) {
     for (unsigned seed = 1; seed <= 25; ++seed) {
-        char pattern[] = "/tmp/koz-oracle-XXXXXX";
-        std::string root = mkdtemp(pattern);
+        const std::string root = make_scratch_dir("koz-oracle");
         std::mt19937 random(seed);
         std::vector<std::string> files;
         random_tree(root, random, files);

@@ -19,6 +19,7 @@
 #include "scan/walk.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ Groups koz_groups(const std::string& root) {
 TEST(FdupesCrosscheck, AliasGroupsAreTheDuplicateSetsFdupesFinds) {
     if (std::system("command -v fdupes >/dev/null 2>&1") != 0) GTEST_SKIP() << "fdupes is not installed";
     for (unsigned seed : {1u, 2u, 3u}) {
-        char pattern[] = "/tmp/koz-fdupes-XXXXXX";
-        std::string root = mkdtemp(pattern);
+        const std::string root = make_scratch_dir("koz-fdupes");
         std::mt19937 random(seed);
         generate(root, random);
         scan_drive_c(root);

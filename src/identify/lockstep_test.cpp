@@ -17,6 +17,7 @@
 #include "platform/dos/helper_threads.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
+#include "support/scratch_dir.h"
 #include "ui/progress.h"
 
 namespace {
@@ -85,8 +86,7 @@ void split(SetRead& run) {
 class Lockstep : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-lockstep-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-lockstep");
         ASSERT_EQ(headless_start({{{'C', root_}}, "", false}), "");
         cluster_bytes = 4096;
         helpers_ = plat::helper_threads();

@@ -25,10 +25,7 @@ TEST(SortEstimate, SumsTheSquaresOverTheGaps) {
     }
     EXPECT_EQ(sort_work_through(10, 2), 25u + 64u);
     // A million files: far beyond 32 bits, held without wrapping.
-    uint64_t big = sort_work_estimate(1'000'000);
-    EXPECT_GT(big, uint64_t{1} << 32);
-    uint64_t divisor = 1 + big / 42949672;
-    EXPECT_LT(big / divisor, 42949672u);
+    EXPECT_GT(sort_work_estimate(1'000'000), uint64_t{1} << 32);
 }
 
 class NameIdentify : public ::testing::Test {
@@ -162,6 +159,20 @@ TEST_F(NameIdentify, TheSortMakesExactlyTheExchangesOfTheNames) {
         sort_by_name();
         ASSERT_EQ(std::vector<int32_t>(FileIndex, FileIndex + file_count), expected) << "round " << round;
     }
+}
+
+// Work beyond 32 bits (20,000 files) is fed to the bar scaled down below
+// 2^32 / 100, and a finished sort has fed all of it: the bar is full.
+TEST_F(NameIdentify, TheSortFeedsTheBarScaledFiguresUpToTheWhole) {
+    constexpr int files = 20'000;
+    ASSERT_GT(sort_work_estimate(files), uint64_t{1} << 32);
+    for (int i = 0; i < files; ++i) add("SAME.TXT");  // one pass a gap: nothing to exchange
+    build_index();
+    sort_by_name();
+    EXPECT_GT(work_total, 0);
+    EXPECT_LT(work_total, (int64_t{1} << 32) / 100);
+    EXPECT_EQ(work_done, work_total);
+    EXPECT_EQ(bar_length, 50);
 }
 
 TEST_F(NameIdentify, EscDuringTheSortStopsItAtOnce) {

@@ -27,9 +27,7 @@ constexpr int MESSAGE_SCREEN_ROW = 12;
 std::vector<std::string> messages_seen;
 
 uint16_t note_message_and_read_key(int) {
-    std::string line = headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60);
-    const size_t first = line.find_first_not_of(' ');
-    messages_seen.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
+    messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
     if (messages_seen.size() > 100) {
         ADD_FAILURE() << "the dialog keeps reading keys";
         return READ_KEY_ESC;

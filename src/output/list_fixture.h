@@ -17,16 +17,12 @@
 #include <vector>
 
 #include "output/output_dialog.h"
+#include "support/dos_stamp.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/screen_text.h"
 
 namespace listtest {
-
-constexpr uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
-}
-constexpr uint16_t dos_time(int hour, int minute, int second) {
-    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
-}
 
 // The local time the platform's clock reports for this date and time.
 inline std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
@@ -39,10 +35,6 @@ inline std::time_t local_time(int year, int month, int day, int hour, int minute
     t.tm_sec = second;
     t.tm_isdst = -1;
     return std::mktime(&t);
-}
-
-inline std::string padded(const std::string& text, size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 inline std::string read_host(const std::filesystem::path& path) {
@@ -83,7 +75,7 @@ inline std::string expected_header(const std::string& path, const std::string& d
 // padded or cut to 66, the rest as they appear.
 inline std::string entry_line(const std::string& name, const std::string& path, const std::string& date,
                               const std::string& time, const std::string& size, const std::string& group) {
-    return padded(name, 12) + "  " + padded(path, 66).substr(0, 66) + "  " + date + "  " + time + "  " + size +
+    return padded(name, 12) + "  " + padded(path, 66) + "  " + date + "  " + time + "  " + size +
            "   " + group + "\r\n";
 }
 
@@ -104,9 +96,7 @@ struct Listed {
 class ListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-list-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-list");
         std::filesystem::create_directory(root_ / "C");
         std::filesystem::create_directory(drive_d());
         HeadlessConfig config;

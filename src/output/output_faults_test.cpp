@@ -27,12 +27,6 @@ constexpr int MESSAGE_SCREEN_ROW = 12;
 
 std::vector<std::string> messages_seen;
 
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Each key the dialog waits for, with what its message line said then.
 uint16_t note_message_and_read_key(int) {
     messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));

@@ -88,6 +88,12 @@ void headless_instant_delays(bool on);
 // Fixes the date and time that dos_get_date/dos_get_time report; 0 restores
 // the real clock.
 void headless_set_clock(std::time_t when);
+// While on, the platform's clocks (the monotonic one and the wall clock)
+// stand still where they were, delays end at once, and time passes only by
+// headless_advance_clock, which returns once the timer thread has fired
+// every tick due by then.  headless_start turns it off.
+void headless_hold_clock(bool on);
+void headless_advance_clock(int milliseconds);
 
 // ---- Faults ---------------------------------------------------------------------
 // While on, every write through a stream from dos_fopen fails as on a full

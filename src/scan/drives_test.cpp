@@ -10,14 +10,14 @@
 
 #include "app/key_loop.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 class Drives : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-drives-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-drives");
         mkdir((root_ + "/c").c_str(), 0755);
         mkdir((root_ + "/c/sub").c_str(), 0755);
         mkdir((root_ + "/d").c_str(), 0755);

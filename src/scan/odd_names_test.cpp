@@ -15,6 +15,7 @@
 
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/screen_text.h"
 #include "ui/keyboard.h"
 
 namespace {
@@ -91,11 +92,6 @@ std::vector<std::string> entry_lines(const std::string& list) {
     return lines;
 }
 
-std::string trimmed(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
-
 TEST_F(OddNames, TheScanGoesOnAndEveryNameShownIsA83Name) {
     std::vector<std::vector<std::string>> screens;
     const std::string list_path = "D:\\NAMES.LST";
@@ -127,9 +123,9 @@ TEST_F(OddNames, TheScanGoesOnAndEveryNameShownIsA83Name) {
 
     std::set<std::string> names_in[2];
     for (const std::string& line : lines) {
-        const std::string name = trimmed(line.substr(0, 12));
+        const std::string name = trimmed_end(line.substr(0, 12));
         EXPECT_TRUE(valid_dos_name(name)) << "'" << name << "' in " << line;
-        const std::string path = trimmed(line.substr(14, 66));
+        const std::string path = trimmed_end(line.substr(14, 66));
         if (path == "C:\\ONE\\") names_in[0].insert(name);
         if (path == "C:\\TWO\\") names_in[1].insert(name);
         for (int level = static_cast<int>(shallow_levels) + 1; level <= DEEP_LEVELS; ++level) {
@@ -148,7 +144,7 @@ TEST_F(OddNames, TheScanGoesOnAndEveryNameShownIsA83Name) {
         if (path == std::string::npos) path = row.find("C:\\TWO\\");
         if (path == std::string::npos || path < 14) continue;
         ++rows_seen;
-        EXPECT_TRUE(valid_dos_name(trimmed(row.substr(path - 14, 12)))) << row;
+        EXPECT_TRUE(valid_dos_name(trimmed_end(row.substr(path - 14, 12)))) << row;
     }
     EXPECT_EQ(rows_seen, 14u) << "a full window of rows";
 }

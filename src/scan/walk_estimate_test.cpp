@@ -15,6 +15,7 @@
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 #include "ui/progress.h"
 
 namespace {
@@ -28,8 +29,7 @@ struct Seen {
 class WalkWork : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-work-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-work");
     }
     void TearDown() override {
         if (mounted_) umount2(drive_dir_.c_str(), MNT_DETACH);

@@ -12,6 +12,7 @@
 #include "dialogs/scan_mask.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 #include "ui/progress.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST(MaskTest, NamesAgainstExpandedMasks) {
 class Walk : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-walk-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-walk");
         file("a.txt", 1);
         dir("sub");
         file("sub/b.txt", 513);

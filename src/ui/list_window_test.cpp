@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/dos_stamp.h"
 #include "support/program_fixture.h"
+#include "support/screen_text.h"
 #include "ui/keyboard.h"
 
 namespace {
@@ -17,13 +19,6 @@ namespace {
 constexpr int LIST_SCREEN_ROW = 10;
 constexpr int LIST_SCREEN_COL = 1;
 constexpr uint8_t LIST_WINDOW_ATTR = 0x5E;  // its blank cells
-
-constexpr uint16_t dos_date(int year, int month, int day) {
-    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
-}
-constexpr uint16_t dos_time(int hour, int minute, int second) {
-    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
-}
 
 struct Line {
     std::string name;
@@ -39,8 +34,6 @@ std::string name_of_line(int k) {
     std::snprintf(name, sizeof name, "L%02d.TXT", k % 100);
     return name;
 }
-
-std::string padded(const std::string& text, size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
 
 // A directory path of exactly length characters whose characters differ
 // from their neighbours, so a scrolled path shows where it starts.

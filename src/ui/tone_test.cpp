@@ -45,7 +45,6 @@ TEST_F(Tone, TicksCountAndTheOldVectorComesBackAtExit) {
     tone(2000);
     headless_fire_ticks(5);
     EXPECT_EQ(tick_count.load(), 5);
-    EXPECT_EQ(calib_ticks.load(), 5);
     InterruptHandler bios = old_tick_vector;
     EXPECT_THROW(dos_exit(0), HeadlessExit);  // runs restore_tick_vector
     EXPECT_EQ(dos_get_vector(TIMER_TICK_VECTOR), bios);

@@ -92,9 +92,7 @@ protected:
         EXPECT_EQ(headless_keys_left(), 0);
         while (headless_keys_left() > 0) bios_read_key();
         // The box's text area: 62 columns from column 9.
-        std::string text = headless_screen_row(MESSAGE_ROW).substr(9, 62);
-        text.erase(text.find_last_not_of(' ') + 1);
-        return text;
+        return trimmed_end(headless_screen_row(MESSAGE_ROW).substr(9, 62));
     }
 
     // The viewer's key loop on these keys then Esc, in time.

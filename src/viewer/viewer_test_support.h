@@ -16,6 +16,8 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/screen_text.h"
 #include "ui/key_names.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
@@ -84,9 +86,7 @@ inline std::string mixed_file(size_t size) {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-viewer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-viewer");
         start_screen(false);
     }
     void TearDown() override {
@@ -139,7 +139,6 @@ protected:
     }
     // Text row r (0 to 22), screen row r + 1.
     static std::string text_row(int r) { return headless_screen_row(1 + r); }
-    static std::string padded(const std::string& text) { return (text + std::string(80, ' ')).substr(0, 80); }
 
     // The top line is display line line_number of the file, and the rows
     // below it follow the file's display lines (blank past its end).

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
 // Copies under other names, and files of one size with other contents.
-class AliasActions : public ::testing::Test {
+class AliasActions : public KozScreenTest {
 protected:
     void SetUp() override {
         tree_.dir("c");
@@ -26,19 +26,7 @@ protected:
         press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });
         press("F5", [&] { return field(5, 15, 6) == "4     "; });
     }
-    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
-    std::string list_row(int row) { return field(10 + row, 1, 78); }
-    std::string status() {
-        std::string line = screen_->line(8);
-        size_t first = line.find_first_not_of(' ');
-        return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1);
-    }
-    void press(const std::string& key, const std::function<bool()>& done) {
-        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
-    }
     bool on_disk(const std::string& relative) { return access(tree_.path(relative).c_str(), F_OK) == 0; }
-    FixtureTree tree_;
-    std::unique_ptr<TmuxScreen> screen_;
 };
 
 TEST_F(AliasActions, CopiesUnderOtherNamesAreGroupedBySize) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
@@ -82,34 +82,6 @@ int koz_pid_under(int ancestor) {
     }
     closedir(proc);
     return found;
-}
-
-// koz blocked reading its terminal, or in a poll that waits (a zero
-// timeout is the busy loop's key test, not a wait); x86-64 numbers.
-bool blocked_on_input(int pid) {
-    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-    std::string number, fd, second, timeout;
-    if (!(syscall >> number >> fd >> second >> timeout)) return false;
-    if (number == "0") {
-        char target[64] = {};
-        const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stoi(fd, nullptr, 16));
-        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-        const std::string name = length > 0 ? target : "";
-        return name == "/dev/tty" || name.rfind("/dev/pts/", 0) == 0;
-    }
-    if (number == "7") return timeout != "0x0";
-    return number == "271" || number == "23" || number == "270";
-}
-
-// Twice in a row, so that a loop passing through a wait does not count.
-bool wait_reading_keys(int pid, std::chrono::milliseconds timeout = 20s) {
-    int seen = 0;
-    for (auto give_up = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < give_up;) {
-        seen = blocked_on_input(pid) ? seen + 1 : 0;
-        if (seen == 2) return true;
-        usleep(10000);
-    }
-    return false;
 }
 
 // The modes the shell printed after koz: each one on, none off.
@@ -180,7 +152,7 @@ TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
         << screen_->dump();
     EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
     EXPECT_NE(screen_->dump().find("Files     : 60002"), std::string::npos) << screen_->dump();
-    ASSERT_TRUE(wait_reading_keys(koz_));
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
     screen_->keys({"Escape"});
     EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << screen_->dump();
     expect_cooked_with_echo(screen_->dump());
@@ -211,10 +183,10 @@ private:
 // draws: it lost what it showed, and is drawn again whole.
 TEST_F(TerminalFaults, ResizedSmallAndBackWhileComparingItRedrawsEverything) {
     ASSERT_NO_FATAL_FAILURE(start({}, LargeSparseFiles::root()));
-    ASSERT_TRUE(wait_reading_keys(koz_));
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
     screen_->keys({"F4"});
     ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(6).find("ALIAS") != std::string::npos; }));
-    ASSERT_TRUE(wait_reading_keys(koz_));
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
     screen_->keys({"F5"});
     ASSERT_TRUE(screen_->wait_for("Identifying duplicates by file contents", 20s)) << screen_->dump();
     screen_->resize(40, 10);
@@ -222,7 +194,7 @@ TEST_F(TerminalFaults, ResizedSmallAndBackWhileComparingItRedrawsEverything) {
     screen_->resize(80, 25);
     ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(10).find("SAME") != std::string::npos; }, 60s))
         << screen_->dump();
-    ASSERT_TRUE(wait_reading_keys(koz_));
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
     EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
     EXPECT_NE(screen_->line(2).find("Scan Stats"), std::string::npos) << screen_->dump();
     EXPECT_NE(screen_->line(9).find("File Name"), std::string::npos) << screen_->dump();
@@ -258,7 +230,7 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
         SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
         start({});
         for (const std::string& key : c.keys) {
-            ASSERT_TRUE(wait_reading_keys(koz_)) << screen_->dump();
+            ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s)) << screen_->dump();
             if (key[0] == '=') {
                 screen_->type(key.substr(1));
             } else {

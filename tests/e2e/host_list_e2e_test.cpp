@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "json_lite.h"
-#include "koz_screen.h"
-#include "process.h"
+#include "support/koz_screen.h"
+#include "support/process.h"
 
 namespace {
 
@@ -42,9 +42,8 @@ std::vector<Named> list_file_entries(const std::string& text) {
     EXPECT_NE(body, std::string::npos) << text;
     for (size_t at = body + 9, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
         const std::string line = text.substr(at, end - at);
-        auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
         entries.push_back({static_cast<unsigned>(std::stoul(line.substr(line.find_last_of(' ') + 1))),
-                           trimmed(line.substr(14, 66)) + trimmed(line.substr(0, 12)), "", -1});
+                           trimmed_end(line.substr(14, 66)) + trimmed_end(line.substr(0, 12)), "", -1});
     }
     return entries;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tmux_screen.h"
+#include "support/tmux_screen.h"
 
 namespace {
 

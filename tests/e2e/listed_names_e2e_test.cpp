@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string read_file(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ListedNames : public ::testing::Test {
+class ListedNames : public KozScreenTest {
 protected:
     // Five files of 16 bytes with one time stamp, as copied in one batch.
     void SetUp() override {
@@ -36,7 +36,6 @@ protected:
         screen_ = start_koz({"--drive", "C=" + tree_.root()}, tree_.root());
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
     }
-    std::string list_row(int row) { return cells_text(screen_->line(10 + row), 1, 78); }
     int row_of(const std::string& name, const std::string& dir) {
         for (int row = 0; row < 14; ++row) {
             const std::string text = list_row(row);
@@ -46,9 +45,6 @@ protected:
         return -1;
     }
     bool bar_on(int row) { return screen_->cells()[10 + row][1].bg == 4; }
-    void press(const std::string& key, const std::function<bool()>& done) {
-        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
-    }
     void tag(const std::string& name, const std::string& dir) {
         const int row = row_of(name, dir);
         ASSERT_GE(row, 0) << name << " in " << dir << "\n" << screen_->dump();
@@ -57,8 +53,6 @@ protected:
         press("t", [&] { return list_row(row)[0] != ' '; });
     }
 
-    FixtureTree tree_;
-    std::unique_ptr<TmuxScreen> screen_;
     std::map<std::string, std::string> files_;  // relative path -> bytes
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ Figure read_figure(const std::string& text) {
     return f;
 }
 
-class MainScreen : public ::testing::Test {
+class MainScreen : public KozScreenTest {
 protected:
     void SetUp() override {
         tree_.dir("c");
@@ -109,9 +109,6 @@ protected:
         screen_ = start_koz(args, tree_.path("c"));
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
     }
-    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
-    FixtureTree tree_;
-    std::unique_ptr<TmuxScreen> screen_;
 };
 
 TEST_F(MainScreen, StartsWithTheWholeLayout) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string row_for(const std::string& name, const std::string& path, long long 
     return text;
 }
 
-class NameScan : public ::testing::Test {
+class NameScan : public KozScreenTest {
 protected:
     void SetUp() override {
         tree_.dir("c");
@@ -58,7 +58,6 @@ protected:
         utimbuf times{std::mktime(&stamp), std::mktime(&stamp)};
         utime(tree_.path(relative).c_str(), &times);
     }
-    std::string list_row(int row) { return cells_text(screen_->line(10 + row), 1, 78); }
     bool scanned() {
         return screen_->wait_until([&] { return cells_text(screen_->line(5), 15, 6) == "17    "; });
     }
@@ -68,8 +67,6 @@ protected:
         }
         return -1;
     }
-    FixtureTree tree_;
-    std::unique_ptr<TmuxScreen> screen_;
     int files_made_ = 0;
 };
 

@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "process.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 class TempDirs : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-options-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = make_scratch_dir("koz-options");
         mkdir((root_ + "/a").c_str(), 0755);
         mkdir((root_ + "/a/inner").c_str(), 0755);
         mkdir((root_ + "/b").c_str(), 0755);

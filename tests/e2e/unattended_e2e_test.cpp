@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "koz_screen.h"
-#include "process.h"
+#include "support/koz_screen.h"
+#include "support/process.h"
 
 namespace {
 

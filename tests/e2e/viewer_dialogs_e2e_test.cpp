@@ -8,11 +8,11 @@
 #include <iterator>
 #include <string>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 
-class WholeProgram : public ::testing::Test {
+class WholeProgram : public KozScreenTest {
 protected:
     void SetUp() override {
         tree_.dir("c");
@@ -32,16 +32,6 @@ protected:
         screen_ = start_koz(args, tree_.path("c"));
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
     }
-    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
-    void press(const std::string& key, const std::function<bool()>& done) {
-        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
-    }
-    bool shows(const std::string& text) {
-        for (const std::string& line : screen_->lines()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
     int row_of(const std::string& text) {
         auto lines = screen_->lines();
         for (int row = 0; row < 25; ++row) {
@@ -49,8 +39,6 @@ protected:
         }
         return -1;
     }
-    FixtureTree tree_;
-    std::unique_ptr<TmuxScreen> screen_;
 };
 
 TEST_F(WholeProgram, TwoDrivesFromTheCommandLineShareANameGroup) {

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "koz_screen.h"
+#include "support/koz_screen.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <set>
 #include <string>
 
-#include "process.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ bool have(const std::string& tool) { return run_process({"sh", "-c", "command -v
 class Install : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
+        scratch_ = make_scratch_dir("koz-install");
     }
     void TearDown() override { fs::remove_all(scratch_); }
 

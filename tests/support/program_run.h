@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "platform/headless.h"
 #include "support/popup_table.h"
+#include "support/screen_text.h"
 #include "ui/keyboard.h"
 
 // The exit code; -1 (and a failure) when the platform would not start.
@@ -76,8 +77,4 @@ inline void feed_keys_when_read(std::vector<uint16_t> keys,
 }
 
 // The status line (row 8) without its blanks.
-inline std::string status_text() {
-    const std::string row = headless_screen_row(8);
-    const size_t first = row.find_first_not_of(' ');
-    return first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1);
-}
+inline std::string status_text() { return trimmed(headless_screen_row(8)); }

@@ -3,9 +3,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
@@ -28,7 +25,10 @@ protected:
         tree.file("drive/digits.bin", "0123456789");
         ASSERT_EQ(dostest::map_drives({drive_option('C', tree.path("drive"))}, tree.root()), "");
     }
-    void TearDown() override { plat::dos_reset(); }
+    void TearDown() override {
+        headless_hold_clock(false);
+        plat::dos_reset();
+    }
     std::string host(const std::string& name) const { return tree.read("drive/" + name); }
 
     dostest::TempTree tree;
@@ -245,8 +245,10 @@ TEST_F(FilesTest, ReadOnlyIsJudgedWhenTheCallIsMade) {
     tree.file("drive/flip.txt", "flip");
     tree.file("drive/flop.txt", "flop");
     tree.mode("drive/flop.txt", 0444);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    headless_hold_clock(true);
+    headless_advance_clock(2100);  // the directory unchanged for a while
     ASSERT_EQ(find_names("FL*.*", 0), (Names{"FLIP.TXT", "FLOP.TXT"}));
+    headless_hold_clock(false);  // the calls below read the clock as the program does
     tree.mode("drive/flip.txt", 0444);
     tree.mode("drive/flop.txt", 0644);
 

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
+#include "support/dos_stamp.h"
 
 namespace {
 
@@ -132,12 +133,12 @@ TEST_F(FindTest, ReportsAttributesSizesAndStamps) {
         int64_t size;
         uint16_t date, time;  // date 0: not checked
     } cases[] = {
-        {"README.TXT", "README.TXT", FA_ARCH, 5, (44 << 9) | (2 << 5) | 29, (13 << 11) | (45 << 5) | 8},
+        {"README.TXT", "README.TXT", FA_ARCH, 5, dos_date(2024, 2, 29), dos_time(13, 45, 17)},
         {"RO.TXT", "RO.TXT", FA_ARCH | FA_RDONLY, 0, 0, 0},
         {"HIDDEN~1", "HIDDEN~1", FA_ARCH | FA_HIDDEN, 0, 0, 0},
-        {"SUB", "SUB", FA_DIREC, 0, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},
-        {"SUB\\.", ".", FA_DIREC, 0, (21 << 9) | (2 << 5) | 3, (4 << 11) | (5 << 5) | 3},
-        {"SUB\\..", "..", FA_DIREC, 0, (19 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+        {"SUB", "SUB", FA_DIREC, 0, dos_date(2001, 2, 3), dos_time(4, 5, 6)},
+        {"SUB\\.", ".", FA_DIREC, 0, dos_date(2001, 2, 3), dos_time(4, 5, 6)},
+        {"SUB\\..", "..", FA_DIREC, 0, dos_date(1999, 12, 31), dos_time(23, 59, 58)},
     };
     for (const auto& c : cases) {
         FindRecord record{};

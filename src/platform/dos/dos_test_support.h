@@ -22,6 +22,7 @@
 
 #include "platform/dos.h"
 #include "platform/runtime/runtime.h"
+#include "support/scratch_dir.h"
 
 namespace dostest {
 
@@ -29,9 +30,7 @@ namespace dostest {
 class TempTree {
 public:
     TempTree() {
-        char pattern[] = "/tmp/koz-dos-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
+        root_ = make_scratch_dir("koz-dos");
     }
     ~TempTree() {
         nftw(root_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);

@@ -4,19 +4,16 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
 
 // The timer's channel 0 divides 1193180 Hz by 65536: 18.2065 ticks a second.
 constexpr int64_t tick_numerator_ns = 65536LL * 1'000'000'000LL;
@@ -26,7 +23,7 @@ constexpr int64_t tick_denominator = 1193180;
 constexpr int64_t ticks_per_base = 65536;
 // Behind by more than this (the process was stopped): start afresh rather
 // than fire a burst of ticks.
-constexpr auto longest_lag = std::chrono::seconds(1);
+constexpr int64_t longest_lag_ns = plat::ns_per_second;
 
 // What the BIOS leaves on the tick vector: a handler that does nothing, so
 // a program that chains to the previous handler always finds one.
@@ -42,38 +39,30 @@ std::array<std::atomic<InterruptHandler>, 256>& vectors() {
     return table.entries;
 }
 
-Clock::duration ticks_duration(int64_t ticks) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds(ticks * tick_numerator_ns / tick_denominator));
-}
+int64_t ticks_duration_ns(int64_t ticks) { return ticks * tick_numerator_ns / tick_denominator; }
 
 void fire_tick() {
     if (InterruptHandler handler = vectors()[TIMER_TICK_VECTOR].load()) handler();
 }
 
-void tick_loop(std::stop_token stop) {
+void tick_loop(std::stop_token stop, const std::unique_ptr<plat::ClockWaiter>& clock, int64_t base) {
     // Signals are the main thread's: their handlers then never run beside
     // the work they clean up after.
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    Clock::time_point base = Clock::now();
     int64_t ticks = 0;
-    while (!stop.stop_requested()) {
-        const Clock::time_point deadline = base + ticks_duration(ticks + 1);
-        wake.wait_until(lock, stop, deadline, [] { return false; });
-        if (stop.stop_requested()) return;
+    for (;;) {
+        const int64_t deadline = base + ticks_duration_ns(ticks + 1);
+        if (!clock->wait_until(stop, deadline)) return;
         fire_tick();
         ++ticks;
-        const Clock::time_point now = Clock::now();
-        if (now - deadline > longest_lag) {
+        const int64_t now = plat::monotonic_ns();
+        if (now - deadline > longest_lag_ns) {
             base = now;
             ticks = 0;
         } else if (ticks == ticks_per_base) {
-            base += ticks_duration(ticks);
+            base += ticks_duration_ns(ticks);
             ticks = 0;
         }
     }
@@ -107,7 +96,7 @@ namespace plat {
 void timer_start() {
     std::jthread& thread = tick_thread();
     if (thread.joinable()) return;
-    thread = std::jthread(tick_loop);
+    thread = std::jthread(tick_loop, std::make_unique<plat::ClockWaiter>(), plat::monotonic_ns());
 }
 
 void timer_stop() {

@@ -1,6 +1,4 @@
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,41 +13,70 @@ std::atomic<int> chained{0};
 void count_tick() { ticks.fetch_add(1); }
 void chained_tick() { chained.fetch_add(1); }
 
+// The timer thread on a held clock: it fires what falls due as the test
+// moves the clock on, and nothing in between.
 class TimerTick : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::timer_stop();
+        headless_hold_clock(true);
         ticks = 0;
         chained = 0;
     }
-    void TearDown() override { plat::timer_stop(); }
+    void TearDown() override {
+        plat::timer_stop();
+        headless_hold_clock(false);
+    }
 };
 
-TEST_F(TimerTick, AboutEighteenTicksASecondUntilStopped) {
+// 1193180 Hz divided by 65536: a tick every 54.925 ms, 18.2 a second, with
+// no rounding that adds up.
+TEST_F(TimerTick, EighteenPointTwoTicksASecondUntilStopped) {
     dos_set_vector(TIMER_TICK_VECTOR, count_tick);
     plat::timer_start();
     plat::timer_start();  // a second start changes nothing
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    headless_advance_clock(54);
+    EXPECT_EQ(ticks.load(), 0);
+    headless_advance_clock(1);
+    EXPECT_EQ(ticks.load(), 1);
+    headless_advance_clock(945);
+    EXPECT_EQ(ticks.load(), 18) << "in the first second";
+    for (int step = 0; step < 90; ++step) headless_advance_clock(100);
+    EXPECT_EQ(ticks.load(), 182) << "in ten seconds";
     plat::timer_stop();
-    const int counted = ticks.load();
-    EXPECT_GE(counted, 15);
-    EXPECT_LE(counted, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(ticks.load(), counted) << "no tick after the stop";
+    headless_advance_clock(1000);
+    EXPECT_EQ(ticks.load(), 182) << "no tick after the stop";
     InterruptHandler left = dos_get_vector(TIMER_TICK_VECTOR);
     ASSERT_NE(left, nullptr) << "the stop puts the BIOS's handler back";
     EXPECT_NE(left, &count_tick);
     left();
-    EXPECT_EQ(ticks.load(), counted) << "the BIOS's handler does nothing";
+    EXPECT_EQ(ticks.load(), 182) << "the BIOS's handler does nothing";
     plat::timer_stop();  // and may come again
+}
+
+// A process stopped for a while (the clock jumps by more than a second)
+// gets one tick, not the burst it missed, and the ticks go on from then.
+TEST_F(TimerTick, AfterALongStopOneTickThenTheUsualPace) {
+    dos_set_vector(TIMER_TICK_VECTOR, count_tick);
+    plat::timer_start();
+    headless_advance_clock(100);
+    EXPECT_EQ(ticks.load(), 1);
+    headless_advance_clock(5000);
+    EXPECT_EQ(ticks.load(), 2);
+    headless_advance_clock(54);
+    EXPECT_EQ(ticks.load(), 2);
+    headless_advance_clock(1);
+    EXPECT_EQ(ticks.load(), 3);
+    headless_advance_clock(900);
+    EXPECT_EQ(ticks.load(), 19);
 }
 
 TEST_F(TimerTick, TheHandlerInstalledLaterIsCalled) {
     plat::timer_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // ticks with no handler
+    headless_advance_clock(120);  // two ticks with no handler
     dos_set_vector(TIMER_TICK_VECTOR, chained_tick);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_GE(chained.load(), 3);
+    headless_advance_clock(300);  // ticks at 165, 220, 275, 330 and 385 ms
+    EXPECT_EQ(chained.load(), 5);
 }
 
 TEST_F(TimerTick, HeadlessTicksComeInTheCallingThread) {

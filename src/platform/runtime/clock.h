@@ -1,16 +1,36 @@
 // The clocks the platform reads, as nanosecond counts, so that no part of it
 // does seconds-and-nanoseconds arithmetic of its own.  Reading them costs a
-// few tens of nanoseconds (no system call).
+// few tens of nanoseconds (no system call).  Tests may hold them still
+// (headless_hold_clock).
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 namespace plat {
 
 int64_t monotonic_ns();  // steady: waits and intervals
 int64_t realtime_ns();   // the wall clock
-// Waits until the monotonic clock reaches the deadline (signals do not cut it short).
+// Waits until the monotonic clock reaches the deadline (signals do not cut
+// it short); at once while the clocks are held.
 void sleep_until(int64_t monotonic_deadline_ns);
+
+// A thread that waits for deadlines on the monotonic clock (the timer's),
+// keeping pace with it also while a test holds it: made before the thread
+// starts, it counts as busy until the thread first waits, so that a test
+// that moves the held clock on learns when what fell due has been done.
+class ClockWaiter {
+public:
+    ClockWaiter();
+    ~ClockWaiter();
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+    // true once the clock reaches the deadline, false when a stop is requested.
+    bool wait_until(std::stop_token stop, int64_t monotonic_deadline_ns);
+
+private:
+    bool busy_ = true;  // woken for a deadline and not waiting again yet
+};
 
 constexpr int64_t ns_per_ms = 1'000'000;
 constexpr int64_t ns_per_second = 1'000'000'000;

@@ -20,6 +20,7 @@ std::string headless_start(const HeadlessConfig& config) {
     plat::console_reset();
     plat::winkit_reset();
     plat::keyboard_reset();
+    headless_hold_clock(false);
     plat::speaker_reset();
     headless_set_clock(0);
 

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "platform/winkit.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ void count_tick() { ++ticks; }
 class Headless : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/koz-headless-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = make_scratch_dir("koz-headless");
         exit_order.clear();
         ticks = 0;
     }

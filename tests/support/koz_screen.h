@@ -2,11 +2,15 @@
 // look like.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tmux_screen.h"
+#include "support/screen_text.h"
+#include "support/tmux_screen.h"
 
 // A temporary directory tree for a test, removed afterwards.
 class FixtureTree {
@@ -33,3 +37,26 @@ std::string cells_text(const std::string& line, int col, int width);
 // The colours and styles of one screen row, to notice a key whose only effect
 // is a bar that moves or changes colour.
 std::string row_look(TmuxScreen& screen, int row);
+
+// A test of koz on its own fixture tree: what the tests read off the main
+// screen, and a key pressed once koz waits for it.
+class KozScreenTest : public ::testing::Test {
+protected:
+    std::string field(int row, int col, int width) { return cells_text(screen_->line(row), col, width); }
+    std::string list_row(int row) { return field(10 + row, 1, 78); }  // the list window's row
+    std::string status() { return trimmed(screen_->line(8)); }
+    bool shows(const std::string& text) {
+        for (const std::string& line : screen_->lines()) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Fails the test when koz does not come to read the key, or the key
+    // does not bring about `done`.
+    void press(const std::string& key, const std::function<bool()>& done) {
+        ASSERT_TRUE(screen_->press(key, done)) << key << "\n" << screen_->dump();
+    }
+
+    FixtureTree tree_;
+    std::unique_ptr<TmuxScreen> screen_;
+};

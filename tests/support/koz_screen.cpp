@@ -1,4 +1,5 @@
-#include "koz_screen.h"
+#include "support/koz_screen.h"
+#include "support/scratch_dir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +20,7 @@ size_t utf8_length(unsigned char lead) {
 }  // namespace
 
 FixtureTree::FixtureTree() {
-    char pattern[] = "/tmp/koz-e2e-tree-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = make_scratch_dir("koz-e2e-tree");
 }
 
 FixtureTree::~FixtureTree() { std::system(("rm -rf '" + root_ + "'").c_str()); }

@@ -1,4 +1,4 @@
-#include "tmux_screen.h"
+#include "support/tmux_screen.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 
@@ -261,12 +261,21 @@ bool TmuxScreen::wait_for(const std::string& text, std::chrono::milliseconds tim
 
 bool TmuxScreen::wait_reading_keys(std::chrono::milliseconds timeout) {
     if (pane_pid_ < 0) pane_pid_ = pid();
+    return wait_blocked_on_input([this] { return program_pid(pane_pid_); }, timeout);
+}
+
+bool TmuxScreen::wait_reading_keys(int program_pid, std::chrono::milliseconds timeout) {
+    return wait_blocked_on_input([program_pid] { return program_pid; }, timeout);
+}
+
+// The program is looked up each time: it may not have started yet.
+bool TmuxScreen::wait_blocked_on_input(const std::function<int()>& program_of, std::chrono::milliseconds timeout) {
     // Twice in a row, so that a loop that only passes through a wait does
     // not count.
     int seen = 0;
     const auto give_up = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < give_up) {
-        const int program = program_pid(pane_pid_);
+        const int program = program_of();
         const Reading reading = program > 0 ? blocked_on_input(program) : Reading::no;
         if (reading == Reading::unknown) {
             wait_stable();  // the best guess left

@@ -49,6 +49,9 @@ public:
     // that drop keys typed while they were busy need this before a key whose
     // effect the previous key's screen cannot tell apart from its own.
     bool wait_reading_keys(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The same for a process further down than the shell's child (a
+    // program a script in the pane started).
+    bool wait_reading_keys(int program_pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // wait_reading_keys, the key, then the predicate.
     bool press(const std::string& key, const std::function<bool()>& done);
     // Waits until the screen has not changed for the quiet period.
@@ -64,6 +67,7 @@ public:
 
 private:
     std::string tmux(const std::vector<std::string>& args);
+    bool wait_blocked_on_input(const std::function<int()>& program_of, std::chrono::milliseconds timeout);
     std::string socket_;
     std::string config_;
     int rows_;
