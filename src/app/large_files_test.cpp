@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
@@ -35,13 +36,6 @@ bool make_sparse(const fs::path& path, int64_t size, const std::string& head) {
     made = made && fstat(fd, &st) == 0 && st.st_blocks * 512 < (int64_t{1} << 20);
     close(fd);
     return made;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The lines of a screen (or of a text) that hold every one of the parts.
@@ -135,7 +129,7 @@ TEST_F(LargeFiles, NameModeShowsTrueSizesAndComparesThem) {
     EXPECT_EQ(status_line(screens_[14]), "Files of different sizes cannot be the same")
         << "4 GiB + 10 against 10 bytes";
 
-    const std::vector<std::string> list = split_lines(read_file(root_ / "KOZLIST.LOG"));
+    const std::vector<std::string> list = split_lines(read_host_file(root_ / "KOZLIST.LOG"));
     for (const auto& row : rows) {
         // The size column: "% 10ld", a blank before ten digits.
         const std::string size = std::string(" ") + row.size + "   ";
@@ -165,7 +159,7 @@ TEST_F(LargeFiles, AliasModeGroupsByTheWholeSize) {
     EXPECT_EQ(lines_with(listed, {"Dup Files : 2 "}).size(), 1u);
     EXPECT_EQ(lines_with(listed, {"Dup Bytes : 8 "}).size(), 1u);
 
-    const std::vector<std::string> list = split_lines(read_file(root_ / "KOZLIST.LOG"));
+    const std::vector<std::string> list = split_lines(read_host_file(root_ / "KOZLIST.LOG"));
     EXPECT_EQ(lines_with(list, {".TXT", " 4   "}).size(), 2u);
     EXPECT_TRUE(lines_with(list, {".DAT"}).empty());
 }

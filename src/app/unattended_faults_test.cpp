@@ -14,19 +14,13 @@
 
 #include "app/driver.h"
 #include "scan/file_table.h"
+#include "support/host_file.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Drive C: holds 40 files in 20 groups of two by name (a list of about
 // 5 KB), and is the current directory.
@@ -93,7 +87,7 @@ TEST_F(UnattendedFaults, AnOldListWrittenOverOnAFullDiskIsKept) {
     setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
-    EXPECT_EQ(read_file(root_ / "DUPES.LST"), old_text);
+    EXPECT_EQ(read_host_file(root_ / "DUPES.LST"), old_text);
     EXPECT_NE(headless_console_text().find("Unable to write the list file DUPES.LST."), std::string::npos);
 }
 
@@ -130,7 +124,7 @@ protected:
 TEST_F(VanishingDrives, ADriveGoneBeforeItsScanLeavesTheListWrittenAndEndsWithFive) {
     const int code = run_while_removing({"/d=cd", "/l=dupes.lst"}, 'C', other_);
     EXPECT_EQ(code, EXIT_DRIVE_NOT_SCANNED);
-    EXPECT_NE(read_file(root_ / "DUPES.LST").find("F0.TXT"), std::string::npos) << "the list of drive C:";
+    EXPECT_NE(read_host_file(root_ / "DUPES.LST").find("F0.TXT"), std::string::npos) << "the list of drive C:";
     EXPECT_EQ(headless_exit_notes(), "Drive D: could not be scanned.\n");
     EXPECT_NE(headless_console_text().find("Can't log to drive."), std::string::npos) << "the box, passed over";
 }
@@ -142,7 +136,7 @@ TEST_F(VanishingDrives, WithTheStartDirectoryGoneTheListIsNotWrittenElsewhere) {
     std::ofstream(other_ / "C.LST") << "a file of D:";
     const int code = run_while_removing({"/d=cd", "/l=abc.lst"}, 'D', root_, {'w'});
     EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
-    EXPECT_EQ(read_file(other_ / "C.LST"), "a file of D:");
+    EXPECT_EQ(read_host_file(other_ / "C.LST"), "a file of D:");
     EXPECT_EQ(std::distance(fs::directory_iterator(other_), fs::directory_iterator()), 1) << "no list on D:";
     EXPECT_NE(headless_console_text().find("Unable to write the list file ABC.LST."), std::string::npos)
         << headless_console_text();

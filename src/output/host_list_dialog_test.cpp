@@ -98,10 +98,10 @@ TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
     headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
-    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
+    EXPECT_EQ(read_host_file(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
                                          file("DOCS/Long name.txt") + R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},{"path":)" +
                                          file("DOCS/B.TXT") + R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
-    EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos);
+    EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos);
 }
 
 // Once the list is made, its file's name comes to mean another file, or
@@ -114,7 +114,7 @@ class HostListAfterAChange : public HostListDialog, public ::testing::WithParamI
 TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
     headless_push_key(READ_KEY_ENTER);
     list_output_dialog();
-    ASSERT_NE(read_host(list_path_).find("LONGNA~1.TXT"), std::string::npos);
+    ASSERT_NE(read_host_file(list_path_).find("LONGNA~1.TXT"), std::string::npos);
     if (GetParam() == Change::replaced) {
         write_host(root_ / "new", "eighteen bytes....");
         std::filesystem::rename(root_ / "new", host("DOCS/Long name.txt"));
@@ -124,9 +124,9 @@ TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
     headless_push_keys({READ_KEY_ENTER, 'W'});
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
-    EXPECT_EQ(read_host(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
+    EXPECT_EQ(read_host_file(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
                                          R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
-    EXPECT_NE(read_host(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos) << "the list is as scanned";
+    EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos) << "the list is as scanned";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, HostListAfterAChange, ::testing::Values(Change::replaced, Change::rewritten_longer),
@@ -163,10 +163,10 @@ TEST_F(HostListDialog, WhenEitherCannotBeWrittenNeitherIs) {
             EXPECT_EQ(list_outcome, c.outcome);
             EXPECT_EQ(std::filesystem::exists(host("KOZLIST.LOG")), existing);
             if (existing) {
-                EXPECT_EQ(read_host(host("KOZLIST.LOG")), "old list");
+                EXPECT_EQ(read_host_file(host("KOZLIST.LOG")), "old list");
             }
             if (!c.host_list_is_a_directory) {
-                EXPECT_EQ(read_host(list_path_), "old host list");
+                EXPECT_EQ(read_host_file(list_path_), "old host list");
             }
         }
     }
@@ -178,7 +178,7 @@ TEST_F(HostListDialog, NothingToListEmptiesTheHostList) {
     headless_push_key('x');  // for the message box
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_EMPTY);
-    EXPECT_EQ(read_host(list_path_), "");
+    EXPECT_EQ(read_host_file(list_path_), "");
     EXPECT_FALSE(std::filesystem::exists(host("KOZLIST.LOG")));
 }
 

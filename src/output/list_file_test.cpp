@@ -22,7 +22,7 @@ protected:
         EXPECT_TRUE(write_list_header(stream));
         EXPECT_TRUE(write_list_entries(stream));
         EXPECT_EQ(std::fclose(stream), 0);
-        return read_host(host("LIST.OUT"));
+        return read_host_file(host("LIST.OUT"));
     }
 };
 

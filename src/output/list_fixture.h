@@ -18,6 +18,7 @@
 
 #include "output/output_dialog.h"
 #include "support/dos_stamp.h"
+#include "support/host_file.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
@@ -35,13 +36,6 @@ inline std::time_t local_time(int year, int month, int day, int hour, int minute
     t.tm_sec = second;
     t.tm_isdst = -1;
     return std::mktime(&t);
-}
-
-inline std::string read_host(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 inline void write_host(const std::filesystem::path& path, const std::string& bytes) {

@@ -171,7 +171,7 @@ TEST_F(OutputDialog, EnterOnTheShownPathWritesTheListInTheStartDirectory) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].field, padded("KOZLIST.LOG", FIELD_CELLS));
     EXPECT_EQ(seen[0].field_attrs, std::string(FIELD_CELLS, static_cast<char>(FIELD_ATTR)));
-    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), list_text("KOZLIST.LOG"));
+    EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), list_text("KOZLIST.LOG"));
     EXPECT_FALSE(std::filesystem::exists(host("KOZLIST.LOG")));
     EXPECT_EQ(tones_sounded(), 0);
     EXPECT_EQ(popup_rows(), rows_before) << "the popup leaves the screen as it found it";
@@ -200,7 +200,7 @@ TEST_F(OutputDialog, TypedPathsAreTakenInUpperCaseOnTheDrive) {
         type_keys({READ_KEY_ENTER});
         run_dialog();
         EXPECT_STREQ(list_file_path, c.accepted);
-        EXPECT_EQ(read_host(host(c.host_file)), list_text(c.accepted));
+        EXPECT_EQ(read_host_file(host(c.host_file)), list_text(c.accepted));
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(OutputDialog, ListBeingWrittenIsShownOnTheMessageLine) {
     EXPECT_EQ(screen_text(MESSAGE_SCREEN_ROW, MESSAGE_SCREEN_COL, MESSAGE_CELLS), message_line(BEING_WRITTEN_TEXT));
     const std::string attrs = screen_attrs(MESSAGE_SCREEN_ROW, MESSAGE_SCREEN_COL, MESSAGE_CELLS);
     EXPECT_EQ(attrs.substr((62 - 38) / 2 - 1, 38), std::string(38, static_cast<char>(MESSAGE_ATTR)));
-    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), list_text("KOZLIST.LOG"));
+    EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), list_text("KOZLIST.LOG"));
 }
 
 // ---- An existing file -----------------------------------------------------------------
@@ -243,7 +243,7 @@ TEST_F(OutputDialog, AnExistingFileIsAppendedToWrittenOverOrLeftAlone) {
         for (uint16_t key : c.answer) headless_push_key(key);
         run_dialog();
 
-        EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), c.result);
+        EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), c.result);
         EXPECT_EQ(tones_sounded() - tones_before, c.tones);
         EXPECT_EQ(headless_keys_left(), 0);
         ASSERT_EQ(seen.size(), 1 + c.answer.size());
@@ -287,7 +287,7 @@ TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedO
         for (uint16_t key : c.pressed) headless_push_key(key);
         run_dialog();
 
-        EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), c.result);
+        EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), c.result);
         EXPECT_EQ(headless_keys_left(), 0);
         ASSERT_GE(seen.size(), 1 + c.asked);
         for (size_t i = 1; i <= c.asked; ++i) expect_message_shown(seen[i], EXISTS_TEXT);
@@ -304,7 +304,7 @@ TEST_F(OutputDialog, ReTypeOffersTheSamePathWithTheQuestionCleared) {
     expect_message_shown(seen[9], EXISTS_TEXT);
     expect_line_cleared(seen[10]);
     EXPECT_EQ(seen[10].field, padded("KEEP.LST", FIELD_CELLS));
-    EXPECT_EQ(read_host(host("WORK/KEEP.LST")), "keep");
+    EXPECT_EQ(read_host_file(host("WORK/KEEP.LST")), "keep");
 }
 
 // ---- Refusals -------------------------------------------------------------------------
@@ -362,7 +362,7 @@ TEST_F(OutputDialog, DirectoriesReadOnlyAndHiddenFilesAreRefused) {
         EXPECT_EQ(tones_sounded(), 0);
     }
     EXPECT_EQ(host_files(), files_before);
-    EXPECT_EQ(read_host(host("WORK/LOCKED.TXT")), "locked");
+    EXPECT_EQ(read_host_file(host("WORK/LOCKED.TXT")), "locked");
 
     // The refused path is what the next F9 offers.
     seen.clear();
@@ -421,7 +421,7 @@ TEST_F(OutputDialog, WildcardsBeepAndAStarIsRefused) {
         if (c.looked_up) expect_message_shown(seen[after_enter], EXISTS_TEXT);
         EXPECT_EQ(seen.back().field, padded(c.typed, FIELD_CELLS)) << "the entry starts again with the path";
         EXPECT_EQ(seen.back().message.find_first_not_of(' '), std::string::npos);
-        EXPECT_EQ(read_host(host("WORK/AXBY.LOG")), "axby");
+        EXPECT_EQ(read_host_file(host("WORK/AXBY.LOG")), "axby");
     }
     EXPECT_EQ(host_files(), (std::vector<std::string>{"WORK", "WORK/AXBY.LOG"}));
 }
@@ -488,7 +488,7 @@ TEST_F(OutputDialog, AnUnusableStartDriveIsWarnedAboutAndTheCurrentDirectoryServ
     EXPECT_EQ(screen_text(12, 9 + (62 - 39) / 2, 39), text);
     EXPECT_EQ(tones_sounded(), 2) << "two message boxes";
     ASSERT_EQ(seen.size(), 1u) << "the entry opened after both";
-    EXPECT_EQ(read_host(host("KOZLIST.LOG")), list_text("KOZLIST.LOG")) << "C:'s current directory, its root";
+    EXPECT_EQ(read_host_file(host("KOZLIST.LOG")), list_text("KOZLIST.LOG")) << "C:'s current directory, its root";
 }
 
 // ---- A write that fails -----------------------------------------------------------------
@@ -526,7 +526,7 @@ TEST_F(OutputDialog, AFailedWriteIsToldAndTheEntryStartsAgain) {
         EXPECT_EQ(seen[wait + 1].field, padded("KOZLIST.LOG", FIELD_CELLS));
         EXPECT_EQ(std::filesystem::exists(host("WORK/KOZLIST.LOG")), c.existing);
         if (c.existing) {
-            EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+            EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), old_text);
         }
     }
 }
@@ -561,7 +561,7 @@ TEST_F(OutputDialog, QueuedKeysAnswerTheDialogAndLeaveTheRestToTheKeyLoop) {
         run_dialog();
 
         EXPECT_EQ(key_queue_count - key_queue_next, c.escapes_left);
-        if (!c.result.empty()) EXPECT_EQ(read_host(host("WORK/DUPES.LST")), c.result);
+        if (!c.result.empty()) EXPECT_EQ(read_host_file(host("WORK/DUPES.LST")), c.result);
         else EXPECT_FALSE(std::filesystem::exists(host("WORK/DUPES.LST")));
     }
 }

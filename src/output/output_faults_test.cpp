@@ -129,14 +129,14 @@ TEST_F(ListWriteFaults, AWriteThatFailsPartWayLeavesTheDiskAsItWas) {
         EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
         EXPECT_EQ(std::filesystem::exists(host("WORK/KOZLIST.LOG")), c.existing);
         if (c.existing) {
-            EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+            EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), old_text);
         }
     }
 
     // With room on the disk again the same F9 writes the whole list.
     headless_push_keys({READ_KEY_ENTER, 'W'});
     run_dialog();
-    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), whole_list());
+    EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), whole_list());
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ListWriteFaults, AnOldListOfAnySizeSurvivesAFullDisk) {
         }
         EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
         EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
-        EXPECT_TRUE(read_host(host("WORK/KOZLIST.LOG")) == old_text) << "the old list changed";
+        EXPECT_TRUE(read_host_file(host("WORK/KOZLIST.LOG")) == old_text) << "the old list changed";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("WORK")),
                                 std::filesystem::directory_iterator()),
                   1)
@@ -179,7 +179,7 @@ TEST_F(ListWriteFaults, AFullDiskThatTakesNothingLeavesAnAppendedFileAlone) {
     headless_fail_writes(false);
     EXPECT_TRUE(saw(EXISTS_TEXT));
     EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
-    EXPECT_EQ(read_host(host("WORK/KOZLIST.LOG")), old_text);
+    EXPECT_EQ(read_host_file(host("WORK/KOZLIST.LOG")), old_text);
     EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
 }
 
@@ -195,7 +195,7 @@ TEST_F(ListWriteFaults, ADirectoryThatMayNotBeWrittenGetsNoListFile) {
 
     EXPECT_TRUE(saw(OPEN_FAILED_TEXT));
     EXPECT_FALSE(std::filesystem::exists(host("WORK/LOCKED/NEW.LST")));
-    EXPECT_EQ(read_host(host("WORK/LOCKED/OLD.LST")), "old");
+    EXPECT_EQ(read_host_file(host("WORK/LOCKED/OLD.LST")), "old");
     EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
     EXPECT_STREQ(list_file_path, "LOCKED\\NEW.LST") << "offered again at the next F9";
 }

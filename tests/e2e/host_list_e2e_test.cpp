@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "json_lite.h"
+#include "support/host_file.h"
 #include "support/koz_screen.h"
 #include "support/process.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // One file as a list names it.
 struct Named {
@@ -170,8 +166,8 @@ TEST_F(HostListE2E, EachFormNamesEveryListedFileInBothModes) {
             ASSERT_EQ(result.exit_code, 0) << result.err;
             EXPECT_EQ(result.err.find("koz: "), std::string::npos) << "nothing to say: " << result.err;
 
-            const std::vector<Named> listed = list_file_entries(read_file(tree_.path("c/DUPES.LST")));
-            const std::string text = read_file(host_list);
+            const std::vector<Named> listed = list_file_entries(read_host_file(tree_.path("c/DUPES.LST")));
+            const std::string text = read_host_file(host_list);
             ASSERT_NO_FATAL_FAILURE(check(nul ? read_nul_records(text) : read_json_lines(text), listed, alias, !nul));
             unlink(tree_.path("c/DUPES.LST").c_str());
         }
@@ -212,7 +208,7 @@ TEST_F(HostListE2E, AnUnattendedRunEndsWithFourWhenTheHostListCannotBeWritten) {
         for (const std::string& line : c.err_lines) EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
         EXPECT_EQ(access(tree_.path("c/DUPES.LST").c_str(), F_OK) == 0, c.listed);
         if (c.host_list_text != nullptr) {
-            EXPECT_EQ(read_file(c.host_list), c.host_list_text);
+            EXPECT_EQ(read_host_file(c.host_list), c.host_list_text);
         }
     }
 }
@@ -227,7 +223,7 @@ TEST_F(HostListE2E, JqReadsTheHostListAsTheReadmeShows) {
     ASSERT_EQ(run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--host-list", host_list, "/m=alias",
                            "/l=dupes.lst"}, options).exit_code, 0);
     // The filter as the README gives it: jq -r '...' dupes.jsonl
-    const std::string readme = read_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
+    const std::string readme = read_host_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
     const size_t from = readme.find("jq -r '");
     ASSERT_NE(from, std::string::npos);
     const std::string filter = readme.substr(from + 7, readme.find('\'', from + 7) - from - 7);
@@ -235,7 +231,7 @@ TEST_F(HostListE2E, JqReadsTheHostListAsTheReadmeShows) {
     ASSERT_EQ(jq.exit_code, 0) << jq.err;
 
     std::string expected;
-    const std::string text = read_file(host_list);
+    const std::string text = read_host_file(host_list);
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         const JsonValue group = json_lite::parse(text.substr(at, end - at)).value_or(JsonValue{});
         for (size_t i = 1; i < group["files"].items.size(); ++i) {
@@ -265,10 +261,10 @@ TEST_F(HostListE2E, AFileReplacedOrRemovedAfterTheScanIsNotNamed) {
     screen->keys({"Escape"});
     EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
 
-    const std::vector<Named> listed = list_file_entries(read_file(tree_.path("c/KOZLIST.LOG")));
+    const std::vector<Named> listed = list_file_entries(read_host_file(tree_.path("c/KOZLIST.LOG")));
     EXPECT_EQ(listed.size(), 6u) << "the list file shows what was scanned";
     std::map<unsigned, std::set<std::string>> groups;
-    for (const Named& named : read_json_lines(read_file(host_list))) groups[named.group].insert(named.host);
+    for (const Named& named : read_json_lines(read_host_file(host_list))) groups[named.group].insert(named.host);
     std::set<std::set<std::string>> found;
     for (const auto& [group, files] : groups) found.insert(files);
     EXPECT_EQ(found, (std::set<std::set<std::string>>{{"sub dir/Long name 1.txt"},

@@ -10,14 +10,10 @@
 #include <map>
 #include <string>
 
+#include "support/host_file.h"
 #include "support/koz_screen.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ListedNames : public KozScreenTest {
 protected:
@@ -68,7 +64,7 @@ TEST_F(ListedNames, TaggedDeletionTakesExactlyTheTaggedFiles) {
         if (tagged) {
             EXPECT_NE(access(tree_.path(name).c_str(), F_OK), 0) << name << " was tagged";
         } else {
-            EXPECT_EQ(read_file(tree_.path(name)), bytes) << name << " was not tagged";
+            EXPECT_EQ(read_host_file(tree_.path(name)), bytes) << name << " was not tagged";
         }
     }
 }

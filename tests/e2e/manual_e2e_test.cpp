@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.h"
 #include "support/process.h"
 
 namespace {
 
 const std::string manual_path = std::string(KOZ_SOURCE_DIR) + "/doc/koz.1";
 
+// The file's text; a failure when it is not there to be read.
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::ifstream(path)) << path;
+    return read_host_file(path);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.h"
 #include "support/koz_screen.h"
 #include "support/process.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // The file's lines, each of which must end in CR LF.
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -59,7 +53,7 @@ protected:
 TEST_F(Unattended, AliasRunInATerminalWritesTheListAndEnds) {
     auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "/m=alias", "/l=dupes.lst"}, tree_.path("c"));
     EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
-    std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    std::vector<std::string> lines = crlf_lines(read_host_file(list_path()));
     ASSERT_GT(lines.size(), 8u);
     EXPECT_NE(lines[0].find(" KOZ - V2.61 "), std::string::npos);
     EXPECT_EQ(lines[2].rfind("Duplicate file list DUPES.LST created on ", 0), 0u) << lines[2];
@@ -74,7 +68,7 @@ TEST_F(Unattended, NameRunWithoutATerminalWritesTheListAndEnds) {
     options.cwd = tree_.path("c");
     ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/l=dupes.lst"}, options);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    std::vector<std::string> lines = crlf_lines(read_host_file(list_path()));
     ASSERT_GT(lines.size(), 8u);
     EXPECT_EQ(lines[4], "Duplicates found by comparison of file NAMES.");
     EXPECT_EQ(entry_lines(lines, "ONE.TXT"), 2);
@@ -91,7 +85,7 @@ TEST_F(Unattended, AnExistingListIsWrittenOverOrAppendedToAsAnswered) {
         screen->type("a");
         EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
     }
-    std::string appended = read_file(list_path());
+    std::string appended = read_host_file(list_path());
     ASSERT_EQ(appended.rfind("old list\x0C", 0), 0u) << "a form feed right after the old contents";
     EXPECT_EQ(entry_lines(crlf_lines(appended.substr(9)), "ONE.TXT"), 2);
     {
@@ -100,7 +94,7 @@ TEST_F(Unattended, AnExistingListIsWrittenOverOrAppendedToAsAnswered) {
         screen->type("w");
         EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
     }
-    std::string written_over = read_file(list_path());
+    std::string written_over = read_host_file(list_path());
     EXPECT_EQ(written_over.find("old list"), std::string::npos);
     EXPECT_EQ(written_over.find('\x0C'), std::string::npos);
 }
@@ -154,7 +148,7 @@ TEST_F(Unattended, NamesInOtherLanguagesAreMaskedGroupedAndListedInCodePage437) 
     ProcessResult result =
         run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/f=r*.pdf", "/l=dupes.lst"}, options);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    const std::vector<std::string> lines = crlf_lines(read_file(list_path()));
+    const std::vector<std::string> lines = crlf_lines(read_host_file(list_path()));
     EXPECT_EQ(entry_lines(lines, "R\x90SUM\x90.PDF"), 2);
     EXPECT_EQ(entry_lines(lines, "RESUME.PDF"), 0);
 }
@@ -170,7 +164,7 @@ TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
 std::map<std::string, std::string> tree_files(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = read_file(entry.path());
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = read_host_file(entry.path());
     }
     return files;
 }

@@ -11,17 +11,13 @@
 #include <set>
 #include <string>
 
+#include "support/host_file.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool have(const std::string& tool) { return run_process({"sh", "-c", "command -v \"$0\"", tool}).exit_code == 0; }
 
@@ -47,9 +43,9 @@ protected:
                   (std::set<std::string>{"bin/koz", "share/bash-completion/completions/koz",
                                          "share/doc/koz/README.md", "share/man/man1/koz.1"}));
         const fs::path source = KOZ_SOURCE_DIR;
-        EXPECT_EQ(read_file(prefix / "share/man/man1/koz.1"), read_file(source / "doc/koz.1"));
-        EXPECT_EQ(read_file(prefix / "share/doc/koz/README.md"), read_file(source / "README.md"));
-        EXPECT_EQ(read_file(prefix / "share/bash-completion/completions/koz"), read_file(source / "doc/koz.bash"));
+        EXPECT_EQ(read_host_file(prefix / "share/man/man1/koz.1"), read_host_file(source / "doc/koz.1"));
+        EXPECT_EQ(read_host_file(prefix / "share/doc/koz/README.md"), read_host_file(source / "README.md"));
+        EXPECT_EQ(read_host_file(prefix / "share/bash-completion/completions/koz"), read_host_file(source / "doc/koz.bash"));
         const ProcessResult version = run_process({(prefix / "bin/koz").string(), "--version"});
         EXPECT_EQ(version.exit_code, 0) << version.err;
         EXPECT_EQ(version.out, "KOZ 2.61\n");

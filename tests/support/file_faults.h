@@ -26,14 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/host_file.h"
+
 namespace file_faults {
 
 namespace fs = std::filesystem;
 
-inline std::string read_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string read_bytes(const fs::path& file) { return read_host_file(file); }
 
 inline void write_bytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;

@@ -270,7 +270,8 @@ void screen_flush() {
 void screen_flush_if_due() {
     if (!runtime().screen_active) return;
     ScreenState& s = state();
-    if (monotonic_ns() - s.last_flush_ns < flush_interval_ns || std::this_thread::get_id() != s.owner) return;
+    // The thread first: no clock read for each cell where this thread draws nothing.
+    if (std::this_thread::get_id() != s.owner || monotonic_ns() - s.last_flush_ns < flush_interval_ns) return;
     screen_flush();
 }
 
