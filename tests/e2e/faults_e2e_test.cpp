@@ -115,7 +115,27 @@ protected:
         ASSERT_GT(koz_, 0);
     }
 
-    bool scanning() { return screen_->wait_for("Hit Esc to abort", 10s); }
+    // koz started and F5 pressed, until the scan is seen under way: a fast
+    // machine can end the scan between two looks at the screen, and then
+    // it starts again.
+    bool start_scanning() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            start({});
+            if (HasFatalFailure()) return false;
+            screen_->keys({"F5"});
+            bool seen = false;
+            screen_->wait_until(
+                [&] {
+                    const std::string text = screen_->dump();
+                    seen = text.find("Hit Esc to abort") != std::string::npos;
+                    return seen || screen_->line(10).find("F0.TXT") != std::string::npos;
+                },
+                30s);
+            if (seen) return true;
+            screen_.reset();
+        }
+        return false;
+    }
 
     // The signal, then the shell's report: the screen is the shell's again,
     // cooked with echo, and the status is the signal's.
@@ -140,9 +160,7 @@ protected:
 };
 
 TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
-    start({});
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanning()) << screen_->dump();
+    ASSERT_TRUE(start_scanning()) << (screen_ ? screen_->dump() : "the scan ended before it was seen, five times");
     screen_->resize(40, 10);
     EXPECT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25", 5s)) << screen_->dump();
     screen_->resize(80, 25);
@@ -228,6 +246,12 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
+        if (c.keys == std::vector<std::string>{"F5"}) {
+            ASSERT_TRUE(start_scanning()) << "the scan ended before it was seen, five times";
+            end_with(c.signal_number);
+            screen_.reset();
+            continue;
+        }
         start({});
         for (const std::string& key : c.keys) {
             ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s)) << screen_->dump();
