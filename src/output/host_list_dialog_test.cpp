@@ -21,27 +21,6 @@ using namespace listtest;
 constexpr const char* HOST_LIST_FAILED_TEXT = "Unable to write the host list. Hit a key...";
 constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
 
-// The popup's message line (row 4 of output_path_popup, at row 8).
-constexpr int MESSAGE_SCREEN_ROW = 12;
-
-std::vector<std::string> messages_seen;
-
-uint16_t note_message_and_read_key(int) {
-    messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
-    if (messages_seen.size() > 100) {
-        ADD_FAILURE() << "the dialog keeps reading keys";
-        return READ_KEY_ESC;
-    }
-    return read_key(0);
-}
-
-bool saw(const char* message) {
-    for (const std::string& seen : messages_seen) {
-        if (seen == message) return true;
-    }
-    return false;
-}
-
 // Drive C: holds DOCS\A.TXT, DOCS\B.TXT, DOCS\Long name.txt and
 // OTHER\A.TXT; the list shows them in two groups by the ids a scan found.
 class HostListDialog : public ListTest {

@@ -21,7 +21,10 @@
 #include "support/host_file.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
+#include "platform/headless.h"
 #include "support/screen_text.h"
+#include "ui/key_names.h"
+#include "ui/keyboard.h"
 
 namespace listtest {
 
@@ -158,5 +161,26 @@ private:
 
     std::map<std::string, int32_t> directories_;
 };
+
+// The message lines the list output dialog showed, one for each key it
+// waited for: its key reader while a test runs.
+inline std::vector<std::string> messages_seen;
+constexpr int MESSAGE_SCREEN_ROW = 12;  // row 4 of output_path_popup, at row 8
+
+inline uint16_t note_message_and_read_key(int) {
+    messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
+    if (messages_seen.size() > 200) {
+        ADD_FAILURE() << "the dialog keeps reading keys";
+        return READ_KEY_ESC;
+    }
+    return read_key(0);
+}
+
+inline bool saw(const char* message) {
+    for (const std::string& seen : messages_seen) {
+        if (seen == message) return true;
+    }
+    return false;
+}
 
 }  // namespace listtest

@@ -16,8 +16,7 @@ namespace {
 using namespace listtest;
 
 // output_path_popup stands at column 9, row 8: its message line is row 4,
-// columns 1 to 60, and its entry field row 2, columns 3 to 58.
-constexpr int MESSAGE_SCREEN_ROW = 12;
+// columns 1 to 60 (MESSAGE_SCREEN_ROW), and its entry field row 2, columns 3 to 58.
 constexpr int MESSAGE_SCREEN_COL = 10;
 constexpr int MESSAGE_CELLS = 60;
 constexpr int FIELD_SCREEN_ROW = 10;

@@ -22,28 +22,6 @@ constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key..
 constexpr const char* OPEN_FAILED_TEXT = "Unable to open the file. Hit a key...";
 constexpr const char* EXISTS_TEXT = "File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.";
 
-// The popup's message line (row 4 of output_path_popup, at row 8).
-constexpr int MESSAGE_SCREEN_ROW = 12;
-
-std::vector<std::string> messages_seen;
-
-// Each key the dialog waits for, with what its message line said then.
-uint16_t note_message_and_read_key(int) {
-    messages_seen.push_back(trimmed(headless_screen_row(MESSAGE_SCREEN_ROW).substr(10, 60)));
-    if (messages_seen.size() > 200) {
-        ADD_FAILURE() << "the dialog keeps reading keys";
-        return READ_KEY_ESC;
-    }
-    return read_key(0);
-}
-
-bool saw(const char* message) {
-    for (const std::string& seen : messages_seen) {
-        if (seen == message) return true;
-    }
-    return false;
-}
-
 // Files larger than this cannot be written by the process (SIGXFSZ ignored,
 // the write fails with EFBIG), as on a disk that fills up part of the way.
 class FileSizeLimit {
