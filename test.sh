@@ -7,16 +7,24 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/check-deps.sh" --tests
 jobs=$(nproc)
 
-run_config() {  # run_config <name> <cmake options...>
-    local name=$1; shift
-    local dir="$here/build/$name"
-    echo "== $name build"
-    cmake -S "$here" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
-    echo "== $name tests"
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+# Ninja, where it is installed, for a new build folder; one made before keeps its generator.
+generator() {  # generator <build folder>
+    if [ ! -e "$1/CMakeCache.txt" ] && command -v ninja >/dev/null; then echo "-GNinja"; fi
 }
 
-run_config release -DCMAKE_BUILD_TYPE=Release
-run_config sanitize -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON
+run_config() {  # run_config <name> <ctest options> <cmake options...>
+    local name=$1 tests=$2; shift 2
+    local dir="$here/build/$name"
+    echo "== $name build"
+    cmake -S "$here" -B "$dir" $(generator "$dir") "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    echo "== $name tests"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 $tests
+}
+
+# Under the sanitizers each unit test program runs whole, in one process;
+# each test alone in its own process (label alone) runs in the optimized
+# build, where a process costs a fraction.
+run_config release "" -DCMAKE_BUILD_TYPE=Release
+run_config sanitize "-LE alone" -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON
 echo "All tests passed in both builds."

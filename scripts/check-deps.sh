@@ -33,6 +33,7 @@ if [ "$for_tests" = "--tests" ]; then
     want dosfstools   command -v mkfs.vfat
     want groff-base   command -v groff
     want jq           command -v jq
+    want ninja-build  command -v ninja   # builds faster than make
 fi
 
 can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }

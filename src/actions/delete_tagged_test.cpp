@@ -67,7 +67,7 @@ TEST_F(DeleteTest, TaggedFilesAreDeletedOnYesAndLoneEntriesLeaveTheList) {
         {.what = "tagged files changed since the scan are passed over",
          .groups = {{"A1", "A2", "A3"}, {"B1", "B2"}},
          .tagged = {"A1", "A2", "B1"},
-         .changed = {{"A1", Change::Size}, {"A2", Change::Time}},
+         .changed = {{"A1", StampChange::Size}, {"A2", StampChange::Time}},
          .deleted = {"B1"},
          .listed = {"A1", "A2", "A3"},
          .tags = 2},

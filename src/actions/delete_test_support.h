@@ -11,7 +11,7 @@
 
 namespace actions_test {
 
-enum class Change { Size, Time, Date };
+enum class StampChange { Size, Time, Date };
 
 struct DeleteCase {
     const char* what;
@@ -20,7 +20,7 @@ struct DeleteCase {
     std::vector<std::string> tagged = {};
     std::vector<std::string> read_only = {};
     std::vector<std::string> gone = {};  // removed from disk after the scan
-    std::vector<std::pair<std::string, Change>> changed = {};  // after the scan
+    std::vector<std::pair<std::string, StampChange>> changed = {};  // after the scan
     int32_t marked = -1;
     int32_t cursor = 0;
     std::vector<uint16_t> answers = {typed_key_word('y')};
@@ -36,15 +36,15 @@ struct DeleteCase {
 
 class DeleteTest : public ActionTest {
 protected:
-    void change(const std::string& name, Change how) const {
+    void change(const std::string& name, StampChange how) const {
         const fs::file_time_type stamp = fs::last_write_time(host(name));
         switch (how) {
-        case Change::Size:
+        case StampChange::Size:
             std::ofstream(host(name), std::ios::binary | std::ios::app) << "more";
             fs::last_write_time(host(name), stamp);
             break;
-        case Change::Time: fs::last_write_time(host(name), stamp + std::chrono::hours(1)); break;
-        case Change::Date: fs::last_write_time(host(name), stamp - std::chrono::hours(24 * 40)); break;
+        case StampChange::Time: fs::last_write_time(host(name), stamp + std::chrono::hours(1)); break;
+        case StampChange::Date: fs::last_write_time(host(name), stamp - std::chrono::hours(24 * 40)); break;
         }
     }
 

@@ -26,16 +26,16 @@ const Names OWN_NAMES = {"own 8.3 names",
                          {"AAA.TXT", "ONE.TXT", "TWO.TXT", "XYZ.TXT"},
                          {"", "ONE.TXT", "TWO.TXT", "XYZ.TXT"}};
 
-enum class Change { none, sibling_deleted, sibling_added_first, sibling_renamed_onto_listed, target_replaced };
+enum class OutsideChange { none, sibling_deleted, sibling_added_first, sibling_renamed_onto_listed, target_replaced };
 enum class Action { f7, f8_at_bar, f8_tagged, f10 };
 
-const char* change_name(Change change) {
+const char* change_name(OutsideChange change) {
     switch (change) {
-    case Change::none: return "nothing changed";
-    case Change::sibling_deleted: return "a sibling deleted";
-    case Change::sibling_added_first: return "a sibling added that sorts first";
-    case Change::sibling_renamed_onto_listed: return "a sibling renamed onto another listed name";
-    case Change::target_replaced: return "the file replaced under its name (mv)";
+    case OutsideChange::none: return "nothing changed";
+    case OutsideChange::sibling_deleted: return "a sibling deleted";
+    case OutsideChange::sibling_added_first: return "a sibling added that sorts first";
+    case OutsideChange::sibling_renamed_onto_listed: return "a sibling renamed onto another listed name";
+    case OutsideChange::target_replaced: return "the file replaced under its name (mv)";
     }
     return "";
 }
@@ -74,14 +74,14 @@ protected:
         const timespec times[2] = {{STAMP, 0}, {STAMP, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, host(name).c_str(), times, 0), 0);
     }
-    void change(const Names& names, Change change) {
+    void change(const Names& names, OutsideChange change) {
         const std::string a = "A/";
         switch (change) {
-        case Change::none: break;
-        case Change::sibling_deleted: fs::remove(host(a + names.host[1])); break;
-        case Change::sibling_added_first: put(a + names.host[0], bytes_of(0)); break;
-        case Change::sibling_renamed_onto_listed: fs::rename(host(a + names.host[3]), host(a + names.host[1])); break;
-        case Change::target_replaced:
+        case OutsideChange::none: break;
+        case OutsideChange::sibling_deleted: fs::remove(host(a + names.host[1])); break;
+        case OutsideChange::sibling_added_first: put(a + names.host[0], bytes_of(0)); break;
+        case OutsideChange::sibling_renamed_onto_listed: fs::rename(host(a + names.host[3]), host(a + names.host[1])); break;
+        case OutsideChange::target_replaced:
             // Made before the old one goes: it is another inode.
             put("A/new", bytes_of(3));
             fs::rename(host("A/new"), host(a + names.host[2]));
@@ -152,16 +152,16 @@ std::string refused(Action action) {
 }
 
 TEST_F(ListedNames, EachActionReachesTheListedFileOrNone) {
-    const Change changes[] = {Change::none, Change::sibling_deleted, Change::sibling_added_first,
-                              Change::sibling_renamed_onto_listed, Change::target_replaced};
+    const OutsideChange changes[] = {OutsideChange::none, OutsideChange::sibling_deleted, OutsideChange::sibling_added_first,
+                              OutsideChange::sibling_renamed_onto_listed, OutsideChange::target_replaced};
     for (const Names& names : {ALIASES, OWN_NAMES}) {
-        for (Change outside : changes) {
+        for (OutsideChange outside : changes) {
             for (Action action : {Action::f7, Action::f8_at_bar, Action::f8_tagged, Action::f10}) {
                 SCOPED_TRACE(std::string(names.what) + ", " + change_name(outside) + ", " + action_name(action));
                 list_directory_of(names);
                 change(names, outside);
                 const file_faults::Snapshot before = disk();
-                const bool listed_file_there = outside != Change::target_replaced;
+                const bool listed_file_there = outside != OutsideChange::target_replaced;
                 const bool deletes = listed_file_there && (action == Action::f8_at_bar || action == Action::f8_tagged);
 
                 const std::string said = act(action);

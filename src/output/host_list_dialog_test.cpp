@@ -19,7 +19,6 @@ namespace {
 using namespace listtest;
 
 constexpr const char* HOST_LIST_FAILED_TEXT = "Unable to write the host list. Hit a key...";
-constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
 
 // Drive C: holds DOCS\A.TXT, DOCS\B.TXT, DOCS\Long name.txt and
 // OTHER\A.TXT; the list shows them in two groups by the ids a scan found.

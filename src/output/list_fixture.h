@@ -28,6 +28,15 @@
 
 namespace listtest {
 
+// The list dialog's messages, as its message line shows them.
+constexpr const char* DIRECTORY_TEXT = "That is a DIRECTORY. Hit a key...";
+constexpr const char* READ_ONLY_TEXT = "That is a READ ONLY file. Hit a key...";
+constexpr const char* HIDDEN_TEXT = "That is a HIDDEN or SYSTEM file. Hit a key...";
+constexpr const char* EXISTS_TEXT = "File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.";
+constexpr const char* OPEN_FAILED_TEXT = "Unable to open the file. Hit a key...";
+constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
+constexpr const char* BEING_WRITTEN_TEXT = "List of duplicate files being written.";
+
 // The local time the platform's clock reports for this date and time.
 inline std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};

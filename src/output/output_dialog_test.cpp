@@ -26,13 +26,6 @@ constexpr int FIELD_CELLS = 56;
 constexpr uint8_t MESSAGE_ATTR = 0x9F;
 constexpr uint8_t FIELD_ATTR = 0x0F;
 
-constexpr const char* DIRECTORY_TEXT = "That is a DIRECTORY. Hit a key...";
-constexpr const char* READ_ONLY_TEXT = "That is a READ ONLY file. Hit a key...";
-constexpr const char* HIDDEN_TEXT = "That is a HIDDEN or SYSTEM file. Hit a key...";
-constexpr const char* EXISTS_TEXT = "File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.";
-constexpr const char* OPEN_FAILED_TEXT = "Unable to open the file. Hit a key...";
-constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
-constexpr const char* BEING_WRITTEN_TEXT = "List of duplicate files being written.";
 
 // The 60 cells of the message line showing text, centred over 62 columns
 // of the popup (the line starts at popup column 1).

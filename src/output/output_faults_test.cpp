@@ -18,10 +18,6 @@ namespace {
 
 using namespace listtest;
 
-constexpr const char* WRITE_FAILED_TEXT = "Unable to write the file. Hit a key...";
-constexpr const char* OPEN_FAILED_TEXT = "Unable to open the file. Hit a key...";
-constexpr const char* EXISTS_TEXT = "File exists. Hit A,W,R to APPEND, WRITE OVER or RE-TYPE.";
-
 // Files larger than this cannot be written by the process (SIGXFSZ ignored,
 // the write fails with EFBIG), as on a disk that fills up part of the way.
 class FileSizeLimit {

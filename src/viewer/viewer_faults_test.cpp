@@ -22,21 +22,9 @@ namespace {
 using file_faults::Change;
 using file_faults::Plant;
 
-constexpr int MESSAGE_ROW = 12;  // the message box's text row
 constexpr const char* CANNOT_OPEN = "           The viewer couldn't open that file";
 constexpr const char* EMPTY = "           Why view a file of 0 length ?";
 constexpr auto TIME_LIMIT = std::chrono::seconds(5);
-
-std::vector<uint8_t> screen_cells() {
-    std::vector<uint8_t> cells;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int col = 0; col < SCREEN_COLS; ++col) {
-            cells.push_back(headless_screen_char(row, col));
-            cells.push_back(headless_screen_attr(row, col));
-        }
-    }
-    return cells;
-}
 
 class ViewerFaultTest : public ViewerTest {
 protected:

@@ -36,20 +36,7 @@ namespace {
 
 constexpr int STATUS_ROW = 0;
 constexpr int KEY_ROW = 24;
-constexpr int MESSAGE_ROW = 12;  // the message box's text row
 constexpr uint8_t BAR_ATTR = 0x4D;
-
-// The whole screen, characters and attributes.
-std::vector<uint8_t> screen_cells() {
-    std::vector<uint8_t> cells;
-    for (int row = 0; row < SCREEN_ROWS; ++row) {
-        for (int col = 0; col < SCREEN_COLS; ++col) {
-            cells.push_back(headless_screen_char(row, col));
-            cells.push_back(headless_screen_attr(row, col));
-        }
-    }
-    return cells;
-}
 
 size_t open_descriptors() {
     return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));

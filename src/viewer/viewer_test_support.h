@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/video.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"
@@ -25,6 +26,20 @@
 namespace viewer_test {
 
 namespace fs = std::filesystem;
+
+constexpr int MESSAGE_ROW = 12;  // the message box's text row
+
+// The whole screen, characters and attributes.
+inline std::vector<uint8_t> screen_cells() {
+    std::vector<uint8_t> cells;
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+        for (int col = 0; col < SCREEN_COLS; ++col) {
+            cells.push_back(headless_screen_char(row, col));
+            cells.push_back(headless_screen_attr(row, col));
+        }
+    }
+    return cells;
+}
 
 // The display lines of a whole file, worked out line by line with file
 // offsets: a line of 256 bytes or more is cut at every multiple of 256

@@ -8,17 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace {
-
-size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    return 4;
-}
-
-}  // namespace
-
 FixtureTree::FixtureTree() {
     root_ = make_scratch_dir("koz-e2e-tree");
 }

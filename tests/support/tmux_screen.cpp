@@ -32,15 +32,6 @@ std::string write_config(const std::string& socket, const std::string& term) {
     return path;
 }
 
-// Length of the UTF-8 sequence that starts with this byte.
-size_t utf8_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;
-}
-
 size_t utf8_count(const std::string& text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); i += utf8_length(static_cast<unsigned char>(text[i]))) ++count;
@@ -328,4 +319,12 @@ void TmuxScreen::resize(int cols, int rows) {
     tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
     cols_ = cols;
     rows_ = rows;
+}
+
+size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Length of the UTF-8 sequence that starts with this byte: a captured row
+// is UTF-8, one sequence a cell.
+size_t utf8_length(unsigned char lead);
+
 struct ScreenCell {
     std::string ch;  // one character, UTF-8
     int fg = -1;     // colour index 0-255, -1 = the terminal's default

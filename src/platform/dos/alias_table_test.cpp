@@ -9,13 +9,13 @@
 namespace {
 
 using plat::DirectoryId;
-using Names = std::map<std::string, std::string>;  // host name -> DOS name
+using DosNames = std::map<std::string, std::string>;  // host name -> DOS name
 
 constexpr DirectoryId kDir{7, 100};
 
-Names list(const DirectoryId& dir, const std::vector<std::string>& hosts) {
+DosNames list(const DirectoryId& dir, const std::vector<std::string>& hosts) {
     const std::vector<std::string> dos = plat::stable_short_names(dir, hosts);
-    Names result;
+    DosNames result;
     for (size_t i = 0; i < hosts.size(); ++i) result[hosts[i]] = dos[i];
     return result;
 }
@@ -41,7 +41,7 @@ TEST_F(AliasTable, EveryHostNameKeepsItsNameAndNoNameIsGivenTwice) {
         const char* what;
         std::vector<std::vector<std::string>> earlier;
         std::vector<std::string> last;
-        Names expected;
+        DosNames expected;
     } cases[] = {
         {"a sibling deleted",
          {{"Longname1.txt", "Longname2.txt", "Longname3.txt"}},
@@ -90,7 +90,7 @@ TEST_F(AliasTable, DirectoriesKeepTheirNamesApart) {
     const DirectoryId other_inode{kDir.device, kDir.inode + 1};
     const DirectoryId other_device{kDir.device + 1, kDir.inode};
     for (const DirectoryId& dir : {other_inode, other_device})
-        EXPECT_EQ(list(dir, {"Longname2.txt"}), (Names{{"Longname2.txt", "LONGNA~1.TXT"}}));
+        EXPECT_EQ(list(dir, {"Longname2.txt"}), (DosNames{{"Longname2.txt", "LONGNA~1.TXT"}}));
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 namespace {
 
 using dostest::C;
+using dostest::count_critical;
+using dostest::critical_calls;
 using dostest::D;
 using dostest::drive_option;
 using dostest::find_names;
 using Names = std::vector<std::string>;
 
-int critical_calls = 0;
-void count_critical() { ++critical_calls; }
 
 class RootRemoved : public ::testing::Test {
 protected:

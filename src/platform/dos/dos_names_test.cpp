@@ -12,11 +12,11 @@ namespace {
 
 using plat::is_valid_short_name;
 using plat::short_names;
-using Names = std::map<std::string, std::string>;  // host name -> DOS name
+using DosNames = std::map<std::string, std::string>;  // host name -> DOS name
 
-Names names_of(const std::vector<std::string>& hosts) {
+DosNames names_of(const std::vector<std::string>& hosts) {
     const std::vector<std::string> dos = short_names(hosts);
-    Names result;
+    DosNames result;
     for (size_t i = 0; i < hosts.size(); ++i) result[hosts[i]] = dos[i];
     return result;
 }
@@ -43,7 +43,7 @@ TEST(ShortNames, MapsEachDirectoryAsVfatDoes) {
     const struct {
         const char* what;
         std::vector<std::string> hosts;
-        Names expected;
+        DosNames expected;
     } cases[] = {
         {"valid name upper-cased", {"readme.txt"}, {{"readme.txt", "README.TXT"}}},
         {"valid names kept", {"A", "makefile", "X.C"}, {{"A", "A"}, {"makefile", "MAKEFILE"}, {"X.C", "X.C"}}},
@@ -97,7 +97,7 @@ TEST(ShortNames, RandomDirectoriesGiveValidUniqueStableNames) {
             if (name != "." && name != "..") unique_hosts.insert(name);
         }
         std::vector<std::string> hosts(unique_hosts.begin(), unique_hosts.end());
-        const Names first = names_of(hosts);
+        const DosNames first = names_of(hosts);
 
         std::map<std::string, int> upper_count;
         bool lossy = false;
@@ -116,7 +116,7 @@ TEST(ShortNames, RandomDirectoriesGiveValidUniqueStableNames) {
     }
 }
 
-// Names beyond ASCII as code page 437 shows them: a character whose
+// DosNames beyond ASCII as code page 437 shows them: a character whose
 // capital it has keeps it, one '_' stands for each other character (or
 // byte that is no UTF-8), and a name DOS cannot show whole gets an alias.
 TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
@@ -124,7 +124,7 @@ TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
     const struct {
         const char* what;
         std::vector<std::string> hosts;
-        Names expected;
+        DosNames expected;
     } cases[] = {
         {"capitals code page 437 has",
          {"r\xC3\xA9sum\xC3\xA9.pdf", "\xC3\xBCmlaut.txt", "ma\xC3\xB1" "ana", "\xC3\xA4rger", "gar\xC3\xA7on.doc"},

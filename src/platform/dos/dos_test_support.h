@@ -26,6 +26,10 @@
 
 namespace dostest {
 
+// The critical-error hook of the tests that count its calls.
+inline int critical_calls = 0;
+inline void count_critical() { ++critical_calls; }
+
 // A directory under /tmp, removed with everything in it at the end.
 class TempTree {
 public:
