@@ -15,8 +15,6 @@ constexpr int ANY_FILE = FA_RDONLY | FA_HIDDEN | FA_SYSTEM;
 
 int16_t succeeded(int result) { return result == 0 && !critical_error ? 1 : 0; }
 
-uint32_t group_at(int32_t k) { return listed_file(k)->group; }
-
 int32_t first_of_group(int32_t k) {
     while (k > 0 && group_at(k - 1) == group_at(k)) --k;
     return k;

@@ -7,7 +7,6 @@
 
 namespace {
 
-uint32_t group_at(int32_t k) { return listed_file(k)->group; }
 int32_t tagged_at(int32_t k) { return (listed_file(k)->flags & FLAG_TAGGED) ? 1 : 0; }
 
 void remove_from_index(int32_t position) {

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-// The longest full path (80 characters) and its NUL.
-constexpr int FULL_PATH_BYTES = 81;
+#include "core/file_table_state.h"  // FULL_PATH_BYTES
 
 // The full path of list position k, "C:\DOS\NAME.EXT", into a buffer of at
 // least FULL_PATH_BYTES bytes.

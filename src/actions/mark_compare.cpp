@@ -12,13 +12,9 @@
 
 namespace {
 
-// win_recolor_at gives the slot to as many cells as its text has characters.
-constexpr char blank_row[] = "                                                                              ";
-static_assert(sizeof blank_row - 1 == LIST_ROW_WIDTH);
-
 void rest_marked_row() {
     if (marked_index >= top_index && marked_index < top_index + LIST_ROWS) {
-        win_recolor_at(list_window, marked_index - top_index, 0, SLOT_ROW_AT_REST, blank_row);
+        recolor_list_row(marked_index - top_index, SLOT_ROW_AT_REST);
     }
 }
 

@@ -7,6 +7,6 @@ void reset_command_line_state() { unattended_run = 0; }
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_command_line_state(), true);
+[[maybe_unused]] const bool command_line_state_started = (reset_command_line_state(), true);
 
 }  // namespace

@@ -15,6 +15,6 @@ void reset_drive_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_drive_state(), true);
+[[maybe_unused]] const bool drive_state_started = (reset_drive_state(), true);
 
 }  // namespace

@@ -29,6 +29,6 @@ void reset_driver_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_driver_state(), true);
+[[maybe_unused]] const bool driver_state_started = (reset_driver_state(), true);
 
 }  // namespace

@@ -48,6 +48,6 @@ void reset_file_table_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_file_table_state(), true);
+[[maybe_unused]] const bool file_table_state_started = (reset_file_table_state(), true);
 
 }  // namespace

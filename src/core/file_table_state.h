@@ -58,10 +58,22 @@ inline DirEntry* dir_at(int32_t offset) { return reinterpret_cast<DirEntry*>(fil
 inline FileEntry* file_at(int32_t offset) { return reinterpret_cast<FileEntry*>(file_table + offset); }
 // The file shown on line k of the duplicate list.
 inline FileEntry* listed_file(int32_t k) { return file_at(FileIndex[DupList[k]]); }
+// Every file ungrouped and untagged, as an identification begins.
+inline void clear_groups_and_tags() {
+    for (int32_t i = 0; i < file_count; ++i) {
+        FileEntry* entry = file_at(FileIndex[i]);
+        entry->group = 0;
+        entry->flags &= static_cast<uint16_t>(~FLAG_TAGGED);
+    }
+}
+// The group of the list's entry k.
+inline uint32_t group_at(int32_t k) { return listed_file(k)->group; }
 inline int drive_of(const FileEntry* entry) { return (entry->flags >> 1) & 0x1F; }
 
 // The full path of a DirEntry: "C:\DOS\UTIL\" (at most 68 characters).
 void dir_path(char* buffer, int32_t dir);
+// The longest full path (80 characters) and its NUL.
+constexpr int FULL_PATH_BYTES = 81;
 // Its directory's path and its name: at most 80 characters.
 void file_path(char* buffer, const FileEntry* entry);
 

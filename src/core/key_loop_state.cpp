@@ -7,6 +7,6 @@ void reset_key_loop_state() { first_key_loop = 1; }
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_key_loop_state(), true);
+[[maybe_unused]] const bool key_loop_state_started = (reset_key_loop_state(), true);
 
 }  // namespace

@@ -21,6 +21,6 @@ void reset_list_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_list_state(), true);
+[[maybe_unused]] const bool list_state_started = (reset_list_state(), true);
 
 }  // namespace

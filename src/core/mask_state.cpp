@@ -21,6 +21,6 @@ void reset_mask_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_mask_state(), true);
+[[maybe_unused]] const bool mask_state_started = (reset_mask_state(), true);
 
 }  // namespace

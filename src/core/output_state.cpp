@@ -13,6 +13,6 @@ void reset_output_state() {
 namespace {
 
 // The process starts from the same values.
-[[maybe_unused]] const bool started = (reset_output_state(), true);
+[[maybe_unused]] const bool output_state_started = (reset_output_state(), true);
 
 }  // namespace

@@ -24,9 +24,7 @@ namespace {
 FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
 int64_t size_at(int32_t position) { return entry_at(position)->size; }
 
-int64_t clusters_of(int64_t size) { return reading_work(size); }
-
-FILE* open_listed(int32_t position) {
+FILE* open_at_position(int32_t position) {
     char path[81];
     const FileEntry* entry = entry_at(position);
     file_path(path, entry);
@@ -123,10 +121,10 @@ void compare_run(int32_t base) {
             continue;
         }
         if (base_file == nullptr) {
-            if ((base_file = open_listed(base)) == nullptr) break;  // groups nothing
+            if ((base_file = open_at_position(base)) == nullptr) break;  // groups nothing
             base_known = dos_file_identity(fileno(base_file), &base_identity) == 0;
         }
-        FILE* candidate_file = open_listed(candidate);
+        FILE* candidate_file = open_at_position(candidate);
         if (candidate_file == nullptr) continue;
         if (!same_file(base_identity, base_known, candidate_file) && compare_files(base_file, candidate_file) == 1)
             join_group(base, candidate, k);
@@ -173,12 +171,12 @@ ReadWork read_work_estimate() {
         while (end < file_count && size_at(end) == size_at(run)) ++end;
         const int64_t files = end - run;
         const int64_t size = size_at(run);
-        if (files == 2) work.comparisons += 2 * clusters_of(size);
+        if (files == 2) work.comparisons += 2 * reading_work(size);
         if (files > 2) {
-            work.first_bytes += files * clusters_of(std::min<int64_t>(size, FIRST_BYTES));
+            work.first_bytes += files * reading_work(std::min<int64_t>(size, FIRST_BYTES));
             if (size > FIRST_BYTES) {
-                work.digests += files * clusters_of(size);
-                work.comparisons += files * clusters_of(size);
+                work.digests += files * reading_work(size);
+                work.comparisons += files * reading_work(size);
             }
         }
         run = end;
@@ -186,19 +184,17 @@ ReadWork read_work_estimate() {
     return work;
 }
 
-int64_t pairs_work(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
+int64_t expected_pairs_work(const std::vector<std::pair<int32_t, int32_t>>& pairs) {
     int64_t work = 0;
-    for (auto [a, b] : pairs) work += clusters_of(file_at(a)->size) + clusters_of(file_at(b)->size);
+    for (auto [a, b] : pairs) work += reading_work(file_at(a)->size) + reading_work(file_at(b)->size);
     return work;
 }
 
-void clear_groups_and_tags() {
-    for (int32_t i = 0; i < file_count; ++i) {
-        FileEntry* entry = entry_at(i);
-        entry->group = 0;
-        entry->flags &= static_cast<uint16_t>(~FLAG_TAGGED);
-        work_total += clusters_of(entry->size);
-    }
+// Reading every file once, the bar's share of the work before the reads.
+int64_t whole_table_work() {
+    int64_t work = 0;
+    for (int32_t i = 0; i < file_count; ++i) work += reading_work(size_at(i));
+    return work;
 }
 
 }  // namespace
@@ -217,6 +213,7 @@ void identify_by_content() {
     show_status("Identifying duplicates by file contents");
     progress_open();
     clear_groups_and_tags();
+    work_total += whole_table_work();
     tagged_count = 0;
     group_count = 0;
     const ReadWork reads = read_work_estimate();
@@ -224,14 +221,14 @@ void identify_by_content() {
     digest_size_runs(reads.digests);
     note_positions();
     auto pairs = expected_pairs();
-    const int64_t share = std::min(reads.comparisons, pairs_work(pairs));
+    const int64_t share = std::min(reads.comparisons, expected_pairs_work(pairs));
     progress_credit(reads.comparisons - share);  // what the reading side by side told
     compare_ahead(std::move(pairs), share);
     int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
     int32_t counted = 0;             // positions counted in it
     for (int32_t base = next_base(0); base + 1 < file_count;) {
         // Positions at or below the base never move again: sum them once.
-        for (; counted <= base; ++counted) work_through_base += clusters_of(size_at(counted));
+        for (; counted <= base; ++counted) work_through_base += reading_work(size_at(counted));
         work_done = work_through_base;
         progress_update();
         if (abort_requested) break;

@@ -64,14 +64,6 @@ void list_position(int32_t position) {
     DupList[dup_count++] = position;
 }
 
-void clear_groups_and_tags() {
-    for (int32_t i = 0; i < file_count; ++i) {
-        FileEntry* entry = file_at(FileIndex[i]);
-        entry->group = 0;
-        entry->flags &= static_cast<uint16_t>(~FLAG_TAGGED);
-    }
-}
-
 // Which file a position's record is: two names of one file (hard links)
 // are one file, and never each other's duplicates.
 struct Identity {
@@ -84,7 +76,7 @@ struct Identity {
     }
 };
 
-std::array<uint64_t, 26> drive_devices() {
+std::array<uint64_t, 26> devices_of_drives() {
     std::array<uint64_t, 26> devices{};
     for (int drive = 0; drive < 26; ++drive) devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
     return devices;
@@ -137,7 +129,7 @@ void identify_by_name() {
     work_done = 0;
     tagged_count = 0;
     clear_groups_and_tags();
-    const std::array<uint64_t, 26> devices = drive_devices();
+    const std::array<uint64_t, 26> devices = devices_of_drives();
     for (int32_t i = 0; i + 1 < file_count;) {
         work_done = i;
         progress_update();

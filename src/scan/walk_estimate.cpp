@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int64_t bar_cells = 50;  // of the progress bar
 // The total for each unit done while nothing tells it yet: the bar stays
 // at its tip and the time remaining shows --:--:--.
 constexpr int64_t unknown_per_done = int64_t{1} << 20;
@@ -74,8 +73,8 @@ void follow() {
     }
     const double estimated = static_cast<double>(work_done) + work_left();
     int64_t total = estimated < static_cast<double>(most) ? std::max(static_cast<int64_t>(estimated), int64_t{1}) : most;
-    if (bar_length > 1 && work_done * bar_cells / total + 1 < bar_length)
-        total = work_done * bar_cells / (bar_length - 1);
+    if (bar_length > 1 && work_done * PROGRESS_BAR_CELLS / total + 1 < bar_length)
+        total = work_done * PROGRESS_BAR_CELLS / (bar_length - 1);
     work_total = std::max({total, work_done, int64_t{1}});
 }
 

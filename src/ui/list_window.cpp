@@ -29,7 +29,6 @@ int rest_slot(int32_t k) { return k == marked_index ? SLOT_MARKED_AT_REST : SLOT
 int bar_slot(int32_t k) { return k == marked_index ? SLOT_BAR_ON_MARKED : SLOT_CURSOR_BAR; }
 
 void write_row(int32_t row, int slot, int32_t k) { win_puts_at(list_window, row, 0, slot, format_list_row(k)); }
-void recolor_row(int32_t row, int slot) { win_recolor_at(list_window, row, 0, slot, blank_row.data()); }
 
 // DOS keeps years from 1980 to 2107; the row shows two digits, so 2100
 // to 2107 show as 00 to 07 (the list file keeps all four).
@@ -40,6 +39,8 @@ int two_digit_year(uint16_t date) { return ((date >> 9) + 80) % 100; }
 constexpr int SIZE_CELLS = 10;
 
 }  // namespace
+
+void recolor_list_row(int32_t row, int slot) { win_recolor_at(list_window, row, 0, slot, blank_row.data()); }
 
 const char* format_list_row(int32_t k) {
     const FileEntry* entry = listed_file(k);
@@ -94,7 +95,7 @@ int16_t list_line_move(uint16_t key) {
         hscroll = 0;
         write_row(left_row, rest_slot(left), left);
     } else {
-        recolor_row(left_row, rest_slot(left));
+        recolor_list_row(left_row, rest_slot(left));
     }
     return 1;
 }
@@ -154,7 +155,7 @@ void draw_cursor_bar() {
         const int slot = bar_slot(current_index);
         // A scroll may have blanked the first or last row.
         if (cursor_row > 0 && cursor_row < LIST_ROWS - 1 && !rewrite_row) {
-            recolor_row(cursor_row, slot);
+            recolor_list_row(cursor_row, slot);
         } else {
             write_row(cursor_row, slot, current_index);
         }

@@ -31,6 +31,8 @@ int16_t list_end();
 // 1 when the list is empty, after saying so in the message box; else 0.
 // Every command that needs a listed file asks this first.
 int16_t refuse_empty_list();
+// Gives window row `row` (0-based) the palette slot `slot`, its text kept.
+void recolor_list_row(int32_t row, int slot);
 // Writes the visible rows at rest; rows below the last entry stay as they are.
 void list_redraw_page();
 // First step of every pass of the key loop: sets current_index and, when

@@ -2,6 +2,10 @@
 // for; build_main_screen gives each its attribute.
 #pragma once
 
+// Drawn with an attribute of its own, not a slot: the viewer's status and
+// key lines, black on light grey.
+constexpr int VIEWER_BAR_ATTR = 0x70;
+
 // The list window's rows.
 constexpr int SLOT_ROW_AT_REST = 1;
 constexpr int SLOT_MARKED_AT_REST = 16;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ui/palette.h"
 #include "ui/popups.h"
 
 // Not registered yet: every popup operation refuses these.
@@ -233,7 +234,6 @@ void build_viewer_help_image() {
     text(c, 4, 16, "Lines over 256 characters are split", 0x70);
 }
 
-constexpr uint8_t BAR_ATTR = 0x70;  // the viewer's status and key lines
 constexpr uint8_t BAR_KEY_ATTR = 0x74;
 
 struct KeyLinePiece {
@@ -243,13 +243,13 @@ struct KeyLinePiece {
 
 // The key line from column 15 on; "\xFA" is the small centred dot between keys.
 constexpr KeyLinePiece VIEWER_KEY_LINE[] = {
-    {"F1", BAR_KEY_ATTR},   {"\xFA", BAR_ATTR}, {"\x18\x19\x1B\x1A", BAR_KEY_ATTR}, {"\xFA", BAR_ATTR},
-    {"PgUp", BAR_KEY_ATTR}, {"\xFA", BAR_ATTR}, {"PgDn", BAR_KEY_ATTR},         {"\xFA", BAR_ATTR},
-    {"Home", BAR_KEY_ATTR}, {"\xFA", BAR_ATTR}, {"End", BAR_KEY_ATTR},          {"\xFA", BAR_ATTR},
-    {"Esc", BAR_KEY_ATTR},  {"\xFA", BAR_ATTR}, {"T", BAR_KEY_ATTR},            {"\xFA", BAR_ATTR},
-    {"W", BAR_KEY_ATTR},    {" \xB3 ", BAR_ATTR},
-    {"Ctrl", BAR_KEY_ATTR}, {" - ", BAR_ATTR},  {"PgUp", BAR_KEY_ATTR},         {"\xFA", BAR_ATTR},
-    {"PgDn", BAR_KEY_ATTR}, {"\xFA", BAR_ATTR}, {"\x1B\x1A", BAR_KEY_ATTR},     {"\xFA", BAR_ATTR},
+    {"F1", BAR_KEY_ATTR},   {"\xFA", VIEWER_BAR_ATTR}, {"\x18\x19\x1B\x1A", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR},
+    {"PgUp", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR}, {"PgDn", BAR_KEY_ATTR},         {"\xFA", VIEWER_BAR_ATTR},
+    {"Home", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR}, {"End", BAR_KEY_ATTR},          {"\xFA", VIEWER_BAR_ATTR},
+    {"Esc", BAR_KEY_ATTR},  {"\xFA", VIEWER_BAR_ATTR}, {"T", BAR_KEY_ATTR},            {"\xFA", VIEWER_BAR_ATTR},
+    {"W", BAR_KEY_ATTR},    {" \xB3 ", VIEWER_BAR_ATTR},
+    {"Ctrl", BAR_KEY_ATTR}, {" - ", VIEWER_BAR_ATTR},  {"PgUp", BAR_KEY_ATTR},         {"\xFA", VIEWER_BAR_ATTR},
+    {"PgDn", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR}, {"\x1B\x1A", BAR_KEY_ATTR},     {"\xFA", VIEWER_BAR_ATTR},
     {"Home", BAR_KEY_ATTR},
 };
 
@@ -257,15 +257,15 @@ void build_viewer_screen_image() {
     const Canvas c = canvas(viewer_screen_image, VIEWER_SCREEN);
     const int key_row = c.height - 1;
     fill(c, 0x1E);
-    blanks(c, 0, 0, c.width, BAR_ATTR);
+    blanks(c, 0, 0, c.width, VIEWER_BAR_ATTR);
     blanks(c, 1, 0, 7, BAR_KEY_ATTR);
     text(c, 2, 0, "Line :", BAR_KEY_ATTR);
-    text(c, 9, 0, "1", BAR_ATTR);
+    text(c, 9, 0, "1", VIEWER_BAR_ATTR);
     text(c, 18, 0, "Col :", BAR_KEY_ATTR);
-    text(c, 24, 0, "1", BAR_ATTR);
+    text(c, 24, 0, "1", VIEWER_BAR_ATTR);
     text(c, 31, 0, "File :", BAR_KEY_ATTR);
     put(c, 36, 1, 0x00, 0x1E);  // character 0 shows as a blank
-    blanks(c, 0, key_row, c.width, BAR_ATTR);
+    blanks(c, 0, key_row, c.width, VIEWER_BAR_ATTR);
     int col = 15;
     for (const KeyLinePiece& piece : VIEWER_KEY_LINE) {
         text(c, col, key_row, piece.chars, piece.attr);

@@ -19,7 +19,6 @@ int16_t bar_length = -1;
 
 namespace {
 
-constexpr int bar_cells = 50;
 constexpr int64_t ticks_per_hour = 65520;
 constexpr int64_t ticks_per_minute = 1092;
 constexpr double ticks_per_second = 18.2;
@@ -81,8 +80,8 @@ void show_time_remaining() {
 
 // Cells that a shorter bar no longer covers keep what was drawn before.
 void draw_bar() {
-    int64_t cells = work_done * bar_cells / work_total + 1;
-    if (cells > bar_cells) cells = bar_cells;
+    int64_t cells = work_done * PROGRESS_BAR_CELLS / work_total + 1;
+    if (cells > PROGRESS_BAR_CELLS) cells = PROGRESS_BAR_CELLS;
     if (cells == bar_length) return;
     for (int col = 0; col < cells - 1; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS_BAR, 0xC4);
     win_putc_at(progress_window, 0, static_cast<int>(cells) - 1, SLOT_PROGRESS_BAR, 0xB4);
@@ -92,7 +91,7 @@ void draw_bar() {
 }  // namespace
 
 void progress_open() {
-    for (int col = 0; col < bar_cells; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS, 0xFA);
+    for (int col = 0; col < PROGRESS_BAR_CELLS; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS, 0xFA);
     show_time("--:--:--");
     shown_seconds = -1;
     win_printf_at(progress_window, 1, 12, SLOT_PROGRESS, "%25s", "");

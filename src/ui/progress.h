@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+constexpr int64_t PROGRESS_BAR_CELLS = 50;
+
 // 64-bit, so that a drive of billions of clusters cannot overflow the
 // bar's arithmetic; within 32 bits every figure is the same.
 extern int64_t work_total;       // amount of work of the running operation; 0 = not fed

@@ -27,7 +27,7 @@ constexpr int16_t LAST_PAGE_LINES = 22;  // lines above the last one on the last
 // The progress box's bar: row 1, 30 columns from column 1.
 constexpr int BAR_ROW = 1;
 constexpr int64_t BAR_LENGTH = 30;
-constexpr uint8_t BAR_ATTR = 0x4D;  // light magenta on red
+constexpr uint8_t PROGRESS_BAR_ATTR = 0x4D;  // light magenta on red
 constexpr uint8_t BAR_CHAR = 0xC4;
 constexpr uint8_t BAR_HEAD = 0xB4;
 
@@ -105,8 +105,8 @@ void show_key_help() {
 // even when the file grew after it was opened.
 void draw_progress() {
     const int64_t n = std::clamp<int64_t>(buffer_pos * BAR_LENGTH / view_length, 0, BAR_LENGTH - 1);
-    for (int col = 1; col <= n; ++col) popup_put_cell(progress_popup, col, BAR_ROW, BAR_ATTR, BAR_CHAR);
-    popup_put_cell(progress_popup, static_cast<int>(n + 1), BAR_ROW, BAR_ATTR, BAR_HEAD);
+    for (int col = 1; col <= n; ++col) popup_put_cell(progress_popup, col, BAR_ROW, PROGRESS_BAR_ATTR, BAR_CHAR);
+    popup_put_cell(progress_popup, static_cast<int>(n + 1), BAR_ROW, PROGRESS_BAR_ATTR, BAR_HEAD);
 }
 
 // From the last line at the top to the last page: 23 lines ending with it,

@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "ui/list_window.h"
+#include "ui/palette.h"
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
@@ -24,9 +25,7 @@ int16_t flags_changed = 0;
 
 namespace {
 
-constexpr int STATUS_ATTR = 0x70;  // black on light grey
 constexpr uint16_t HIDDEN_CURSOR_LINE = 0x20;
-constexpr int FULL_PATH_BYTES = 81;  // 80 characters and the NUL
 
 // The name field runs from column 39 of the status line to the screen's edge.
 constexpr int NAME_COLUMN = 39;
@@ -83,7 +82,7 @@ void take_screen() {
     saved_y = con_wherey();
     saved_attr = con_gettextattr();
     con_window(1, 1, SCREEN_COLS, SCREEN_ROWS);
-    con_textattr(STATUS_ATTR);
+    con_textattr(VIEWER_BAR_ATTR);
 }
 
 void show_file_name(const char* path) {

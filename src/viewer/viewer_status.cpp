@@ -1,12 +1,12 @@
 // The viewer's status line numbers and the key line's flag fields, written
 // through the console (coordinates counted from 1).
 #include "platform/console.h"
+#include "ui/palette.h"
 #include "viewer/text_model.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr int STATUS_ATTR = 0x70;  // black on light grey
 constexpr int STATUS_ROW = 1;
 constexpr int KEY_ROW = 25;
 
@@ -21,7 +21,7 @@ const char* tab_field() {
 }  // namespace
 
 void update_viewer_status() {
-    con_textattr(STATUS_ATTR);
+    con_textattr(VIEWER_BAR_ATTR);
     con_gotoxy(10, STATUS_ROW);
     con_cprintf("%-7lu", static_cast<unsigned long>(line_number));
     con_gotoxy(25, STATUS_ROW);

@@ -33,9 +33,6 @@ constexpr unsigned kEntryFields =
 
 std::atomic<uint64_t> reads{0};  // worker threads read too
 
-int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
-int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
-
 using CacheKey = ListingKey;
 using CacheKeyHash = ListingKeyHash;
 

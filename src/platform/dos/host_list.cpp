@@ -72,7 +72,7 @@ void note_left_out(HostList& list) {
 bool still_as_scanned(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time,
                       std::string& host_path) {
     struct stat st {};
-    if (host_path_of(path, file_id, host_path, &st)) return false;
+    if (plat::host_path_of(path, file_id, host_path, &st)) return false;
     const PackedStamp stamp = pack_mtime(st.st_mtime);
     return st.st_size == size && stamp.date == date && stamp.time == time;
 }

@@ -36,7 +36,7 @@ struct Cache {
 };
 
 // Never destroyed, as the listings are: the exit need not close each one.
-Cache& cache() {
+Cache& kept_cache() {
     static auto* instance = new Cache;
     return *instance;
 }
@@ -48,7 +48,7 @@ std::string key_of(const Drive& drive, std::span<const std::string> parts) {
 }
 
 KeptDirPtr find(const std::string& key) {
-    Cache& c = cache();
+    Cache& c = kept_cache();
     auto found = c.slots.find(key);
     if (found == c.slots.end()) return nullptr;
     c.order.splice(c.order.begin(), c.order, found->second.position);
@@ -56,7 +56,7 @@ KeptDirPtr find(const std::string& key) {
 }
 
 void forget(const std::string& key) {
-    Cache& c = cache();
+    Cache& c = kept_cache();
     auto found = c.slots.find(key);
     if (found == c.slots.end()) return;
     c.order.erase(found->second.position);
@@ -64,15 +64,12 @@ void forget(const std::string& key) {
 }
 
 void remember(const std::string& key, KeptDirPtr kept) {
-    Cache& c = cache();
+    Cache& c = kept_cache();
     forget(key);
     c.order.push_front(key);
     c.slots.emplace(key, Cache::Slot{std::move(kept), c.order.begin()});
     while (c.slots.size() > max_kept()) forget(c.order.back());
 }
-
-int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
-int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
 
 // Where the parent is not watched: it still has the times its child was
 // found with, and where those times cannot be trusted, still has the child
@@ -159,8 +156,8 @@ void reserve_descriptor_table() {
 }
 
 void forget_kept_directories() {
-    cache().slots.clear();
-    cache().order.clear();
+    kept_cache().slots.clear();
+    kept_cache().order.clear();
     forget_watches();
 }
 

@@ -9,7 +9,7 @@ namespace plat {
 
 namespace {
 
-constexpr char ESC = '\033';
+constexpr char ESC_BYTE = '\033';
 
 bool is_parameter(char c) { return c >= 0x30 && c <= 0x3F; }
 bool is_intermediate(char c) { return c >= 0x20 && c <= 0x2F; }
@@ -150,7 +150,7 @@ EscapeParse parse_ss3(std::string_view bytes, bool more_may_come) {
 }  // namespace
 
 EscapeParse parse_escape_sequence(std::string_view bytes, bool more_may_come) {
-    if (bytes.empty() || bytes[0] != ESC) return {};
+    if (bytes.empty() || bytes[0] != ESC_BYTE) return {};
     if (bytes.size() == 1) return more_may_come ? EscapeParse{} : key(1, 0x011B);
     if (bytes[1] == '[') return parse_csi(bytes, more_may_come);
     if (bytes[1] == 'O') return parse_ss3(bytes, more_may_come);

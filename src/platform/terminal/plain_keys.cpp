@@ -22,7 +22,7 @@ namespace {
 
 constexpr int sequence_wait_ms = 25;  // the rest of an escape sequence comes at once
 
-std::string& pending() {  // bytes read but not yet decoded
+std::string& pending_bytes() {  // bytes read but not yet decoded
     static std::string bytes;
     return bytes;
 }
@@ -65,7 +65,7 @@ bool read_more(int fd, int timeout_ms) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
-        pending().append(buffer, static_cast<size_t>(got));
+        pending_bytes().append(buffer, static_cast<size_t>(got));
         return true;
     }
 }
@@ -74,7 +74,7 @@ bool read_more(int fd, int timeout_ms) {
 // of an escape sequence or a UTF-8 character; nullopt when the bytes are no
 // key (they are dropped).
 std::optional<uint16_t> take_key(int fd) {
-    std::string& bytes = pending();
+    std::string& bytes = pending_bytes();
     if (bytes[0] == '\033') {
         EscapeParse parse = parse_escape_sequence(bytes, true);
         while (!parse.complete) {
@@ -107,7 +107,7 @@ bool tty_read_key_raw(int timeout_ms, uint16_t* key_word) {
     RawModeForRead raw(fd);
     const long deadline = now_ms() + std::max(timeout_ms, 0);
     for (;;) {
-        if (pending().empty()) {
+        if (pending_bytes().empty()) {
             const int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max(0L, deadline - now_ms()));
             if (!read_more(fd, wait)) return false;
         }
