@@ -117,6 +117,8 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
         const char* what;
     };
     const std::string same = bytes(kLong);
+    std::string both = bytes(kLong, 110000);  // blocks of one step apart, each as one other file
+    both[200000] = '#';
     const Case cases[] = {
         {{"", "", ""}, 0, "AAA", "empty files"},
         {{bytes(5000), bytes(5000, 4999), bytes(5000)}, 5000, "ABA", "one block, the last byte"},
@@ -125,6 +127,8 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
         {{same, bytes(kLong, kLong - 1), bytes(kLong, kLong - 1, '$'), same}, kLong, "ABCA", "split in the last block"},
         {{same, bytes(kLong, 200000), bytes(kLong, 200000), bytes(kLong, 270000)}, kLong, "ABBC",
          "a class splits again later"},
+        {{same, bytes(kLong, 110000), bytes(kLong, 200000), both}, kLong, "ABCD",
+         "differences in two blocks tell apart files alike in each"},
         {{same, same + "x", same + "x", same + "y"}, kLong, "ABBC", "grown since the scan: read as they are now"},
         {{same, same.substr(0, 1000), same}, kLong, "ABA", "shrunk since the scan"},
         {{same, "missing", same}, kLong, "A?A", "a file that cannot be opened is not known"},
