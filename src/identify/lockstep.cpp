@@ -21,9 +21,10 @@ constexpr int64_t kLargeFile = 8 * 1024 * 1024;
 // step before: the threads that share a step wait for each other once a
 // step, and a class that splits early is read little past the difference.
 constexpr unsigned kMostBlocksAStep = 64;
-// Steps that read fewer bytes than this are read by the run's own thread:
-// handing them to others would cost more than reading them.
-constexpr uint64_t kSharedStepsFrom = 256 * 1024;
+// Blocks of a step that read fewer bytes than this for all the files are
+// read by the run's own thread: handing them to others would cost more
+// than reading them.
+constexpr uint64_t kSharedBlocksFrom = 256 * 1024;
 
 unsigned block_for(size_t files, int64_t size) {
     const uint64_t budget = size >= kLargeFile ? kLargeFilesBuffers : kSmallFilesBuffers;
@@ -137,7 +138,7 @@ private:
             firsts_[i] = members_[i].reading ? first_of(members_[i].group) : members_.size();
             if (members_[i].reading) reading_.push_back(i);
         }
-        if (uint64_t{count_} * reading_.size() >= kSharedStepsFrom) {
+        if (uint64_t{block_} * reading_.size() >= kSharedBlocksFrom) {
             dos_share_work(blocks_, &Lockstep::block_made, this);
         } else {
             for (unsigned b = 0; b < blocks_; ++b) read_blocks_at(b);
