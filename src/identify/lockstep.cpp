@@ -17,6 +17,14 @@ constexpr unsigned kLargestBlock = 256 * 1024;  // larger ones fall out of the c
 constexpr uint64_t kSmallFilesBuffers = 128 * 1024;
 constexpr uint64_t kLargeFilesBuffers = 4 * 1024 * 1024;
 constexpr int64_t kLargeFile = 8 * 1024 * 1024;
+// A step reads up to this many blocks of each file, twice as many as the
+// step before: the threads that share a step wait for each other once a
+// step, and a class that splits early is read little past the difference.
+constexpr unsigned kMostBlocksAStep = 64;
+// Blocks of a step that read fewer bytes than this for all the files are
+// read by the run's own thread: handing them to others would cost more
+// than reading them.
+constexpr uint64_t kSharedBlocksFrom = 256 * 1024;
 
 unsigned block_for(size_t files, int64_t size) {
     const uint64_t budget = size >= kLargeFile ? kLargeFilesBuffers : kSmallFilesBuffers;
@@ -27,9 +35,8 @@ unsigned block_for(size_t files, int64_t size) {
     return static_cast<unsigned>(std::min<uint64_t>(block, whole));
 }
 
-
-// Each thread keeps the largest block its runs needed, for the next run:
-// taking one from the system for each run would cost more than reading.
+// Each thread keeps the largest buffer its blocks needed, for the next
+// ones: taking one from the system for each would cost more than reading.
 class Buffers {
 public:
     ~Buffers() { dos_free(block_, bytes_); }
@@ -48,47 +55,45 @@ private:
 };
 thread_local Buffers buffers;
 
+// As many bytes as the file has from `offset`, up to the count; -1 when a
+// read failed.
+int read_block(int handle, uint8_t* bytes, unsigned count, int64_t offset) {
+    unsigned got = 0;
+    while (got < count) {
+        const int n = dos_read_at(handle, bytes + got, count - got, offset + got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<unsigned>(n);
+    }
+    return static_cast<int>(got);
+}
+
 struct Member {
     LockstepFile* file = nullptr;
-    uint8_t* buffer = nullptr;
     int32_t group = 0;     // the class so far
     bool reading = false;  // some other file has had the same bytes so far
     bool failed = false;   // not opened, a read failed, or stopped: not known
-    bool same = false;     // this block as its class's first's (set by the thread that compared)
     int64_t credited = 0;
+    int got = 0;  // of the step's bytes, or -1
 };
-
-constexpr size_t kNone = SIZE_MAX;
-
-bool same_bytes(const DosRead& a, const DosRead& b) {
-    return a.got >= 0 && a.got == b.got && std::memcmp(a.buffer, b.buffer, static_cast<size_t>(a.got)) == 0;
-}
 
 class Lockstep {
 public:
     Lockstep(std::span<LockstepFile> files, int64_t size, const LockstepProgress& progress)
-        : size_(size),
-          progress_(progress),
-          block_(block_for(files.size(), size)),
-          read_(files.size()),
-          compared_(files.size()) {
+        : size_(size), progress_(progress), block_(block_for(files.size(), size)) {
         members_.resize(files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             members_[i].file = &files[i];
             members_[i].reading = files[i].handle >= 0;
             members_[i].failed = files[i].handle < 0;
         }
-        reads_.resize(files.size());
+        const size_t cells = members_.size() * kMostBlocksAStep;
+        gots_.resize(cells);
+        likes_.resize(cells);
         firsts_.resize(files.size());
-        slot_.resize(files.size());
     }
 
     void run() {
-        uint8_t* block = buffers.take(size_t{block_} * members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (block != nullptr) members_[i].buffer = block + size_t{block_} * i;
-            else stop_reading(members_[i], true);  // no memory: the grouping compares them
-        }
         settle();
         while (std::any_of(members_.begin(), members_.end(), [](const Member& m) { return m.reading; })) {
             if (progress_.stop != nullptr && progress_.stop->load(std::memory_order_relaxed)) {
@@ -106,88 +111,127 @@ public:
     }
 
 private:
-    // Reads the next block of every file still read, then splits the classes.
+    // Reads the next blocks of every file still read, then splits the classes.
     void step() {
         const uint64_t left = offset_ < size_ ? static_cast<uint64_t>(size_ - offset_) + 1 : block_;
-        const auto count = static_cast<unsigned>(std::min<uint64_t>(block_, left));
-        read_block(count);
+        count_ = static_cast<unsigned>(std::min<uint64_t>(uint64_t{block_} * blocks_a_step_, left));
+        blocks_ = (count_ + block_ - 1) / block_;
+        blocks_a_step_ = std::min(blocks_a_step_ * 2, kMostBlocksAStep);
+        read_step();
         for (size_t i = 0; i < members_.size(); ++i) {
             if (members_[i].reading && firsts_[i] == i) split_class(i);
         }
         // Files of one class read as many bytes: fewer than asked, and the
         // class is told whole.
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (members_[i].reading && reads_[i].got < static_cast<int>(count)) stop_reading(members_[i], false);
+        for (Member& m : members_) {
+            if (m.reading && m.got < static_cast<int>(count_)) stop_reading(m, false);
         }
-        offset_ += count;
+        offset_ += count_;
         settle();
     }
 
-    // Every file still read, the first of each class first; each is
-    // compared with its class's first by whichever thread reads the later
-    // of the two.
-    void read_block(unsigned count) {
-        batch_.clear();
-        batch_reads_.clear();
+    // The step's blocks, each read and compared by one thread: those of
+    // a large step by whichever threads are free.
+    void read_step() {
+        reading_.clear();
         for (size_t i = 0; i < members_.size(); ++i) {
-            firsts_[i] = members_[i].reading ? first_of(members_[i].group) : kNone;
-            if (firsts_[i] == i) batch_.push_back(i);
+            firsts_[i] = members_[i].reading ? first_of(members_[i].group) : members_.size();
+            if (members_[i].reading) reading_.push_back(i);
         }
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (firsts_[i] != kNone && firsts_[i] != i) batch_.push_back(i);
+        if (uint64_t{block_} * reading_.size() >= kSharedBlocksFrom) {
+            dos_share_work(blocks_, &Lockstep::block_made, this);
+        } else {
+            for (unsigned b = 0; b < blocks_; ++b) read_blocks_at(b);
         }
-        for (size_t k = 0; k < batch_.size(); ++k) {
-            const size_t i = batch_[k];
-            slot_[i] = k;
-            read_[i] = false;
-            compared_[i] = false;
-            members_[i].same = false;
-            batch_reads_.push_back(DosRead{members_[i].file->handle, members_[i].buffer, count, -1});
-        }
-        dos_read_several(batch_reads_.data(), batch_reads_.size(), &Lockstep::read_made, this);
-        for (size_t k = 0; k < batch_.size(); ++k) {
-            const size_t i = batch_[k];
-            reads_[i] = batch_reads_[k];
-            if (reads_[i].got > 0) credit_up_to(members_[i], reading_work(std::min(offset_ + reads_[i].got, size_)));
+        for (size_t i : reading_) {
+            Member& m = members_[i];
+            m.got = step_got(i);
+            if (m.got > 0) credit_up_to(m, reading_work(std::min(offset_ + m.got, size_)));
         }
     }
 
-    static void read_made(void* context, size_t k) {
-        auto* self = static_cast<Lockstep*>(context);
-        const size_t i = self->batch_[k];
-        const size_t first = self->firsts_[i];
-        self->read_[i] = true;
-        if (first != i) {
-            if (self->read_[first]) self->compare_with_first(i);
-            return;
-        }
-        for (size_t j = 0; j < self->members_.size(); ++j) {
-            if (j != i && self->firsts_[j] == i && self->read_[j]) self->compare_with_first(j);
+    static void block_made(void* context, size_t b) { static_cast<Lockstep*>(context)->read_blocks_at(b); }
+
+    unsigned length_of(size_t b) const { return std::min(block_, count_ - static_cast<unsigned>(b) * block_); }
+    size_t cell(size_t b, size_t i) const { return b * members_.size() + i; }
+
+    // The b-th block of the step of every file read, each compared as soon
+    // as read (while in the caches) with the earlier ones of its class: its
+    // "like" is the first of them with the same bytes there, or itself.
+    void read_blocks_at(size_t b) {
+        const unsigned length = length_of(b);
+        const int64_t at = offset_ + static_cast<int64_t>(b) * block_;
+        uint8_t* buffer = buffers.take(size_t{block_} * members_.size());
+        std::vector<const uint8_t*>& kept = kept_bytes();
+        kept.assign(members_.size(), nullptr);  // the bytes of each like of itself
+        size_t used = 0;
+        for (size_t i : reading_) {
+            likes_[cell(b, i)] = i;
+            int& got = gots_[cell(b, i)];
+            got = -1;  // no memory: the grouping compares them
+            if (buffer == nullptr) continue;
+            uint8_t* bytes = buffer + used * block_;
+            if ((got = read_block(members_[i].file->handle, bytes, length, at)) < 0) continue;
+            for (size_t j : reading_) {
+                if (j == i) break;
+                if (kept[j] != nullptr && members_[j].group == members_[i].group && gots_[cell(b, j)] == got &&
+                    std::memcmp(kept[j], bytes, static_cast<size_t>(got)) == 0) {
+                    likes_[cell(b, i)] = j;
+                    break;
+                }
+            }
+            if (likes_[cell(b, i)] == i) {
+                kept[i] = bytes;
+                ++used;
+            }
         }
     }
 
-    void compare_with_first(size_t i) {
-        if (compared_[i].exchange(true)) return;  // the other thread did
-        members_[i].same = same_bytes(batch_reads_[slot_[i]], batch_reads_[slot_[firsts_[i]]]);
+    static std::vector<const uint8_t*>& kept_bytes() {
+        thread_local std::vector<const uint8_t*> kept;
+        return kept;
     }
 
-    // The class whose first is `first`, after a block: those that read as
+    // The step's bytes of a file: its blocks up to the first short one,
+    // or -1 when a read up to there failed.
+    int step_got(size_t i) const {
+        int got = 0;
+        for (size_t b = 0; b < blocks_; ++b) {
+            const int block_got = gots_[cell(b, i)];
+            if (block_got < 0) return -1;
+            got += block_got;
+            if (block_got < static_cast<int>(length_of(b))) break;
+        }
+        return got;
+    }
+
+    // The same bytes in this step, and the same end if either ended.
+    bool same_in_step(size_t a, size_t b) const {
+        for (size_t k = 0; k < blocks_; ++k) {
+            if (likes_[cell(k, a)] != likes_[cell(k, b)]) return false;
+            if (gots_[cell(k, a)] < static_cast<int>(length_of(k))) break;  // both ended there
+        }
+        return true;
+    }
+
+    // The class whose first is `first`, after a step: those that read as
     // the first did stay, the others make new classes among themselves.
     void split_class(size_t first) {
         const int32_t group = members_[first].group;
-        if (reads_[first].got < 0) stop_reading(members_[first], true);
+        if (members_[first].got < 0) stop_reading(members_[first], true);
         std::vector<size_t> rest;
         for (size_t i = first + 1; i < members_.size(); ++i) {
             Member& m = members_[i];
-            if (!m.reading || m.group != group || m.same) continue;
-            if (reads_[i].got < 0) stop_reading(m, true);
+            if (!m.reading || m.group != group) continue;
+            if (members_[first].got >= 0 && m.got >= 0 && same_in_step(i, first)) continue;
+            if (m.got < 0) stop_reading(m, true);
             else rest.push_back(i);
         }
         while (!rest.empty()) {
             const int32_t fresh = next_group_++;
             std::vector<size_t> others;
             for (size_t i : rest) {
-                if (i == rest.front() || same_bytes(reads_[i], reads_[rest.front()])) members_[i].group = fresh;
+                if (i == rest.front() || same_in_step(i, rest.front())) members_[i].group = fresh;
                 else others.push_back(i);
             }
             rest.swap(others);
@@ -225,18 +269,19 @@ private:
     int64_t size_;
     LockstepProgress progress_;
     unsigned block_;
+    unsigned blocks_a_step_ = 1;
     int64_t offset_ = 0;
     int32_t next_group_ = 1;
     std::vector<Member> members_;
-    std::vector<DosRead> reads_;
-    // Of the block being read: each file's class's first, its read, and
-    // whether it was read and compared.
+    // Of the step being read: its bytes and blocks, the files read, each
+    // one's class's first, and by block and file the bytes read and the
+    // file's like.
+    unsigned count_ = 0;
+    unsigned blocks_ = 0;
+    std::vector<size_t> reading_;
     std::vector<size_t> firsts_;
-    std::vector<size_t> batch_;  // the files read, in the order of batch_reads_
-    std::vector<size_t> slot_;   // each file's place in batch_
-    std::vector<DosRead> batch_reads_;
-    std::vector<std::atomic<bool>> read_;
-    std::vector<std::atomic<bool>> compared_;
+    std::vector<int> gots_;
+    std::vector<size_t> likes_;
 };
 
 }  // namespace

@@ -29,6 +29,6 @@ struct LockstepProgress {
 // Splits the files (all of `size` bytes when found) into classes of equal
 // contents.  Each file is read from its start to its end, or until no
 // other file has had the same bytes; a file that grew or shrank since is
-// read as it is now.  Reads go through dos_read_several: within a batch's
-// `use`, idle helper threads share them.
+// read as it is now.  Large steps go through dos_share_work: within a
+// batch's `use`, idle helper threads read and compare some of the blocks.
 void split_by_contents(std::span<LockstepFile> files, int64_t size, const LockstepProgress& progress);

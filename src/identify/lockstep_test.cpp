@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int64_t kLong = 300000;  // several blocks for three files
+// Large enough for the blocks of a step to be shared by the helpers, and
+// for a step of several blocks after the first 8 MiB.
+constexpr int64_t kLarge = 8 * 1024 * 1024 + 4096;
 
 std::string bytes(size_t size, size_t differ_at = std::string::npos, char with = '#') {
     std::string text(size, 'a');
@@ -117,6 +120,11 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
         const char* what;
     };
     const std::string same = bytes(kLong);
+    std::string both = bytes(kLong, 110000);  // blocks of one step apart, each as one other file
+    both[200000] = '#';
+    const std::string large = bytes(kLarge);
+    std::string large_both = bytes(kLarge, 4200000);  // as `both`, in a step of blocks shared
+    large_both[7300000] = '#';
     const Case cases[] = {
         {{"", "", ""}, 0, "AAA", "empty files"},
         {{bytes(5000), bytes(5000, 4999), bytes(5000)}, 5000, "ABA", "one block, the last byte"},
@@ -125,8 +133,13 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
         {{same, bytes(kLong, kLong - 1), bytes(kLong, kLong - 1, '$'), same}, kLong, "ABCA", "split in the last block"},
         {{same, bytes(kLong, 200000), bytes(kLong, 200000), bytes(kLong, 270000)}, kLong, "ABBC",
          "a class splits again later"},
+        {{same, bytes(kLong, 110000), bytes(kLong, 200000), both}, kLong, "ABCD",
+         "differences in two blocks tell apart files alike in each"},
         {{same, same + "x", same + "x", same + "y"}, kLong, "ABBC", "grown since the scan: read as they are now"},
         {{same, same.substr(0, 1000), same}, kLong, "ABA", "shrunk since the scan"},
+        {{large, bytes(kLarge, 4200000), bytes(kLarge, 7300000), large_both, large.substr(0, 5000000),
+          large.substr(0, 5000000), large},
+         kLarge, "ABCDEEA", "large files, their steps shared: two blocks apart, and two shrunk alike"},
         {{same, "missing", same}, kLong, "A?A", "a file that cannot be opened is not known"},
         {{same, "missing"}, kLong, "A?", "alone among those opened"},
     };

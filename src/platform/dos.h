@@ -154,6 +154,9 @@ int dos_open_read(const char* path);
 int dos_open_read_id(const char* path, uint64_t file_id);
 // Bytes read (0 at the end of the file), or -1.
 int dos_read(int handle, void* buffer, unsigned count);
+// The same from `offset` on (0 there or past the end), the handle's
+// position left where it was: several threads may read one handle so.
+int dos_read_at(int handle, void* buffer, unsigned count, int64_t offset);
 // whence: 0 from the start, 1 from the current position, 2 from the end.
 // Returns the new position, or -1.
 int64_t dos_seek(int handle, int64_t offset, int whence);
@@ -177,7 +180,7 @@ uint64_t dos_drive_device(int drive);
 // they are closed when `use` returns, and a file that cannot be opened is
 // handed over as -1.  Items are worked on several at a time on threads of
 // the platform's own: `use` may run for different items at once, so it may
-// only read its handles (dos_read, dos_read_several, dos_seek,
+// only read its handles (dos_read, dos_read_at, dos_share_work, dos_seek,
 // dos_file_length, dos_file_identity) and change what belongs to its item.
 // dos_last_error is per thread.  Critical errors met on those threads run
 // the critical-error hook once, on the caller's thread, at the end.
@@ -205,23 +208,14 @@ struct DosFileBatch {
 };
 void dos_read_files(const DosFileBatch& batch);
 
-// One read of dos_read_several: up to `count` bytes into `buffer`, fewer
-// only where the file ends; `got` is set to the bytes read, or -1 when a
-// read failed.
-struct DosRead {
-    int handle;
-    void* buffer;
-    unsigned count;
-    int got;
-};
-// Makes the reads, each as dos_read would until its count or the end of
-// its file.  Called from a batch's `use`, the reads may be made side by side
-// by the batch's threads that have no item of their own left; elsewhere
-// they are made one after another.  `done` (may be nullptr) is called for
-// each read once it is made, on the thread that made it, and returns before
-// dos_read_several does: it may look only at that read and what belongs to
-// it.
-void dos_read_several(DosRead* reads, size_t count, void (*done)(void* context, size_t read), void* context);
+// Calls work(context, i) for each i below `count`, and returns once every
+// call has returned.  Called from a batch's `use`, the calls may be made
+// side by side by the batch's threads that have no item of their own left,
+// the caller's among them, each call whole on one thread (critical errors
+// wait for the batch's end, as its items' do); elsewhere they are made one
+// after another.  A call may look only at what belongs to its `i`, read
+// handles and use memory of its thread's own.
+void dos_share_work(size_t count, void (*work)(void* context, size_t i), void* context);
 
 // ---- Memory blocks ---------------------------------------------------------
 

@@ -44,9 +44,6 @@ constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
-// Fewer bytes than this are read at once by the thread that asks: handing
-// them to others would cost more than reading them.
-constexpr uint64_t kSpareReadsFrom = 256 * 1024;
 
 // One file, found in its directory's listing.
 struct BatchDirectory;
@@ -65,38 +62,21 @@ struct Chunk {
     std::vector<Found> files;
 };
 
-// A read of dos_read_several that a helper with no item may make.
-struct SpareRead {
-    DosRead* read = nullptr;
-    size_t index = 0;
-    void (*done)(void*, size_t) = nullptr;
+// A call of dos_share_work that a helper with no item may make.
+struct SpareWork {
+    void (*work)(void*, size_t) = nullptr;
     void* context = nullptr;
-    std::atomic<size_t>* left = nullptr;  // the reads of its call not made yet
+    size_t index = 0;
+    std::atomic<size_t>* left = nullptr;  // the calls of its share not made yet
 };
 
-// As many bytes as the file still has, up to the count.
-void make_read(DosRead& read) {
-    unsigned got = 0;
-    auto* bytes = static_cast<uint8_t*>(read.buffer);
-    while (got < read.count) {
-        const int n = dos_read(read.handle, bytes + got, read.count - got);
-        if (n < 0) {
-            read.got = -1;
-            return;
-        }
-        if (n == 0) break;
-        got += static_cast<unsigned>(n);
-    }
-    read.got = static_cast<int>(got);
-}
-
 // What a helper takes next.
-enum class Work { chunk, read, none };
+enum class Work { chunk, spare, none };
 
 // Chunks from the caller's thread to the helpers, the items sent back, and
-// the reads of dos_read_several that helpers without an item may make.
+// the calls of dos_share_work that helpers without an item may make.
 // Helpers stay until no chunk is left and none is being worked on, as one
-// being worked on may still ask for reads.
+// being worked on may still share work.
 class JobQueue {
 public:
     explicit JobQueue(const DosFileBatch& batch) : batch_(batch) {}
@@ -107,13 +87,13 @@ public:
         chunks_.push_back(std::move(chunk));
         ready_.notify_one();
     }
-    Work next(Chunk& chunk, SpareRead& read) {
+    Work next(Chunk& chunk, SpareWork& spare) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !reads_.empty() || !chunks_.empty() || (closed_ && busy_ == 0); });
-        if (!reads_.empty()) {
-            read = reads_.front();
-            reads_.pop_front();
-            return Work::read;
+        ready_.wait(lock, [&] { return !spares_.empty() || !chunks_.empty() || (closed_ && busy_ == 0); });
+        if (!spares_.empty()) {
+            spare = spares_.front();
+            spares_.pop_front();
+            return Work::spare;
         }
         if (chunks_.empty()) return Work::none;
         chunk = std::move(chunks_.front());
@@ -137,9 +117,26 @@ public:
         ++helpers_done_;
         room_.notify_all();
     }
-    void wait_for_helpers(size_t helpers) {
+    // Meanwhile the caller's thread makes shared calls too, its critical
+    // errors deferred as the helpers' are.
+    void wait_for_helpers(size_t helpers, std::atomic<bool>& critical) {
         std::unique_lock lock(mutex_);
-        while (!room_.wait_for(lock, kWaitingCall, [&] { return helpers_done_ == helpers; })) call_waiting(lock);
+        auto next_call = std::chrono::steady_clock::now() + kWaitingCall;
+        while (helpers_done_ != helpers) {
+            if (!spares_.empty()) {
+                const SpareWork spare = spares_.front();
+                spares_.pop_front();
+                lock.unlock();
+                make_here(spare, critical);
+                lock.lock();
+            } else {
+                room_.wait_until(lock, next_call, [&] { return helpers_done_ == helpers || !spares_.empty(); });
+            }
+            if (std::chrono::steady_clock::now() >= next_call) {
+                call_waiting(lock);
+                next_call = std::chrono::steady_clock::now() + kWaitingCall;
+            }
+        }
     }
     void send_back(size_t item) {
         std::lock_guard lock(mutex_);
@@ -150,30 +147,29 @@ public:
         return std::move(sent_back_);
     }
 
-    // The reads of one dos_read_several call, for whoever is free.
-    void offer(DosRead* reads, size_t count, void (*done)(void*, size_t), void* context,
-               std::atomic<size_t>* left) {
+    // The calls of one dos_share_work, for whoever is free.
+    void offer(size_t count, void (*work)(void*, size_t), void* context, std::atomic<size_t>* left) {
         std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count; ++i) reads_.push_back({reads, i, done, context, left});
+        for (size_t i = 0; i < count; ++i) spares_.push_back({work, context, i, left});
         ready_.notify_all();
-        read_done_.notify_all();  // callers waiting for their own reads may make these
+        spare_done_.notify_all();  // threads waiting for their own calls may make these
+        room_.notify_all();        // and so may the caller's
     }
-    // A read to make while the caller's reads are not all made; false
-    // once they are.
-    bool read_while_waiting(std::atomic<size_t>* left, SpareRead& read) {
+    // A call to make while those of `left` are not all made; false once
+    // they are.
+    bool work_while_waiting(std::atomic<size_t>* left, SpareWork& spare) {
         std::unique_lock lock(mutex_);
-        read_done_.wait(lock, [&] { return *left == 0 || !reads_.empty(); });
+        spare_done_.wait(lock, [&] { return *left == 0 || !spares_.empty(); });
         if (*left == 0) return false;
-        read = reads_.front();
-        reads_.pop_front();
+        spare = spares_.front();
+        spares_.pop_front();
         return true;
     }
-    void make(const SpareRead& spare) {
-        make_read(spare.read[spare.index]);
-        if (spare.done != nullptr) spare.done(spare.context, spare.index);
+    void make(const SpareWork& spare) {
+        spare.work(spare.context, spare.index);
         if (spare.left->fetch_sub(1) == 1) {
-            std::lock_guard lock(mutex_);  // the caller is waiting, or about to check
-            read_done_.notify_all();
+            std::lock_guard lock(mutex_);  // the sharer is waiting, or about to check
+            spare_done_.notify_all();
         }
     }
 
@@ -186,20 +182,28 @@ private:
         lock.lock();
     }
 
+    void make_here(const SpareWork& spare, std::atomic<bool>& critical) {
+        const int last_error = dos_last_error();
+        defer_critical_errors(&critical);
+        make(spare);
+        defer_critical_errors(nullptr);
+        set_last_error(last_error);
+    }
+
     const DosFileBatch& batch_;
     std::mutex mutex_;
-    std::condition_variable ready_;      // a chunk or a read to take, or the end
-    std::condition_variable room_;       // room in the queue, or a helper done
-    std::condition_variable read_done_;  // a call's last read made, or reads offered
+    std::condition_variable ready_;       // a chunk or a call to take, or the end
+    std::condition_variable room_;        // room in the queue, or a helper done
+    std::condition_variable spare_done_;  // a share's last call made, or calls offered
     std::deque<Chunk> chunks_;
-    std::deque<SpareRead> reads_;
+    std::deque<SpareWork> spares_;
     std::vector<size_t> sent_back_;
     size_t helpers_done_ = 0;
     size_t busy_ = 0;  // chunks being worked on
     bool closed_ = false;
 };
 
-// The batch a helper thread works for: its reads may go to the others.
+// The batch a helper thread works for: its shared work may go to the others.
 thread_local JobQueue* helping = nullptr;
 
 // A directory of the batch: the files come directory by directory, and a
@@ -451,10 +455,10 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
     defer_critical_errors(&critical);
     helping = &queue;
     Chunk chunk;
-    SpareRead read;
-    for (Work work; (work = queue.next(chunk, read)) != Work::none;) {
-        if (work == Work::read) {
-            queue.make(read);
+    SpareWork spare;
+    for (Work work; (work = queue.next(chunk, spare)) != Work::none;) {
+        if (work == Work::spare) {
+            queue.make(spare);
             continue;
         }
         work_on(batch, queue, chunk);
@@ -502,26 +506,21 @@ void dos_read_files(const DosFileBatch& batch) {
     }
     if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();
-    queue.wait_for_helpers(threads.size());
+    queue.wait_for_helpers(threads.size(), critical);
     threads.clear();  // joins them
     read_here(batch, queue.take_sent_back());
     if (critical) run_critical_hook();
 }
 
-void dos_read_several(DosRead* reads, size_t count, void (*done)(void* context, size_t read), void* context) {
+void dos_share_work(size_t count, void (*work)(void* context, size_t i), void* context) {
     using namespace plat;
-    uint64_t bytes = 0;
-    for (size_t i = 0; i < count; ++i) bytes += reads[i].count;
     JobQueue* queue = helping;
-    if (queue == nullptr || count < 2 || bytes < kSpareReadsFrom) {
-        for (size_t i = 0; i < count; ++i) {
-            make_read(reads[i]);
-            if (done != nullptr) done(context, i);
-        }
+    if (queue == nullptr || count < 2) {
+        for (size_t i = 0; i < count; ++i) work(context, i);
         return;
     }
     std::atomic<size_t> left{count};
-    queue->offer(reads, count, done, context, &left);
+    queue->offer(count, work, context, &left);
     // This thread makes what the others do not take first.
-    for (SpareRead read; queue->read_while_waiting(&left, read);) queue->make(read);
+    for (SpareWork spare; queue->work_while_waiting(&left, spare);) queue->make(spare);
 }

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -213,6 +216,54 @@ TEST_P(BatchTest, CriticalErrorsRunTheHookOnTheCallersThread) {
     EXPECT_GE(hook_calls.load(), 1);
     EXPECT_EQ(hook_thread, std::this_thread::get_id());
     ASSERT_EQ(mkdir(tree.root().c_str(), 0755), 0);  // for the tree's own clean-up
+}
+
+// Work an item's `use` shares: each call made once, by whichever of the
+// batch's threads is free, the caller's among them; a critical error met
+// in a call runs the hook on the caller's thread, and with helpers only
+// once the sharing is over.
+struct Sharing {
+    std::array<std::atomic<int>, 64> made{};
+    std::atomic<bool> under_way{false};
+    std::atomic<int> hooks_under_way{0};
+};
+Sharing* sharing = nullptr;
+
+TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
+    Sharing shared;
+    sharing = &shared;
+    hook_calls = 0;
+    dos_set_critical_error_hook([] {
+        note_hook();
+        if (sharing->under_way) ++sharing->hooks_under_way;
+    });
+    DosFileBatch batch{};
+    batch.count = 1;
+    batch.files = 1;
+    batch.path_of = [](void*, size_t, int, char* path, uint64_t* file_id) {
+        std::strcpy(path, "C:\\ALPHA.TXT");
+        FindRecord found{};
+        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : 0;
+        return true;
+    };
+    batch.use = [](void*, size_t, const int*) {
+        sharing->under_way = true;
+        dos_share_work(sharing->made.size(), [](void*, size_t i) {
+            ++sharing->made[i];
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for the others to take some
+            plat::report(plat::critical_fault(DOSERR_NOT_READY));
+        }, nullptr);
+        sharing->under_way = false;
+    };
+    dos_read_files(batch);
+    for (size_t i = 0; i < shared.made.size(); ++i) EXPECT_EQ(shared.made[i].load(), 1) << "call " << i;
+    EXPECT_GE(hook_calls.load(), 1);
+    EXPECT_EQ(hook_thread, std::this_thread::get_id());
+    if (std::get<0>(GetParam()) > 0) {
+        EXPECT_EQ(shared.hooks_under_way.load(), 0);
+    }
+    dos_set_critical_error_hook(nullptr);
+    sharing = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, BatchTest,

@@ -118,6 +118,16 @@ int dos_read(int handle, void* buffer, unsigned count) {
     }
 }
 
+int dos_read_at(int handle, void* buffer, unsigned count, int64_t offset) {
+    const size_t wanted = std::min<size_t>(count, INT_MAX);
+    for (;;) {
+        const ssize_t got = pread(handle, buffer, wanted, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<int>(got);
+        if (errno == EINTR) continue;
+        return plat::report(plat::handle_failure(errno, plat::Intent::read));
+    }
+}
+
 int64_t dos_seek(int handle, int64_t offset, int whence) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (whence < 0 || whence > 2) return plat::report(plat::fault(DOSERR_GENERAL));
