@@ -79,7 +79,10 @@ TEST_F(Install, AsADebianPackage) {
     ASSERT_EQ(fields.exit_code, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: koz\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: 2.61"), std::string::npos) << fields.out;
-    EXPECT_NE(fields.out.find("libncursesw6"), std::string::npos) << "its terminal library: " << fields.out;
+    EXPECT_NE(fields.out.find("libc6"), std::string::npos) << "the C library: " << fields.out;
+    // The terminal library, unless the build linked it in.
+    EXPECT_EQ(fields.out.find("libncursesw6") != std::string::npos, KOZ_CURSES_LINKED_IN == 0)
+        << "its terminal library: " << fields.out;
 
     const fs::path root = scratch_ / "root";
     const ProcessResult unpack = run_process({"dpkg-deb", "-x", deb.string(), root.string()});

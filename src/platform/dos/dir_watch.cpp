@@ -17,15 +17,19 @@ namespace {
 constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                              IN_MOVE_SELF | IN_ONLYDIR;
 
+// Each change takes the next number of one sequence, so a count once read
+// never comes back, not for a later directory given the same watch number
+// either: a watch is forgotten as its last user lets go of it (a walk
+// watches thousands of directories, a few hundred at a time).
 struct Watches {
     UniqueFd inotify;
     bool tried = false;
-    uint64_t lost = 0;  // queue overflows: any watch may have missed a change
+    uint64_t last_change = 0;
     struct Watch {
         uint64_t changes = 0;
         int users = 0;
     };
-    std::unordered_map<int, Watch> by_wd;
+    std::unordered_map<int, Watch> by_wd;  // the watches in use
 };
 
 // Never destroyed: kept directories let go of their watches as the
@@ -53,7 +57,10 @@ int watch_directory(int dir_fd) {
     const std::string path = "/proc/self/fd/" + std::to_string(dir_fd);
     const int wd = inotify_add_watch(fd, path.c_str(), kEvents);
     if (wd < 0) return -1;
-    ++watches().by_wd[wd].users;
+    Watches& w = watches();
+    auto [watch, added] = w.by_wd.try_emplace(wd);
+    if (added) watch->second.changes = ++w.last_change;
+    ++watch->second.users;
     return wd;
 }
 
@@ -62,9 +69,7 @@ void unwatch_directory(int watch) {
     auto found = w.by_wd.find(watch);
     if (found == w.by_wd.end() || --found->second.users > 0) return;
     inotify_rm_watch(w.inotify.get(), watch);
-    // The count stays: a kept path recorded against this watch must never
-    // match a later directory that is given the same number.
-    ++found->second.changes;
+    w.by_wd.erase(found);
 }
 
 void take_watch_events() {
@@ -77,8 +82,11 @@ void take_watch_events() {
         if (got <= 0) return;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->mask & IN_Q_OVERFLOW) ++w.lost;
-            else ++w.by_wd[event->wd].changes;
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (auto& [wd, watch] : w.by_wd) watch.changes = ++w.last_change;  // any may have missed one
+            } else if (auto found = w.by_wd.find(event->wd); found != w.by_wd.end()) {
+                found->second.changes = ++w.last_change;
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -87,7 +95,7 @@ void take_watch_events() {
 uint64_t watch_changes(int watch) {
     Watches& w = watches();
     auto found = w.by_wd.find(watch);
-    return w.lost + (found == w.by_wd.end() ? 0 : found->second.changes);
+    return found == w.by_wd.end() ? 0 : found->second.changes;
 }
 
 // The instance itself stays: closing one waits for the kernel to tear it
@@ -96,9 +104,8 @@ uint64_t watch_changes(int watch) {
 void forget_watches() {
     Watches& w = watches();
     for (const auto& [wd, watch] : w.by_wd) inotify_rm_watch(w.inotify.get(), wd);
-    take_watch_events();  // what was queued, and the removals' own events
-    w.lost = 0;
     w.by_wd.clear();
+    take_watch_events();  // what was queued, and the removals' own events
 }
 
 }  // namespace plat

@@ -18,7 +18,9 @@ void unwatch_directory(int watch);
 // Reads the events that have come: one system call when there are none.
 void take_watch_events();
 // A count that grows with every change to the watched directory's entries
-// (or when events were lost), as of the last take_watch_events.
+// (or when events were lost), as of the last take_watch_events; never the
+// same for two watches, nor for one released and made again.  0 for a
+// watch not in use.
 uint64_t watch_changes(int watch);
 void forget_watches();
 

@@ -37,7 +37,10 @@ namespace plat {
 namespace {
 
 constexpr size_t kChunk = 64;
-constexpr size_t kMostChunks = 64;
+// Chunks waiting for the helpers: a thousand files keep four of them busy,
+// and each file waiting holds its own record and its directory's (at 64
+// chunks a scan of 50,000 files peaked 400 KB higher, and ran no faster).
+constexpr size_t kMostChunks = 16;
 // Directories looked up in one batch: those opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;

@@ -1,6 +1,5 @@
 #include "platform/pc/tone_frequency.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace plat {
@@ -11,7 +10,8 @@ unsigned tone_frequency(uint16_t divisor) {
     const unsigned highest = pit_clock_hz / d;
     const unsigned lowest = pit_clock_hz / (d + 1) + 1;
     const double exact = static_cast<double>(pit_clock_hz) / d;
-    if (lowest > highest) return static_cast<unsigned>(std::lround(exact));
+    // The nearest whole frequency, halves up; in integers, so that koz needs no libm.
+    if (lowest > highest) return (2 * pit_clock_hz + d) / (2 * d);
     for (unsigned step = 1'000'000; step >= 1; step /= 10) {
         const unsigned first = (lowest + step - 1) / step * step;
         if (first > highest) continue;

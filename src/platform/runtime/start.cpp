@@ -1,7 +1,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,9 +82,6 @@ void reset_screen_services() {
 }  // namespace plat
 
 int platform_start(int argc, char** argv) {
-    // Only the character type: printf's decimal point must stay a '.'.
-    std::setlocale(LC_CTYPE, "");
-
     plat::keep_standard_streams_open();
     plat::PlatformOptions options = plat::take_platform_options(argc, argv);
     if (!options.error.empty()) plat::refuse(options.error);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -97,6 +98,10 @@ bool tty_open() {
     if (tty().open) return true;
     const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
+    // The screen's characters are the locale's; a run without a terminal
+    // writes bytes and needs none (loading one touched 150 KB).  Only the
+    // character type: printf's decimal point must stay a '.'.
+    std::setlocale(LC_CTYPE, "");
     if (tty_attach(fd)) return true;
     close(fd);
     return false;
