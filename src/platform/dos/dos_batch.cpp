@@ -220,6 +220,15 @@ struct BatchDirectory {
     Volume volume;
 };
 
+// One directory on the way from a drive's root, found in its parent's
+// cached listing (which the level above keeps).
+struct WayLevel {
+    std::string part;            // its DOS name
+    ListingKey key;
+    std::string_view host_name;  // in the parent's listing
+    ListingPtr listing;          // its own
+};
+
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
@@ -232,6 +241,10 @@ struct Directories {
     // The directory of the last file: files come directory by directory.
     std::string last_prefix;
     std::shared_ptr<BatchDirectory> last;
+    // The directories on the way to the last one looked up: the next one
+    // is most often beside it or below it.
+    const Drive* way_drive = nullptr;
+    std::vector<WayLevel> way;
 };
 
 // Which directory a drive's root is, asked once a batch; false where its
@@ -253,36 +266,47 @@ bool root_key(const Drive& drive, Directories& directories, ListingKey& key) {
 // The host path of a directory through the cached listings of those on the
 // way, without a system call, from the deepest of them held open: a listing
 // out of date only leads to a name that is not there or to another file,
-// which the inode check after the open tells.  False where a listing is not
-// cached.
+// which the inode check after the open tells.  The directories it shares
+// with the last one looked up are not looked up again.  False where a
+// listing is not cached.
 bool host_path_of(const Drive& drive, std::span<const std::string> parts, Directories& directories,
                   BatchDirectory& found) {
     ListingKey key;
     if (!root_key(drive, directories, key)) return false;
-    ListingPtr listing = cached_listing(key);
-    DirHandle base;
-    std::string host_path;
-    for (const std::string& part : parts) {
-        const HostEntry* entry = listing ? listing->find(part) : nullptr;
+    std::vector<WayLevel>& way = directories.way;
+    if (directories.way_drive != &drive) way.clear();
+    directories.way_drive = &drive;
+    size_t same = 0;
+    while (same < way.size() && same < parts.size() && way[same].part == parts[same]) ++same;
+    way.resize(same);
+    ListingPtr listing = way.empty() ? cached_listing(key) : way.back().listing;
+    for (size_t depth = same; depth < parts.size(); ++depth) {
+        const HostEntry* entry = listing ? listing->find(parts[depth]) : nullptr;
         if (entry == nullptr || !entry->is_directory()) return false;
         key.inode = entry->inode;
-        if (auto held = directories.held.find(key); held != directories.held.end()) {
-            base = held->second;
-            host_path.clear();
-        } else {
-            host_path.append(listing->host_name(*entry)).push_back('/');
-        }
-        listing = cached_listing(key);
+        ListingPtr below = cached_listing(key);
+        if (!below) return false;  // looked for again next time
+        way.push_back({parts[depth], key, listing->host_name(*entry), below});
+        listing = std::move(below);
     }
     if (!listing) return false;
+    size_t from = way.size();  // below the deepest directory held
+    DirHandle base;
+    while (from > 0 && !base) {
+        auto held = directories.held.find(way[from - 1].key);
+        if (held != directories.held.end()) base = held->second;
+        else --from;
+    }
     if (!base) {
         const KeptDirPtr root = kept_root(drive);
         if (!root) return false;
         base = root->dir;
     }
+    std::string host_path;
+    for (size_t depth = from; depth < way.size(); ++depth) host_path.append(way[depth].host_name).push_back('/');
     found.base = std::move(base);
     found.host_path = std::move(host_path);
-    found.key = key;
+    if (!way.empty()) found.key = way.back().key;
     found.listing = std::move(listing);
     return true;
 }
