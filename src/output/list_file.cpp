@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
@@ -40,16 +41,29 @@ Stamp unpack_stamp(uint16_t date, uint16_t time) {
                  time >> 11,         (time >> 5) & 0x3F, (time & 0x1F) * 2};
 }
 
-// The paths of the directories met lately: a list names the same few
-// directories again and again, and a path is put together level by level.
+// The paths of the directories met lately: a list names the same
+// directories again and again, in no order by directory when it goes by
+// name, and a path is its parent's with one name more.
 class DirPaths {
 public:
     const char* of(int32_t dir) {
-        Slot& slot = slots_[static_cast<uint32_t>(dir) % slots_.size()];
-        if (slot.dir != dir) {
-            slot.dir = dir;
+        if (dir == 0) return "";
+        if (Slot& slot = slot_of(dir); slot.dir == dir) return slot.path;
+        const DirEntry* entry = dir_at(dir);
+        char path[dir_path_bytes];
+        size_t length = copy_of(entry->parent, path);
+        const size_t name_length = std::strlen(entry->name);
+        Slot& slot = slot_of(dir);  // the parent's may have taken it
+        slot.dir = dir;
+        if (length + name_length + 2 > sizeof slot.path) {
             dir_path(slot.path, dir);
+            return slot.path;
         }
+        std::memcpy(slot.path, path, length);
+        std::memcpy(slot.path + length, entry->name, name_length);
+        length += name_length;
+        slot.path[length++] = '\\';
+        slot.path[length] = '\0';
         return slot.path;
     }
 
@@ -58,7 +72,16 @@ private:
         int32_t dir = -1;
         char path[dir_path_bytes];
     };
-    std::array<Slot, 256> slots_{};
+    Slot& slot_of(int32_t dir) {
+        return slots_[(static_cast<uint32_t>(dir) * 2654435761U >> 22) % slots_.size()];
+    }
+    size_t copy_of(int32_t dir, char* out) {
+        const char* path = of(dir);
+        const size_t length = std::strlen(path);
+        std::memcpy(out, path, length + 1);
+        return length;
+    }
+    std::array<Slot, 1024> slots_{};
 };
 
 // Lines are put together by hand: a list of many thousand entries spent
@@ -139,9 +162,9 @@ bool write_list_header(FILE* stream) {
 }
 
 bool write_list_entries(FILE* stream) {
-    DirPaths paths;
+    auto paths = std::make_unique<DirPaths>();  // too large for the stack
     for (int32_t k = 0; k < dup_count; ++k) {
-        if (!write_entry(stream, listed_file(k), paths)) return false;
+        if (!write_entry(stream, listed_file(k), *paths)) return false;
     }
     return true;
 }

@@ -97,6 +97,26 @@ TEST_F(ListFile, EntryLinesKeepTheirColumnsWhateverTheFieldsHold) {
     EXPECT_EQ(written_list(), expected);
 }
 
+// A list by name goes from directory to directory in no order, through
+// more directories than are kept at hand, parents and children mixed.
+TEST_F(ListFile, EachLineShowsItsOwnDirectoryWhateverCameBefore) {
+    std::vector<std::string> dirs;
+    for (int top = 0; top < 40; ++top) {
+        std::string path = "C:\\T" + std::to_string(top) + "\\";
+        dirs.push_back(path);
+        for (int depth = 0; depth < 8; ++depth) dirs.push_back(path += "L" + std::to_string(depth * 7 + top) + "\\");
+    }
+    std::vector<Listed> lines;
+    std::string expected = expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence);
+    for (size_t i = 0; i < 3 * dirs.size(); ++i) {
+        const std::string& dir = dirs[(i * 97) % dirs.size()];  // each three times, scattered
+        lines.push_back({.name = "F.TXT", .dir = dir});
+        expected += entry_line("F.TXT", dir.substr(0, 66), " 6-15-1995", "09:30:00", "      1234", "    1");
+    }
+    make_list(lines);
+    EXPECT_EQ(written_list(), expected);
+}
+
 TEST_F(ListFile, ModeSentenceFollowsTheModeAtTheTimeOfWriting) {
     make_list({{.name = "A.TXT"}, {.name = "A.TXT", .dir = "C:\\OLD\\"}});
     const std::string lines = entry_line("A.TXT", "C:\\DOCS\\", " 6-15-1995", "09:30:00", "      1234", "    1") +

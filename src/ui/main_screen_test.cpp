@@ -5,6 +5,8 @@
 #include <string>
 
 #include "support/program_fixture.h"
+#include "ui/palette.h"
+#include "ui/panel_fields.h"
 
 namespace {
 
@@ -47,6 +49,24 @@ TEST_P(MainScreen, AfterTheBuildTheHiddenWindowsStayHidden) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, MainScreen, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Mono" : "Colour"; });
+
+// The counts of the Scan Stats panel read as printf's "%-6d" writes them,
+// over whatever a longer count left there.
+TEST(PanelCounts, ReadAsSixCellsLeftAlignedOverALongerOne) {
+    start_program_screen();
+    void (*const shows[])(int32_t) = {show_dir_count, show_file_count, show_dup_count};
+    const int32_t counts[] = {0, 7, 99999, 123456, 1234567, 2147483647, -42};
+    for (int row = 0; row < 3; ++row) {
+        for (int32_t count : counts) {
+            win_puts_at(scan_stats_window, row, 13, SLOT_PANEL_VALUE, "##########");
+            shows[row](count);
+            const std::string shown = headless_screen_row(3 + row);
+            win_puts_at(scan_stats_window, row, 13, SLOT_PANEL_VALUE, "##########");
+            win_printf_at(scan_stats_window, row, 13, SLOT_PANEL_VALUE, "%-6d", count);
+            EXPECT_EQ(shown, headless_screen_row(3 + row)) << "row " << row << ", " << count;
+        }
+    }
+}
 
 TEST(StatusLine, MessagesAreCentredAndTooLongOnesLeaveItBlank) {
     start_program_screen();

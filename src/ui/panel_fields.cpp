@@ -1,5 +1,6 @@
 #include "ui/panel_fields.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "platform/winkit.h"
@@ -17,8 +18,14 @@ constexpr int DISK_VALUE_COL = 10;
 // then one blank written with it, over whatever a longer figure left.
 constexpr int figure_cells = 10;
 
+// As "%-6d" would write it: a scan shows its file count at every file, and
+// printf's own formatting took longer than the rest of adding one.
 void show_count(int row, int32_t count) {
-    win_printf_at(scan_stats_window, row, STATS_VALUE_COL, SLOT_PANEL_VALUE, "%-6d", count);
+    char text[16];
+    char* end = std::to_chars(text, text + sizeof text - 1, count).ptr;
+    while (end < text + 6) *end++ = ' ';
+    *end = '\0';
+    win_puts_at(scan_stats_window, row, STATS_VALUE_COL, SLOT_PANEL_VALUE, text);
 }
 
 void show_figure(int window, int row, int col, int64_t bytes, ByteAlign align) {

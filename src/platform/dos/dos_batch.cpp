@@ -52,7 +52,7 @@ constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 struct BatchDirectory;
 struct Found {
     std::shared_ptr<const BatchDirectory> directory;
-    DirHandle dir;               // its directory opened, or nullptr: by its path from the root
+    DirHandle dir;               // its directory opened, or nullptr: by its path from a held one
     std::string_view host_name;  // in its directory's listing
     uint64_t inode = 0;
 };
@@ -212,25 +212,46 @@ thread_local JobQueue* helping = nullptr;
 // A directory of the batch: the files come directory by directory, and a
 // pair's two files from two that come again and again.
 // Where the drive's directories are known from their cached listings, by
-// its host path from the drive's root (one call opens a file in it); else
-// opened.
+// its host path from the deepest directory on its way that the batch holds
+// open (the root at least): opening a file then walks the names below that
+// one, not the whole path from the root.  Else opened.
 struct BatchDirectory {
     // Opened where the host path is not known, or once the directory is
     // met again: opening a file in it then walks one name, not the path.
     DirHandle dir;
     int uses = 0;
-    int root = -1;
-    std::string host_path;  // from the root, with a '/' after each name
+    DirHandle base;         // the directory host_path starts from
+    std::string host_path;  // below base, with a '/' after each name
+    ListingKey key;         // the directory itself, as its parent listed it
     ListingPtr listing;     // nullptr when the directory could not be read
     Volume volume;
+};
+
+// One directory on the way from a drive's root, found in its parent's
+// cached listing (which the level above keeps).
+struct WayLevel {
+    std::string part;            // its DOS name
+    ListingKey key;
+    std::string_view host_name;  // in the parent's listing
+    ListingPtr listing;          // its own
 };
 
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
     std::unordered_map<std::string, std::shared_ptr<BatchDirectory>> by_path;
+    // The directories opened, by what their parents listed them as: the
+    // paths of those below start from them.
+    std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
     size_t opened = 0;
     std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
+    // The directory of the last file: files come directory by directory.
+    std::string last_prefix;
+    std::shared_ptr<BatchDirectory> last;
+    // The directories on the way to the last one looked up: the next one
+    // is most often beside it or below it.
+    const Drive* way_drive = nullptr;
+    std::vector<WayLevel> way;
 };
 
 // Which directory a drive's root is, asked once a batch; false where its
@@ -250,37 +271,69 @@ bool root_key(const Drive& drive, Directories& directories, ListingKey& key) {
 }
 
 // The host path of a directory through the cached listings of those on the
-// way, without a system call: a listing out of date only leads to a name
-// that is not there or to another file, which the inode check after the
-// open tells.  False where a listing is not cached.
+// way, without a system call, from the deepest of them held open: a listing
+// out of date only leads to a name that is not there or to another file,
+// which the inode check after the open tells.  The directories it shares
+// with the last one looked up are not looked up again.  False where a
+// listing is not cached.
 bool host_path_of(const Drive& drive, std::span<const std::string> parts, Directories& directories,
                   BatchDirectory& found) {
     ListingKey key;
     if (!root_key(drive, directories, key)) return false;
-    ListingPtr listing = cached_listing(key);
-    std::string host_path;
-    for (const std::string& part : parts) {
-        const HostEntry* entry = listing ? listing->find(part) : nullptr;
+    std::vector<WayLevel>& way = directories.way;
+    if (directories.way_drive != &drive) way.clear();
+    directories.way_drive = &drive;
+    size_t same = 0;
+    while (same < way.size() && same < parts.size() && way[same].part == parts[same]) ++same;
+    way.resize(same);
+    ListingPtr listing = way.empty() ? cached_listing(key) : way.back().listing;
+    for (size_t depth = same; depth < parts.size(); ++depth) {
+        const HostEntry* entry = listing ? listing->find(parts[depth]) : nullptr;
         if (entry == nullptr || !entry->is_directory()) return false;
-        host_path.append(listing->host_name(*entry)).push_back('/');
         key.inode = entry->inode;
-        listing = cached_listing(key);
+        ListingPtr below = cached_listing(key);
+        if (!below) return false;  // looked for again next time
+        way.push_back({parts[depth], key, listing->host_name(*entry), below});
+        listing = std::move(below);
     }
     if (!listing) return false;
-    found.root = drive.root.get();
+    size_t from = way.size();  // below the deepest directory held
+    DirHandle base;
+    while (from > 0 && !base) {
+        auto held = directories.held.find(way[from - 1].key);
+        if (held != directories.held.end()) base = held->second;
+        else --from;
+    }
+    if (!base) {
+        const KeptDirPtr root = kept_root(drive);
+        if (!root) return false;
+        base = root->dir;
+    }
+    std::string host_path;
+    for (size_t depth = from; depth < way.size(); ++depth) host_path.append(way[depth].host_name).push_back('/');
+    found.base = std::move(base);
     found.host_path = std::move(host_path);
+    if (!way.empty()) found.key = way.back().key;
     found.listing = std::move(listing);
     return true;
 }
 
-// The directory opened by its host path; false where that fails (its files
-// are then opened by their paths from the root).
-bool open_by_host_path(BatchDirectory& directory) {
+// The directory opened by its host path, and held for those below it; false
+// where that fails (its files are then opened by their paths).
+bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
+    if (directory.host_path.empty()) {
+        directory.dir = directory.base;  // held already
+        return true;
+    }
     struct stat st {};
-    const int fd = open_path_beneath(directory.root, directory.host_path.empty() ? "." : directory.host_path.c_str(),
-                                     O_PATH | O_DIRECTORY, directory.volume, st, true);
+    const int fd = open_path_beneath(directory.base->get(), directory.host_path.c_str(), O_PATH | O_DIRECTORY,
+                                     directory.volume, st, true);
     if (fd < 0) return false;
-    directory.dir = std::make_shared<const UniqueFd>(fd);
+    UniqueFd opened(fd);
+    // Another directory in its place: its files are not those listed.
+    if (static_cast<uint64_t>(st.st_ino) != directory.key.inode) return false;
+    directory.dir = std::make_shared<const UniqueFd>(std::move(opened));
+    directories.held.emplace(directory.key, directory.dir);
     return true;
 }
 
@@ -298,30 +351,38 @@ std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories&
     return shared;
 }
 
+// The batch's directory of that path prefix, looked up once.
+BatchDirectory& directory_of(const char* path, std::string_view prefix, Directories& directories) {
+    if (directories.last && directories.last_prefix == prefix) return *directories.last;
+    auto known = directories.by_path.find(std::string(prefix));
+    if (known == directories.by_path.end()) {
+        if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
+            directories.by_path.clear();
+            directories.held.clear();
+            directories.opened = 0;
+        }
+        known = directories.by_path.emplace(std::string(prefix), look_up_directory(path, directories)).first;
+        if (known->second->dir) ++directories.opened;
+    }
+    directories.last_prefix.assign(prefix);
+    directories.last = known->second;
+    return *known->second;
+}
+
 // The file a path names, if it is the file wanted; false when the caller's
 // thread should open it itself.
 bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
-    const std::string prefix(text.substr(0, separator + 1));
-    auto known = directories.by_path.find(prefix);
-    if (known == directories.by_path.end()) {
-        if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
-            directories.by_path.clear();
-            directories.opened = 0;
-        }
-        known = directories.by_path.emplace(prefix, look_up_directory(path, directories)).first;
-        if (known->second->dir) ++directories.opened;
-    }
-    BatchDirectory& directory = *known->second;
-    if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory))
+    BatchDirectory& directory = directory_of(path, text.substr(0, separator + 1), directories);
+    if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory, directories))
         ++directories.opened;
     if (!directory.listing) return false;
     const std::string name = dos_component(text.substr(separator + 1), false);
     const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found.directory = known->second;
+    found.directory = directories.last;
     found.dir = directory.dir;
     found.host_name = directory.listing->host_name(*entry);
     found.inode = entry->inode;
@@ -431,7 +492,7 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles&
             directory.host_path.copy(path, directory.host_path.size());
             found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
             path[directory.host_path.size() + found.host_name.size()] = '\0';
-            fd = open_path_beneath(directory.root, path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
+            fd = open_path_beneath(directory.base->get(), path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
         }
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;

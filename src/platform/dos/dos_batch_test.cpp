@@ -189,6 +189,61 @@ TEST_P(BatchTest, DirectoriesThatChangedPlacesSinceTheyWereListed) {
     EXPECT_EQ(seen.contents[3], std::vector<std::string>{"1"});
 }
 
+// The same deeper down, below a directory the batch already holds open (its
+// files come twice): the paths from it lead to the old names too.
+TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesBelowAHeldOne) {
+    tree.dir("top");
+    tree.file("top/t0", "t0");
+    tree.file("top/t1", "t1");
+    tree.dir("top/mid");
+    for (const char* below : {"top/mid/left", "top/mid/right"}) {
+        tree.dir(below);
+        for (int f = 0; f < 3; ++f) tree.file(std::string(below) + "/g" + std::to_string(f), below + std::to_string(f));
+    }
+    const auto id_of = [](const std::string& path) {
+        FindRecord found{};
+        EXPECT_EQ(dos_find_first(path.c_str(), 0, &found), 0) << path;
+        return dos_find_file_id(&found);
+    };
+    std::vector<uint64_t> left_ids, right_ids;
+    for (int f = 0; f < 3; ++f) {
+        left_ids.push_back(id_of("C:\\TOP\\MID\\LEFT\\G" + std::to_string(f)));
+        right_ids.push_back(id_of("C:\\TOP\\MID\\RIGHT\\G" + std::to_string(f)));
+    }
+    Seen seen;
+    seen.paths = {"C:\\TOP\\T0", "C:\\TOP\\T1"};
+    seen.file_ids = {id_of("C:\\TOP\\T0"), id_of("C:\\TOP\\T1")};
+    const std::string m = tree.root() + "/top/mid/";
+    ASSERT_EQ(rename((m + "left").c_str(), (m + "was_left").c_str()), 0);
+    ASSERT_EQ(rename((m + "right").c_str(), (m + "left").c_str()), 0);
+    ASSERT_EQ(rename((m + "was_left").c_str(), (m + "right").c_str()), 0);
+    std::vector<std::string> expected = {"t0", "t1"};
+    for (int f = 0; f < 3; ++f) {  // each directory twice: opened, then its files in it
+        const std::string g = "G" + std::to_string(f);
+        seen.paths.push_back("C:\\TOP\\MID\\LEFT\\" + g);
+        seen.file_ids.push_back(left_ids[static_cast<size_t>(f)]);
+        expected.push_back("-1");  // another file of that name now
+        seen.paths.push_back("C:\\TOP\\MID\\RIGHT\\" + g);
+        seen.file_ids.push_back(left_ids[static_cast<size_t>(f)]);
+        expected.push_back("top/mid/left" + std::to_string(f));
+    }
+    for (int f = 0; f < 3; ++f) {
+        seen.paths.push_back("C:\\TOP\\MID\\LEFT\\G" + std::to_string(f));
+        seen.file_ids.push_back(right_ids[static_cast<size_t>(f)]);
+        expected.push_back("top/mid/right" + std::to_string(f));
+    }
+    for (int f = 0; f < 20; ++f) {  // enough for the helpers
+        seen.paths.push_back("C:\\D1\\F" + std::to_string(f));
+        seen.file_ids.push_back(id_of(seen.paths.back()));
+        expected.push_back(std::to_string(100 + f));
+    }
+    run(seen);
+    for (size_t item = 0; item < expected.size(); ++item) {
+        EXPECT_EQ(seen.uses[item], 1) << seen.paths[item];
+        EXPECT_EQ(seen.contents[item], std::vector<std::string>{expected[item]}) << seen.paths[item];
+    }
+}
+
 TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {
     Seen seen;
     for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D0\\F" + std::to_string(f));

@@ -42,8 +42,12 @@ Cache& kept_cache() {
 }
 
 std::string key_of(const Drive& drive, std::span<const std::string> parts) {
-    std::string key(1, static_cast<char>('A' + (&drive - drive_table().data())));
-    for (const std::string& part : parts) key += "\\" + part;
+    size_t length = 1;
+    for (const std::string& part : parts) length += 1 + part.size();
+    std::string key;
+    key.reserve(length);
+    key.push_back(static_cast<char>('A' + (&drive - drive_table().data())));
+    for (const std::string& part : parts) key.append(1, '\\').append(part);
     return key;
 }
 
