@@ -228,7 +228,8 @@ struct BatchDirectory {
 };
 
 // One directory on the way from a drive's root, found in its parent's
-// cached listing (which the level above keeps).
+// cached listing (which the level above keeps, or for the first level the
+// way's root listing: a listing read again meanwhile frees the old one).
 struct WayLevel {
     std::string part;            // its DOS name
     ListingKey key;
@@ -252,6 +253,7 @@ struct Directories {
     // is most often beside it or below it.
     const Drive* way_drive = nullptr;
     std::vector<WayLevel> way;
+    ListingPtr way_root;  // the root's listing, which the first level's host name is in
 };
 
 // Which directory a drive's root is, asked once a batch; false where its
@@ -286,7 +288,8 @@ bool host_path_of(const Drive& drive, std::span<const std::string> parts, Direct
     size_t same = 0;
     while (same < way.size() && same < parts.size() && way[same].part == parts[same]) ++same;
     way.resize(same);
-    ListingPtr listing = way.empty() ? cached_listing(key) : way.back().listing;
+    if (way.empty()) directories.way_root = cached_listing(key);
+    ListingPtr listing = way.empty() ? directories.way_root : way.back().listing;
     for (size_t depth = same; depth < parts.size(); ++depth) {
         const HostEntry* entry = listing ? listing->find(parts[depth]) : nullptr;
         if (entry == nullptr || !entry->is_directory()) return false;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@ struct Seen {
     std::vector<uint64_t> file_ids;  // by path; where empty, the file the path leads to now
     int files = 1;
     size_t stop_at = SIZE_MAX;
+    std::function<void(size_t item)> before_path;  // on the caller's thread, before an item's first path
     std::mutex mutex;
     std::vector<std::vector<std::string>> contents;
     std::vector<int> uses;
@@ -54,6 +56,7 @@ void run(Seen& seen) {
     batch.context = &seen;
     batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
         auto* s = static_cast<Seen*>(context);
+        if (file == 0 && s->before_path) s->before_path(item);
         const size_t at = item * static_cast<size_t>(s->files) + static_cast<size_t>(file);
         const std::string& wanted = s->paths[at];
         wanted.copy(path, 80);
@@ -242,6 +245,27 @@ TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesBelowAHeldOne) {
         EXPECT_EQ(seen.uses[item], 1) << seen.paths[item];
         EXPECT_EQ(seen.contents[item], std::vector<std::string>{expected[item]}) << seen.paths[item];
     }
+}
+
+// The listing of a directory on the way read again in the middle of a
+// batch (it changed): the directories looked up before keep their paths.
+TEST_P(BatchTest, AListingReadAgainMidBatchLeavesTheWayBelowItWhole) {
+    tree.dir("top");
+    for (const char* below : {"top/a", "top/b"}) {
+        tree.dir(below);
+        tree.file(std::string(below) + "/f", below);
+    }
+    Seen seen;
+    seen.paths = {"C:\\TOP\\A\\F", "C:\\TOP\\B\\F"};
+    seen.before_path = [&](size_t item) {
+        if (item != 1) return;
+        tree.file("new.txt", "the root changed");
+        FindRecord found{};
+        EXPECT_EQ(dos_find_first("C:\\*.*", FA_DIREC, &found), 0);  // reads the root again
+    };
+    run(seen);
+    EXPECT_EQ(seen.contents[0], std::vector<std::string>{"top/a"});
+    EXPECT_EQ(seen.contents[1], std::vector<std::string>{"top/b"});
 }
 
 TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {
