@@ -370,6 +370,9 @@ def run_cold(shape, label):
     if "jdupes" not in shape.peers:
         shape.targets.not_measured(what, "no jdupes")
         return
+    if not shape.args.cold:
+        shape.targets.not_measured(what, "left out (--no-cold)")
+        return
     if not drop_caches():
         shape.targets.not_measured(what, "the page cache cannot be dropped here (needs root)")
         return
@@ -490,6 +493,8 @@ def main():
     parser.add_argument("--same-size", type=int, default=10000, help="files in the run of one size (0: none)")
     parser.add_argument("--scale", type=int, default=0, help="small files in the scale tree (0: none)")
     parser.add_argument("--no-screen", dest="screen", action="store_false", help="leave out the tmux runs")
+    parser.add_argument("--no-cold", dest="cold", action="store_false",
+                        help="leave out the cold runs (they drop the page cache of the whole machine)")
     parser.add_argument("--reference-koz", help="a koz whose list files must be those of --koz")
     args = parser.parse_args()
     koz = os.path.abspath(args.koz)
