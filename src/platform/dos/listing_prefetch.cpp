@@ -50,6 +50,7 @@ struct Slot {
     State state = State::queued;
     ListingPtr listing;  // once done; nullptr when reading failed
     int64_t read_at = 0;
+    DirHandle dir;  // with the listing
 };
 
 class Prefetcher {
@@ -76,6 +77,14 @@ public:
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
         return slot.listing;
+    }
+
+    DirHandle directory(const ListingKey& key) {
+        std::lock_guard lock(mutex_);
+        auto found = slots_.find(key);
+        if (found == slots_.end() || found->second.state != State::done || !found->second.listing) return nullptr;
+        if (monotonic_ns() - found->second.read_at > kMaxAgeNs) return nullptr;
+        return found->second.dir;
     }
 
     void drop(const ListingKey& key) {
@@ -134,7 +143,7 @@ private:
             if (slots_.contains(key)) continue;
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
             if (!make_room(child_key)) break;  // the later names come later still
-            slots_.emplace(key, Slot{child_key, State::queued, nullptr, 0});
+            slots_.emplace(key, Slot{child_key, State::queued, nullptr, 0, nullptr});
             queue_.emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)), entry.inode, key,
                                           volume, length});
             queued = true;
@@ -209,8 +218,8 @@ private:
         waiting_entries_ += listing->entries.size();
         slot->second.listing = listing;
         if (dir.valid()) {
-            const DirHandle handle = std::make_shared<const UniqueFd>(std::move(dir));
-            queue_children(job.walk_key, handle, *listing, job.volume, job.dos_dir_length);
+            slot->second.dir = std::make_shared<const UniqueFd>(std::move(dir));
+            queue_children(job.walk_key, slot->second.dir, *listing, job.volume, job.dos_dir_length);
         }
     }
 
@@ -245,6 +254,8 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
 }
 
 ListingPtr take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
+
+DirHandle prefetched_directory(const ListingKey& key) { return prefetcher().directory(key); }
 
 void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
 
