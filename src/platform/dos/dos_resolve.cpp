@@ -187,7 +187,6 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
 
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
     for (; depth < parts.size(); ++depth) {
-        watch_before_lookup(*current);
         UniqueFd next;
         HostEntry entry;
         ListingPtr listing;
