@@ -163,7 +163,16 @@ bool write_list_header(FILE* stream) {
 
 bool write_list_entries(FILE* stream) {
     auto paths = std::make_unique<DirPaths>();  // too large for the stack
+    // The list goes by name, all over the table: each entry and its
+    // directory record would be a wait on memory.  They are asked for ahead,
+    // the directory once its entry has had time to come.
+    constexpr int32_t entry_ahead = 16;
+    constexpr int32_t dir_ahead = 8;
     for (int32_t k = 0; k < dup_count; ++k) {
+        const auto* ahead = reinterpret_cast<const char*>(listed_file(std::min(k + entry_ahead, dup_count - 1)));
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + FILE_ENTRY_BYTES - 1);
+        __builtin_prefetch(dir_at(listed_file(std::min(k + dir_ahead, dup_count - 1))->dir));
         if (!write_entry(stream, listed_file(k), *paths)) return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "platform/dos.h"
+#include "platform/dos/listing_prefetch.h"
 
 namespace plat {
 
@@ -125,7 +126,7 @@ Failure check_root(const Drive& drive) {
 }
 
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry, ListingPtr* used_listing) {
+                   UniqueFd& out, HostEntry* entry, ListingPtr* used_listing, DirHandle* read_ahead) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Freshness freshness = attempt == 0 ? how.freshness : Freshness::fresh;
         Failure failure;
@@ -138,6 +139,17 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
         }
         if (found->is_directory() != how.directory)
             return how.directory ? fault(DOSERR_PATH_NOT_FOUND) : fault(DOSERR_ACCESS_DENIED);
+        // The directory's times, unchanged since a listing read well after
+        // its last change, say the name still leads where reading ahead
+        // found it: that descriptor is the entry.
+        if (read_ahead && how.directory && !listing->racy) {
+            *read_ahead = prefetched_directory({drive.volume.dev, found->inode, drive.volume.mount_id});
+            if (*read_ahead) {
+                if (entry) *entry = *found;
+                if (used_listing) *used_listing = listing;
+                return {};
+            }
+        }
 
         struct stat st {};
         const int fd = open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume,
@@ -175,14 +187,17 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
 
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
     for (; depth < parts.size(); ++depth) {
-        watch_before_lookup(*current);
         UniqueFd next;
         HostEntry entry;
         ListingPtr listing;
-        if (Failure why = open_entry(drive, current->dir->get(), parts[depth], how, next, &entry, &listing))
+        DirHandle read_ahead;
+        if (Failure why = open_entry(drive, current->dir->get(), parts[depth], how, next, &entry, &listing,
+                                     &read_ahead))
             return why;
-        current = keep_directory(drive, parts.first(depth + 1), std::make_shared<const UniqueFd>(std::move(next)),
-                                 current, *listing, entry);
+        const bool listed = read_ahead != nullptr;  // reading ahead listed it
+        if (!read_ahead) read_ahead = std::make_shared<const UniqueFd>(std::move(next));
+        current = keep_directory(drive, parts.first(depth + 1), std::move(read_ahead), current, *listing, entry);
+        if (listed) current->listable = true;
     }
     out = current->dir;
     if (parent) *parent = current->parent ? current->parent->dir : nullptr;

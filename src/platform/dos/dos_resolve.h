@@ -49,9 +49,12 @@ struct EntryOpen {
 // Opens the entry with that DOS name, checking that it is still the entry
 // the listing showed; a name that is missing from a racy listing or that has
 // changed since it was listed is looked up once more in a fresh listing.
-// `listing` (optional) gets the listing the name was found in.
+// `listing` (optional) gets the listing the name was found in.  With
+// `read_ahead`, a directory may come as the handle reading ahead opened it
+// by (then `out` stays empty).
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry = nullptr, ListingPtr* listing = nullptr);
+                   UniqueFd& out, HostEntry* entry = nullptr, ListingPtr* listing = nullptr,
+                   DirHandle* read_ahead = nullptr);
 
 // Opens the directory of the DOS names parts (canonical, from the root) as
 // an O_PATH descriptor; parent (optional) gets the directory above it,

@@ -24,5 +24,8 @@ struct PackedStamp {
 PackedStamp pack_stamp(const std::tm& local);
 // A modification time in seconds since the epoch, in local time.
 PackedStamp pack_mtime(int64_t seconds);
+// After the time zone changed (TZ set and tzset called): pack_mtime keeps
+// what it learnt of the zone's hours.
+void forget_local_hours();
 
 }  // namespace plat

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
@@ -66,6 +69,54 @@ TEST(DosStamps, UseTheLocalTimeZone) {
     const plat::PackedStamp noon = plat::pack_mtime(utc(2000, 6, 15, 17));
     EXPECT_EQ(noon.date, (20 << 9) | (6 << 5) | 15);
     EXPECT_EQ(noon.time, 12 << 11);
+}
+
+// Each hour's local time is worked out once; across a change of offset,
+// on the hour or within one, every second packs as localtime_r has it.
+TEST(DosStamps, EverySecondAroundAChangeOfOffsetIsAsLocaltimeHasIt) {
+    constexpr const char* berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+    constexpr const char* lord_howe = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";  // half an hour, at :30 UTC
+    const struct {
+        const char* what;
+        const char* zone;
+        int64_t change;
+    } cases[] = {
+        {"an hour on", berlin, utc(2024, 3, 31, 1)},
+        {"an hour back", berlin, utc(2024, 10, 27, 1)},
+        {"half an hour on", lord_howe, utc(2024, 10, 5, 15, 30)},
+        {"half an hour back", lord_howe, utc(2024, 4, 6, 15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dostest::TimeZone zone(c.zone);
+        int wrong = 0;
+        int64_t first_wrong = 0;
+        for (int64_t when = c.change - 3 * 3600; when < c.change + 3 * 3600; ++when) {
+            const std::time_t t = static_cast<std::time_t>(when);
+            std::tm local{};
+            ASSERT_NE(localtime_r(&t, &local), nullptr);
+            const plat::PackedStamp expected = plat::pack_stamp(local);
+            const plat::PackedStamp stamp = plat::pack_mtime(when);
+            if (stamp.date != expected.date || stamp.time != expected.time) {
+                if (wrong++ == 0) first_wrong = when;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << first_wrong - c.change << " s from the change";
+    }
+    dostest::TimeZone zone(berlin);
+    EXPECT_EQ(plat::pack_mtime(utc(2024, 3, 31, 0, 59, 58)).time, (1 << 11) | (59 << 5) | 29);
+    EXPECT_EQ(plat::pack_mtime(utc(2024, 3, 31, 1)).time, 3 << 11);
+    EXPECT_EQ(plat::pack_mtime(utc(2024, 10, 27, 0, 59, 58)).time, (2 << 11) | (59 << 5) | 29);
+    EXPECT_EQ(plat::pack_mtime(utc(2024, 10, 27, 1)).time, 2 << 11);
+}
+
+// A zone set afresh is the one packed in, whatever the threads kept of the last.
+TEST(DosStamps, AZoneSetAfreshIsTheOneUsed) {
+    const int64_t noon = utc(2000, 6, 15, 12);
+    for (const auto& [zone, hour] : {std::pair{"UTC0", 12}, {"EST5", 7}, {"UTC0", 12}, {"JST-9", 21}}) {
+        dostest::TimeZone in(zone);
+        EXPECT_EQ(plat::pack_mtime(noon).time, hour << 11) << zone;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "platform/dos/dos_stamp.h"
 #include "platform/runtime/runtime.h"
 #include "support/scratch_dir.h"
 
@@ -135,11 +136,13 @@ public:
         if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
         setenv("TZ", zone, 1);
         tzset();
+        plat::forget_local_hours();
     }
     ~TimeZone() {
         if (had_) setenv("TZ", saved_.c_str(), 1);
         else unsetenv("TZ");
         tzset();
+        plat::forget_local_hours();
     }
 
 private:

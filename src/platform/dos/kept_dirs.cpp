@@ -15,6 +15,10 @@ namespace plat {
 
 namespace {
 
+// Setting a watch up (its path goes through /proc) and taking it down cost
+// about as much as eight to ten status calls.
+constexpr unsigned kChecksBeforeWatching = 8;
+
 // Each kept directory holds a descriptor: a quarter of what the process
 // may open, within bounds.
 size_t max_kept() {
@@ -89,12 +93,29 @@ bool times_unchanged(const KeptDir& level) {
     return S_ISDIR(st.st_mode) && static_cast<uint64_t>(st.st_ino) == level.inode;
 }
 
-// No directory on the way has changed since its child was found.
+void watch_when_due(const KeptDir& dir) {
+    if (dir.watch_tried || ++dir.checks_by_times < kChecksBeforeWatching) return;
+    dir.watch_tried = true;
+    dir.watch = watch_directory(dir.dir->get());
+}
+
+// No directory on the way has changed since its child was found.  A
+// parent's watch set after the child was found counts from a check by
+// times made once it was set.
 bool still_stands(const KeptDir& kept) {
     take_watch_events();
     for (const KeptDir* level = &kept; level->parent; level = level->parent.get()) {
-        const int watch = level->parent->watch;
-        if (watch >= 0 ? watch_changes(watch) != level->parent_changes : !times_unchanged(*level)) return false;
+        const KeptDir& parent = *level->parent;
+        if (level->parent_watched) {
+            if (watch_changes(parent.watch) != level->parent_changes) return false;
+            continue;
+        }
+        watch_when_due(parent);
+        if (!times_unchanged(*level)) return false;
+        if (parent.watch >= 0) {
+            level->parent_changes = watch_changes(parent.watch);
+            level->parent_watched = true;
+        }
     }
     return true;
 }
@@ -127,7 +148,10 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry) {
     auto kept = std::make_shared<KeptDir>();
-    if (parent->watch >= 0) kept->parent_changes = watch_changes(parent->watch);
+    if (parent->watch >= 0) {
+        kept->parent_changes = watch_changes(parent->watch);
+        kept->parent_watched = true;
+    }
     kept->dir = std::move(dir);
     kept->parent = parent;
     kept->parent_modified_ns = listing.modified_ns;
@@ -139,12 +163,6 @@ KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts
     if (!parent->parent || find(key_of(drive, parts.first(parts.size() - 1))) == parent)
         remember(key_of(drive, parts), kept);
     return kept;
-}
-
-void watch_before_lookup(const KeptDir& kept) {
-    if (kept.watch_tried) return;
-    kept.watch_tried = true;
-    kept.watch = watch_directory(kept.dir->get());
 }
 
 // With threads running, each growth of the table waits for an RCU grace

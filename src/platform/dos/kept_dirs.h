@@ -3,7 +3,9 @@
 // directory stands for its path only while no directory above it has
 // changed its entries since its name was looked up: renaming, moving or
 // replacing anything on the way would.  Watches tell that in one read;
-// where a directory cannot be watched, its times tell.
+// where a directory is not watched, its times tell: one status call a
+// check, so a directory is watched only once paths through it have been
+// checked often enough to pay for its watch.
 #pragma once
 
 #include <memory>
@@ -29,14 +31,18 @@ struct KeptDir {
     ~KeptDir();
 
     DirHandle dir;
-    // On dir, set once a name is looked up in it (a directory with no
-    // subdirectory costs no watch), or -1.
+    // On dir, set once paths through it have been checked a few times by
+    // its times (a walk checks most directories only a few times), or -1.
     mutable int watch = -1;
     mutable bool watch_tried = false;
+    mutable unsigned checks_by_times = 0;
     // A change into it found that it can be listed.
     mutable bool listable = false;
     KeptDirPtr parent;  // nullptr for the root
-    uint64_t parent_changes = 0;  // the parent's watch count when the name was looked up
+    // The parent's watch count since when the name was known to stand (the
+    // lookup, or a check by times once the parent was watched).
+    mutable uint64_t parent_changes = 0;
+    mutable bool parent_watched = false;
     // The parent's listing the name was found in: its times, and whether
     // they came so soon after a change that a later one may not show.
     int64_t parent_modified_ns = 0;
@@ -56,8 +62,6 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 // was looked up: changes to the parent from then on make it stand no more.
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
-// Watches the directory, if not yet, before a name is looked up in it.
-void watch_before_lookup(const KeptDir& kept);
 void forget_kept_directories();
 
 // Grows the process's descriptor table, once, to what kept directories and

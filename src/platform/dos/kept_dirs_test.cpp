@@ -74,13 +74,18 @@ TEST_F(KeptDirs, AChangeOnTheWayIsSeenByTheNextOpen) {
          },
          "other"},
     };
+    // A directory on the way is checked by its times until paths through
+    // it have been checked often enough, then watched: the change comes
+    // before, as and after the watches are set.
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        start_case(n++);
-        ASSERT_EQ(read_file(), "first");  // the directories are kept now
-        c.change(*this);
-        EXPECT_EQ(read_file(), c.now);
+        for (int opens = 1; opens <= 12; ++opens) {
+            SCOPED_TRACE(std::string(c.what) + ", after opens: " + std::to_string(opens));
+            start_case(n++);
+            for (int i = 0; i < opens; ++i) ASSERT_EQ(read_file(), "first");  // the directories are kept now
+            c.change(*this);
+            EXPECT_EQ(read_file(), c.now);
+        }
     }
 }
 

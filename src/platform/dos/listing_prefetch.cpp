@@ -43,6 +43,12 @@ struct Job {
     size_t dos_dir_length = 0;
 };
 
+// A subdirectory to read ahead, made ready without the lock.
+struct Child {
+    ListingKey key;
+    Job job;
+};
+
 enum class State { queued, reading, done };
 
 struct Slot {
@@ -50,15 +56,17 @@ struct Slot {
     State state = State::queued;
     ListingPtr listing;  // once done; nullptr when reading failed
     int64_t read_at = 0;
+    DirHandle dir;  // with the listing
 };
 
 class Prefetcher {
 public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
+        std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length);
         std::lock_guard lock(mutex_);
         if (!start_workers()) return;
-        queue_children(walk_key, dir, listing, volume, dos_dir_length);
+        queue(children);
     }
 
     ListingPtr take(const ListingKey& key) {
@@ -76,6 +84,14 @@ public:
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
         return slot.listing;
+    }
+
+    DirHandle directory(const ListingKey& key) {
+        std::lock_guard lock(mutex_);
+        auto found = slots_.find(key);
+        if (found == slots_.end() || found->second.state != State::done || !found->second.listing) return nullptr;
+        if (monotonic_ns() - found->second.read_at > kMaxAgeNs) return nullptr;
+        return found->second.dir;
     }
 
     void drop(const ListingKey& key) {
@@ -120,26 +136,38 @@ private:
         return found != slots_.end() && found->second.state == State::reading;
     }
 
-    // Called with the lock held.  When too much is outstanding, a directory
-    // the walk meets sooner takes the place of the last one queued.
-    void queue_children(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
-                        const Volume& volume, size_t dos_dir_length) {
-        bool queued = false;
+    // The subdirectories of a listing, in its order, put together before
+    // the lock is taken: the walk and the other workers wait for it.
+    static std::vector<Child> children_of(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
+                                          const Volume& volume, size_t dos_dir_length) {
+        std::vector<Child> children;
         for (const HostEntry& entry : listing.entries) {
             if (!entry.is_directory()) continue;
             const std::string_view name = entry.dos_name;
             const size_t length = dos_dir_length + (dos_dir_length > 3 ? 1 : 0) + name.size();
             if (length > kMaxDosDirLength) continue;
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
-            if (slots_.contains(key)) continue;
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
-            if (!make_room(child_key)) break;  // the later names come later still
-            slots_.emplace(key, Slot{child_key, State::queued, nullptr, 0});
-            queue_.emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)), entry.inode, key,
-                                          volume, length});
-            queued = true;
+            children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)),
+                                         entry.inode, key, volume, length}});
         }
-        if (queued) work_.notify_all();
+        return children;
+    }
+
+    // Called with the lock held.  When too much is outstanding, a directory
+    // the walk meets sooner takes the place of the last one queued.
+    void queue(std::vector<Child>& children) {
+        size_t queued = 0;
+        for (Child& child : children) {
+            if (slots_.contains(child.key)) continue;
+            if (!make_room(child.job.walk_key)) break;  // the later names come later still
+            slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr});
+            WalkKey walk_key = child.job.walk_key;
+            queue_.emplace(std::move(walk_key), std::move(child.job));
+            ++queued;
+        }
+        if (queued == 1) work_.notify_one();
+        if (queued > 1) work_.notify_all();
     }
 
     bool make_room(const WalkKey& walk_key) {
@@ -156,29 +184,46 @@ private:
         slots_.erase(slot);
     }
 
+    // What a job leaves (its parent's descriptor, a listing dropped
+    // meanwhile) is let go of after the lock.
     [[noreturn]] void work() {
         leave_signals_to_the_main_thread();
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(mutex_, std::defer_lock);
         for (;;) {
+            lock.lock();
             work_.wait(lock, [&] { return !queue_.empty(); });
             Job job = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
             auto slot = slots_.find(job.key);
-            if (slot == slots_.end()) continue;
+            if (slot == slots_.end()) {
+                lock.unlock();
+                continue;
+            }
             slot->second.state = State::reading;
             ++reading_;
             lock.unlock();
-            UniqueFd dir;
-            ListingPtr listing = read_ahead(job, dir);
+            UniqueFd opened;
+            ListingPtr listing = read_ahead(job, opened);
             const int64_t read_at = monotonic_ns();
+            DirHandle dir;
+            std::vector<Child> children;
+            if (listing && opened.valid()) {
+                try {
+                    dir = std::make_shared<const UniqueFd>(std::move(opened));
+                    children = children_of(job.walk_key, dir, *listing, job.volume, job.dos_dir_length);
+                } catch (const std::bad_alloc&) {
+                    children.clear();  // what is below it is not read ahead
+                }
+            }
             lock.lock();
             --reading_;
             try {
-                finish(job, std::move(listing), read_at, dir);
+                finish(job, std::move(listing), read_at, dir, children);
             } catch (const std::bad_alloc&) {
                 // What is below it is not read ahead.
             }
             changed_.notify_all();
+            lock.unlock();
         }
     }
 
@@ -200,18 +245,17 @@ private:
     }
 
     // Called with the lock held.
-    void finish(const Job& job, ListingPtr listing, int64_t read_at, UniqueFd& dir) {
+    void finish(const Job& job, ListingPtr listing, int64_t read_at, const DirHandle& dir,
+                std::vector<Child>& children) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
         slot->second.state = State::done;
         slot->second.read_at = read_at;
         if (!listing) return;
         waiting_entries_ += listing->entries.size();
-        slot->second.listing = listing;
-        if (dir.valid()) {
-            const DirHandle handle = std::make_shared<const UniqueFd>(std::move(dir));
-            queue_children(job.walk_key, handle, *listing, job.volume, job.dos_dir_length);
-        }
+        slot->second.listing = std::move(listing);
+        slot->second.dir = dir;
+        queue(children);
     }
 
     std::mutex mutex_;
@@ -245,6 +289,8 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
 }
 
 ListingPtr take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
+
+DirHandle prefetched_directory(const ListingKey& key) { return prefetcher().directory(key); }
 
 void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
 

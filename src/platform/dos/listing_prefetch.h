@@ -26,6 +26,12 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
 // or when reading it failed.
 ListingPtr take_prefetched(const ListingKey& key);
 
+// The directory read ahead as `key`, open as the worker that listed it
+// found it beneath its parent, while its listing waits to be taken: a
+// search's change into it need not open it again (nor try whether it can be
+// listed).  nullptr when none waits, or it is being read, or its read failed.
+DirHandle prefetched_directory(const ListingKey& key);
+
 // Forgets what was read ahead for that directory (after changing it).
 void drop_prefetched(const ListingKey& key);
 

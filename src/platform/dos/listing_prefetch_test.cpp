@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "platform/headless.h"
 #include "platform/dos/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/dos/helper_threads.h"
@@ -28,7 +29,10 @@ protected:
         tree.dir("other");
         ASSERT_EQ(dostest::map_drives({drive_option('C', tree.root())}, tree.root()), "");
     }
-    void TearDown() override { plat::dos_reset(); }
+    void TearDown() override {
+        headless_hold_clock(false);
+        plat::dos_reset();
+    }
 
     // The root searched as a walk does, and all read ahead that it queued.
     void search_root_and_wait() {
@@ -87,6 +91,45 @@ TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
         search_root_and_wait();
         c.make(tree);
         EXPECT_EQ(names_in("C:\\SUB\\*.*"), c.expected);
+    }
+}
+
+// A change into a directory takes the descriptor reading ahead opened it by
+// when its parent's listing shows the entry as it was; with the clock moved
+// on past every change (no listing racy), that is the way taken.
+TEST_F(PrefetchTest, ADirectoryEnteredAfterItWasReadAheadIsTheOneNowUnderItsName) {
+    const struct {
+        const char* change;
+        void (*make)(const dostest::TempTree&);
+        Names expected;
+    } cases[] = {  // one after the other
+        {"nothing", [](const dostest::TempTree&) {}, {".", "..", "A.C", "DEEP"}},
+        {"the directory replaced",
+         [](const dostest::TempTree& t) {
+             std::rename(t.path("sub").c_str(), t.path("gone").c_str());
+             t.dir("sub");
+             t.file("sub/new.txt");
+         },
+         {".", "..", "NEW.TXT"}},
+        {"the directory swapped with another, read ahead as well",
+         [](const dostest::TempTree& t) {
+             std::rename(t.path("sub").c_str(), t.path("swap").c_str());
+             std::rename(t.path("gone").c_str(), t.path("sub").c_str());
+             std::rename(t.path("swap").c_str(), t.path("gone").c_str());
+         },
+         {".", "..", "A.C", "DEEP"}},
+    };
+    // Held ahead of the real one, the clock sees every change long past,
+    // and nothing read ahead grows old.
+    headless_hold_clock(true);
+    headless_advance_clock(10'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(dos_chdir("C:\\"), 0);
+        search_root_and_wait();
+        c.make(tree);
+        ASSERT_EQ(dos_chdir("C:\\SUB"), 0);
+        EXPECT_EQ(names_in("*.*"), c.expected);
     }
 }
 
