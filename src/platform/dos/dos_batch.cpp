@@ -44,16 +44,20 @@ constexpr size_t kMostChunks = 16;
 // Directories looked up in one batch: those opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
+// Directories a batch knows the way to without holding them (about 150
+// bytes each, as many as the listing cache holds).
+constexpr size_t kMostKnownDirectories = 65536;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
 // One file, found in its directory's listing.
 struct BatchDirectory;
+// Its directory is kept by the chunk it comes in.
 struct Found {
-    std::shared_ptr<const BatchDirectory> directory;
-    DirHandle dir;               // its directory opened, or nullptr: by its path from a held one
-    std::string_view host_name;  // in its directory's listing
+    const BatchDirectory* directory = nullptr;
+    const UniqueFd* dir = nullptr;  // its directory opened, or nullptr: by its path from a held one
+    std::string_view host_name;     // in its directory's listing
     uint64_t inode = 0;
 };
 
@@ -63,6 +67,9 @@ struct Chunk {
     std::vector<size_t> items;
     std::vector<size_t> firsts;  // each item's first in `files`
     std::vector<Found> files;
+    // The directories of its files, each once while they come directory by
+    // directory: one count of references a directory, not two a file.
+    std::vector<std::shared_ptr<const BatchDirectory>> directories;
 };
 
 // A call of dos_share_work that a helper with no item may make.
@@ -237,10 +244,34 @@ struct WayLevel {
     ListingPtr listing;          // its own
 };
 
+// A directory found once in a batch, kept for the rest of it without a
+// descriptor: letting the held directories go does not mean walking the
+// listings to it again.  What it leads to is checked when opened, as for a
+// directory looked up afresh.
+struct KnownDirectory {
+    ListingKey key;
+    ListingPtr listing;                        // its own
+    const KnownDirectory* parent = nullptr;   // nullptr for a drive's root
+    const HostEntry* entry = nullptr;          // in the parent's listing, which the parent keeps
+    const Drive* drive = nullptr;
+    DirHandle root;                            // the drive's root, in its root's node
+};
+
+// Strings looked up by their text, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+template <typename T>
+using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
-    std::unordered_map<std::string, std::shared_ptr<BatchDirectory>> by_path;
+    // Those met since the held directories were last let go.
+    ByText<std::shared_ptr<BatchDirectory>> by_path;
+    // Those met in the batch, by their canonical paths: `X:\`, `X:\A\B\`.
+    ByText<KnownDirectory> known;
     // The directories opened, by what their parents listed them as: the
     // paths of those below start from them.
     std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
@@ -340,6 +371,70 @@ bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
     return true;
 }
 
+// The known directory of a canonical path, found in the listings of those
+// on its way and kept; nullptr where the path is not canonical or a
+// listing is not cached (the path is then looked up as any other).
+const KnownDirectory* known_directory(std::string_view prefix, Directories& directories) {
+    if (auto known = directories.known.find(prefix); known != directories.known.end())
+        return &known->second;
+    if (prefix.size() < 3 || prefix[1] != ':' || prefix.back() != '\\') return nullptr;
+    KnownDirectory node;
+    if (prefix.size() == 3) {
+        if (prefix[0] < 'A' || prefix[0] > 'Z' || prefix[2] != '\\') return nullptr;
+        node.drive = mapped_drive(prefix[0] - 'A');
+        if (node.drive == nullptr || !root_key(*node.drive, directories, node.key)) return nullptr;
+        const KeptDirPtr root = kept_root(*node.drive);
+        if (!root) return nullptr;
+        node.root = root->dir;
+    } else {
+        const size_t parent_end = prefix.rfind('\\', prefix.size() - 2) + 1;
+        const KnownDirectory* parent = known_directory(prefix.substr(0, parent_end), directories);
+        if (parent == nullptr) return nullptr;
+        // A DOS name of the listing is canonical: text that is one needs no conversion.
+        const HostEntry* entry =
+            parent->listing->find(prefix.substr(parent_end, prefix.size() - 1 - parent_end));
+        if (entry == nullptr || !entry->is_directory()) return nullptr;
+        node.key = parent->key;
+        node.key.inode = entry->inode;
+        node.parent = parent;
+        node.entry = entry;
+        node.drive = parent->drive;
+    }
+    node.listing = cached_listing(node.key);
+    if (!node.listing) return nullptr;
+    if (directories.known.size() >= kMostKnownDirectories) return nullptr;
+    return &directories.known.emplace(std::string(prefix), std::move(node)).first->second;
+}
+
+// The host path of a known directory from the deepest directory on its way
+// that the batch holds open, else from the drive's root.
+bool host_path_from(const KnownDirectory& directory, Directories& directories, BatchDirectory& found) {
+    std::array<const KnownDirectory*, kPathRoom> below;  // the levels below the base, deepest first
+    size_t levels = 0;
+    const KnownDirectory* at = &directory;
+    DirHandle base;
+    for (; at->parent != nullptr; at = at->parent) {
+        if (auto held = directories.held.find(at->key); held != directories.held.end()) {
+            base = held->second;
+            break;
+        }
+        if (levels == below.size()) return false;
+        below[levels++] = at;
+    }
+    if (!base) base = at->root;
+    std::string host_path;
+    while (levels > 0) {
+        const KnownDirectory* level = below[--levels];
+        host_path.append(level->parent->listing->host_name(*level->entry)).push_back('/');
+    }
+    found.base = std::move(base);
+    found.host_path = std::move(host_path);
+    found.key = directory.key;
+    found.listing = directory.listing;
+    found.volume = directory.drive->volume;
+    return true;
+}
+
 std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories& directories) {
     auto shared = std::make_shared<BatchDirectory>();
     BatchDirectory& found = *shared;
@@ -357,14 +452,20 @@ std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories&
 // The batch's directory of that path prefix, looked up once.
 BatchDirectory& directory_of(const char* path, std::string_view prefix, Directories& directories) {
     if (directories.last && directories.last_prefix == prefix) return *directories.last;
-    auto known = directories.by_path.find(std::string(prefix));
+    auto known = directories.by_path.find(prefix);
     if (known == directories.by_path.end()) {
         if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
             directories.by_path.clear();
             directories.held.clear();
             directories.opened = 0;
         }
-        known = directories.by_path.emplace(std::string(prefix), look_up_directory(path, directories)).first;
+        std::shared_ptr<BatchDirectory> found;
+        if (const KnownDirectory* directory = known_directory(prefix, directories)) {
+            found = std::make_shared<BatchDirectory>();
+            if (!host_path_from(*directory, directories, *found)) found = nullptr;
+        }
+        if (!found) found = look_up_directory(path, directories);
+        known = directories.by_path.emplace(std::string(prefix), std::move(found)).first;
         if (known->second->dir) ++directories.opened;
     }
     directories.last_prefix.assign(prefix);
@@ -374,7 +475,7 @@ BatchDirectory& directory_of(const char* path, std::string_view prefix, Director
 
 // The file a path names, if it is the file wanted; false when the caller's
 // thread should open it itself.
-bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found) {
+bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found, Chunk& chunk) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
@@ -382,11 +483,18 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory, directories))
         ++directories.opened;
     if (!directory.listing) return false;
-    const std::string name = dos_component(text.substr(separator + 1), false);
-    const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
+    // A DOS name of the listing is canonical: a name that is one needs no conversion.
+    const std::string_view typed = text.substr(separator + 1);
+    const HostEntry* entry = directory.listing->find(typed);
+    if (entry == nullptr) {
+        const std::string name = dos_component(typed, false);
+        entry = name.empty() ? nullptr : directory.listing->find(name);
+    }
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found.directory = directories.last;
-    found.dir = directory.dir;
+    if (chunk.directories.empty() || chunk.directories.back() != directories.last)
+        chunk.directories.push_back(directories.last);
+    found.directory = &directory;
+    found.dir = directory.dir.get();
     found.host_name = directory.listing->host_name(*entry);
     found.inode = entry->inode;
     return true;
@@ -424,7 +532,7 @@ bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, D
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         Found& found = chunk.files.emplace_back();
-        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, found)) {
+        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, found, chunk)) {
             chunk.files.resize(first);
             return false;
         }
