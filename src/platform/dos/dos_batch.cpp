@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/batch_ways.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -44,9 +45,6 @@ constexpr size_t kMostChunks = 16;
 // Directories looked up in one batch: those opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
-// Directories a batch knows the way to without holding them (about 150
-// bytes each, as many as the listing cache holds).
-constexpr size_t kMostKnownDirectories = 65536;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
@@ -244,19 +242,6 @@ struct WayLevel {
     ListingPtr listing;          // its own
 };
 
-// A directory found once in a batch, kept for the rest of it without a
-// descriptor: letting the held directories go does not mean walking the
-// listings to it again.  What it leads to is checked when opened, as for a
-// directory looked up afresh.
-struct KnownDirectory {
-    ListingKey key;
-    ListingPtr listing;                        // its own
-    const KnownDirectory* parent = nullptr;   // nullptr for a drive's root
-    const HostEntry* entry = nullptr;          // in the parent's listing, which the parent keeps
-    const Drive* drive = nullptr;
-    DirHandle root;                            // the drive's root, in its root's node
-};
-
 // Strings looked up by their text, without a copy.
 struct TextHash {
     using is_transparent = void;
@@ -270,8 +255,7 @@ using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 struct Directories {
     // Those met since the held directories were last let go.
     ByText<std::shared_ptr<BatchDirectory>> by_path;
-    // Those met in the batch, by their canonical paths: `X:\`, `X:\A\B\`.
-    ByText<KnownDirectory> known;
+    BatchWays ways;  // those met in the whole batch
     // The directories opened, by what their parents listed them as: the
     // paths of those below start from them.
     std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
@@ -371,67 +355,29 @@ bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
     return true;
 }
 
-// The known directory of a canonical path, found in the listings of those
-// on its way and kept; nullptr where the path is not canonical or a
-// listing is not cached (the path is then looked up as any other).
-const KnownDirectory* known_directory(std::string_view prefix, Directories& directories) {
-    if (auto known = directories.known.find(prefix); known != directories.known.end())
-        return &known->second;
-    if (prefix.size() < 3 || prefix[1] != ':' || prefix.back() != '\\') return nullptr;
-    KnownDirectory node;
-    if (prefix.size() == 3) {
-        if (prefix[0] < 'A' || prefix[0] > 'Z' || prefix[2] != '\\') return nullptr;
-        node.drive = mapped_drive(prefix[0] - 'A');
-        if (node.drive == nullptr || !root_key(*node.drive, directories, node.key)) return nullptr;
-        const KeptDirPtr root = kept_root(*node.drive);
-        if (!root) return nullptr;
-        node.root = root->dir;
-    } else {
-        const size_t parent_end = prefix.rfind('\\', prefix.size() - 2) + 1;
-        const KnownDirectory* parent = known_directory(prefix.substr(0, parent_end), directories);
-        if (parent == nullptr) return nullptr;
-        // A DOS name of the listing is canonical: text that is one needs no conversion.
-        const HostEntry* entry =
-            parent->listing->find(prefix.substr(parent_end, prefix.size() - 1 - parent_end));
-        if (entry == nullptr || !entry->is_directory()) return nullptr;
-        node.key = parent->key;
-        node.key.inode = entry->inode;
-        node.parent = parent;
-        node.entry = entry;
-        node.drive = parent->drive;
-    }
-    node.listing = cached_listing(node.key);
-    if (!node.listing) return nullptr;
-    if (directories.known.size() >= kMostKnownDirectories) return nullptr;
-    return &directories.known.emplace(std::string(prefix), std::move(node)).first->second;
-}
-
 // The host path of a known directory from the deepest directory on its way
 // that the batch holds open, else from the drive's root.
-bool host_path_from(const KnownDirectory& directory, Directories& directories, BatchDirectory& found) {
-    std::array<const KnownDirectory*, kPathRoom> below;  // the levels below the base, deepest first
+bool host_path_from(int32_t way, Directories& directories, BatchDirectory& found) {
+    const BatchWays& ways = directories.ways;
+    std::array<int32_t, kPathRoom> below;  // the levels below the base, deepest first
     size_t levels = 0;
-    const KnownDirectory* at = &directory;
     DirHandle base;
-    for (; at->parent != nullptr; at = at->parent) {
-        if (auto held = directories.held.find(at->key); held != directories.held.end()) {
+    for (int32_t level = way; ways.parent(level) >= 0; level = ways.parent(level)) {
+        if (auto held = directories.held.find(ways.key(level)); held != directories.held.end()) {
             base = held->second;
             break;
         }
         if (levels == below.size()) return false;
-        below[levels++] = at;
+        below[levels++] = level;
     }
-    if (!base) base = at->root;
+    if (!base) base = ways.root(way);
     std::string host_path;
-    while (levels > 0) {
-        const KnownDirectory* level = below[--levels];
-        host_path.append(level->parent->listing->host_name(*level->entry)).push_back('/');
-    }
+    while (levels > 0) host_path.append(ways.host_name(below[--levels])).push_back('/');
     found.base = std::move(base);
     found.host_path = std::move(host_path);
-    found.key = directory.key;
-    found.listing = directory.listing;
-    found.volume = directory.drive->volume;
+    found.key = ways.key(way);
+    found.listing = ways.listing(way);
+    found.volume = ways.drive(way).volume;
     return true;
 }
 
@@ -460,9 +406,9 @@ BatchDirectory& directory_of(const char* path, std::string_view prefix, Director
             directories.opened = 0;
         }
         std::shared_ptr<BatchDirectory> found;
-        if (const KnownDirectory* directory = known_directory(prefix, directories)) {
+        if (const int32_t way = directories.ways.find(prefix); way >= 0) {
             found = std::make_shared<BatchDirectory>();
-            if (!host_path_from(*directory, directories, *found)) found = nullptr;
+            if (!host_path_from(way, directories, *found)) found = nullptr;
         }
         if (!found) found = look_up_directory(path, directories);
         known = directories.by_path.emplace(std::string(prefix), std::move(found)).first;
