@@ -488,9 +488,13 @@ bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, D
     return true;
 }
 
-// The disk may read ahead of a file read front to back.
-void reading_front_to_back(const DosFileBatch& batch, int handle) {
-    if (batch.front_to_back && handle >= 0) posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+// The disk may read ahead of a file read front to back.  The usual
+// read-ahead takes in a file no larger than its window whole anyway: such
+// a file (most of them) costs no call.
+constexpr int64_t kReadAheadWindow = 128 * 1024;
+void reading_front_to_back(const DosFileBatch& batch, int handle, int64_t size = INT64_MAX) {
+    if (batch.front_to_back && handle >= 0 && size > kReadAheadWindow)
+        posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 using Handles = std::array<int, kMostFiles>;
@@ -554,7 +558,7 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles&
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-        reading_front_to_back(batch, fd);
+        reading_front_to_back(batch, fd, static_cast<int64_t>(st.st_size));
     }
     return true;
 }
