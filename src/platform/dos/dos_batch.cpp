@@ -42,6 +42,7 @@ constexpr size_t kChunk = 64;
 // and each file waiting holds its own record and its directory's (at 64
 // chunks a scan of 50,000 files peaked 400 KB higher, and ran no faster).
 constexpr size_t kMostChunks = 16;
+constexpr size_t kMostEmptied = 8;  // chunks kept for their room
 // Directories looked up in one batch: those opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
@@ -110,9 +111,33 @@ public:
         room_.notify_one();
         return Work::chunk;
     }
-    void chunk_done() {
+    // The chunk worked on; its room is kept for the caller's next ones.
+    void chunk_done(Chunk& chunk) {
+        chunk.items.clear();
+        chunk.firsts.clear();
+        chunk.files.clear();
+        chunk.directories.clear();
         std::lock_guard lock(mutex_);
+        if (emptied_.size() < kMostEmptied) emptied_.push_back(std::move(chunk));
         if (--busy_ == 0 && closed_) ready_.notify_all();
+    }
+    // A chunk to fill: one emptied by a helper, so that a chunk's room is
+    // neither made on one thread and freed on another, nor grown item by
+    // item.
+    Chunk empty_chunk() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!emptied_.empty()) {
+                Chunk chunk = std::move(emptied_.back());
+                emptied_.pop_back();
+                return chunk;
+            }
+        }
+        Chunk chunk;
+        chunk.items.reserve(kChunk);
+        chunk.firsts.reserve(kChunk);
+        chunk.files.reserve(kChunk + static_cast<size_t>(kMostFiles));
+        return chunk;
     }
     void close() {
         std::lock_guard lock(mutex_);
@@ -204,6 +229,7 @@ private:
     std::condition_variable room_;        // room in the queue, or a helper done
     std::condition_variable spare_done_;  // a share's last call made, or calls offered
     std::deque<Chunk> chunks_;
+    std::vector<Chunk> emptied_;
     std::deque<SpareWork> spares_;
     std::vector<size_t> sent_back_;
     size_t helpers_done_ = 0;
@@ -587,7 +613,7 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             continue;
         }
         work_on(batch, queue, chunk);
-        queue.chunk_done();
+        queue.chunk_done(chunk);
     }
     helping = nullptr;
     queue.helper_done();
@@ -619,7 +645,7 @@ void dos_read_files(const DosFileBatch& batch) {
     }
 
     Directories directories;
-    Chunk chunk;
+    Chunk chunk = queue.empty_chunk();
     ItemPaths paths;
     for (size_t item = 0; item < batch.count; ++item) {
         if (!paths_of(batch, item, paths)) break;
@@ -627,7 +653,7 @@ void dos_read_files(const DosFileBatch& batch) {
             open_and_use_here(batch, item, paths);
             continue;
         }
-        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, {}));
+        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, queue.empty_chunk()));
     }
     if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();
