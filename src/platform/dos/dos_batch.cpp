@@ -43,16 +43,17 @@ constexpr size_t kChunk = 64;
 // chunks a scan of 50,000 files peaked 400 KB higher, and ran no faster).
 constexpr size_t kMostChunks = 16;
 constexpr size_t kMostEmptied = 8;  // chunks kept for their room
-// Directories looked up in one batch: those opened hold a descriptor each.
+// Directories looked up in one batch before those held are let go: those
+// opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
-// One file, found in its directory's listing.
+// One file, found in its directory's listing; the chunk it comes in keeps
+// its directory.
 struct BatchDirectory;
-// Its directory is kept by the chunk it comes in.
 struct Found {
     const BatchDirectory* directory = nullptr;
     const UniqueFd* dir = nullptr;  // its directory opened, or nullptr: by its path from a held one
@@ -653,7 +654,8 @@ void dos_read_files(const DosFileBatch& batch) {
             open_and_use_here(batch, item, paths);
             continue;
         }
-        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, queue.empty_chunk()));
+        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk)
+            queue.push(std::exchange(chunk, queue.empty_chunk()));
     }
     if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();

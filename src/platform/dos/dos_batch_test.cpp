@@ -310,7 +310,8 @@ TEST_P(BatchTest, ADirectoryReplacedAfterTheHeldOnesWereLetGo) {
             add(path, id_of(path), "p" + std::to_string(d));
         }
         const size_t replaced_at = seen.paths.size();
-        for (int again = 0; again < 3; ++again) add("C:\\KEEP\\F", c.file_id, c.contents);  // opened too, the second time
+        for (int again = 0; again < 3; ++again)  // the directory opened too, the second time
+            add("C:\\KEEP\\F", c.file_id, c.contents);
         const std::string r = tree.root() + "/";
         bool replaced = false;  // the paths of an item sent back are asked for again
         seen.before_path = [&](size_t item) {
@@ -321,7 +322,8 @@ TEST_P(BatchTest, ADirectoryReplacedAfterTheHeldOnesWereLetGo) {
                 std::lock_guard lock(seen.mutex);
                 return seen.uses[0] == 1 && seen.uses[1] == 1;
             };
-            for (int wait = 0; wait < 10000 && !first_used(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int wait = 0; wait < 10000 && !first_used(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_EQ(rename((r + "keep").c_str(), (r + "gone").c_str()), 0);
             ASSERT_EQ(rename((r + "spare").c_str(), (r + "keep").c_str()), 0);
         };
