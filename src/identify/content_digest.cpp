@@ -98,31 +98,11 @@ static_assert(sizeof(Known) == 28, "one for each file of a size run");
 
 std::vector<Known> known;           // ascending offsets
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
-// Where each span of offsets starts in `known`, a span for about eight
-// records: a look-up searches a few neighbours, not the whole table.
-std::vector<uint32_t> known_spans;
-int span_shift = 0;
-
-void index_known() {
-    const int64_t end = known.empty() ? 0 : int64_t{known.back().offset} + 1;
-    span_shift = 0;
-    while ((end >> span_shift) > static_cast<int64_t>(known.size() / 8)) ++span_shift;
-    known_spans.assign(static_cast<size_t>(end >> span_shift) + 2, 0);
-    size_t i = 0;
-    for (size_t span = 0; span < known_spans.size(); ++span) {
-        while (i < known.size() && static_cast<size_t>(int64_t{known[i].offset} >> span_shift) < span) ++i;
-        known_spans[span] = static_cast<uint32_t>(i);
-    }
-}
 
 Known* find_known(int32_t offset) {
-    if (offset < 0) return nullptr;
-    const auto span = static_cast<size_t>(int64_t{offset} >> span_shift);
-    if (span + 1 >= known_spans.size()) return nullptr;
-    const auto last = known.begin() + known_spans[span + 1];
-    auto found = std::lower_bound(known.begin() + known_spans[span], last, offset,
+    auto found = std::lower_bound(known.begin(), known.end(), offset,
                                   [](const Known& k, int32_t value) { return k.offset < value; });
-    return found != last && found->offset == offset ? &*found : nullptr;
+    return found != known.end() && found->offset == offset ? &*found : nullptr;
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
@@ -402,7 +382,6 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
     std::sort(offsets.begin(), offsets.end());
     known.resize(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) known[i].offset = offsets[i];
-    index_known();
 }
 
 }  // namespace
@@ -434,8 +413,6 @@ void digest_size_runs(int64_t digest_work) {
 void forget_digests() {
     known = std::vector<Known>();  // `= {}` would keep the capacity
     twin_offsets = std::vector<int32_t>();
-    known_spans = std::vector<uint32_t>();
-    span_shift = 0;
 }
 
 bool is_second_name(int32_t entry_offset) {
