@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <list>
+#include <deque>
 #include <unordered_map>
 
 #include "platform/dos.h"
@@ -37,33 +37,34 @@ using CacheKey = ListingKey;
 using CacheKeyHash = ListingKeyHash;
 
 // Least recently used listings, bounded in directories and in entries.
+// A look-up only stamps its listing (the walk and the batch reads look up
+// a directory's listing again and again); the order of use is put right
+// when the oldest is to go: one used since it was queued is queued again.
 class ListingCache {
 public:
     ListingPtr get(const CacheKey& key) {
         auto found = map_.find(key);
         if (found == map_.end()) return nullptr;
-        order_.splice(order_.begin(), order_, found->second.position);
+        found->second.used = ++clock_;
         return found->second.listing;
     }
 
     void put(const CacheKey& key, ListingPtr listing) {
         erase(key);
-        order_.push_front(key);
         entries_ += listing->entries.size();
-        map_.emplace(key, Slot{std::move(listing), order_.begin()});
-        while (map_.size() > kMaxCachedDirectories ||
-               (entries_ > kMaxCachedEntries && map_.size() > 1)) {
-            const CacheKey oldest = order_.back();
-            erase(oldest);
-        }
+        ++clock_;
+        map_.emplace(key, Slot{std::move(listing), clock_, clock_});
+        order_.push_back({key, clock_});
+        while (map_.size() > kMaxCachedDirectories || (entries_ > kMaxCachedEntries && map_.size() > 1))
+            erase_oldest();
+        if (order_.size() > 2 * map_.size() + 64) requeue_all();  // what was erased, left behind
     }
 
     void erase(const CacheKey& key) {
         auto found = map_.find(key);
         if (found == map_.end()) return;
         entries_ -= found->second.listing->entries.size();
-        order_.erase(found->second.position);
-        map_.erase(found);
+        map_.erase(found);  // its place in the queue is dropped when met
     }
 
     void clear() {
@@ -75,11 +76,41 @@ public:
 private:
     struct Slot {
         ListingPtr listing;
-        std::list<CacheKey>::iterator position;
+        uint64_t used = 0;    // stamp of the last put or look-up
+        uint64_t queued = 0;  // stamp of its place in the queue
     };
-    std::list<CacheKey> order_;  // most recent first
+    struct Queued {
+        CacheKey key;
+        uint64_t stamp = 0;
+    };
+
+    void erase_oldest() {
+        while (!order_.empty()) {
+            const Queued oldest = order_.front();
+            order_.pop_front();
+            auto found = map_.find(oldest.key);
+            if (found == map_.end() || found->second.queued != oldest.stamp) continue;  // erased, or queued again
+            if (found->second.used != oldest.stamp) {  // used since
+                found->second.queued = found->second.used;
+                order_.push_back({oldest.key, found->second.used});
+                continue;
+            }
+            entries_ -= found->second.listing->entries.size();
+            map_.erase(found);
+            return;
+        }
+    }
+
+    void requeue_all() {
+        order_.clear();
+        for (auto& [key, slot] : map_) order_.push_back({key, slot.queued = slot.used});
+        std::sort(order_.begin(), order_.end(), [](const Queued& a, const Queued& b) { return a.stamp < b.stamp; });
+    }
+
+    std::deque<Queued> order_;  // oldest first, but for those used since they were queued
     std::unordered_map<CacheKey, Slot, CacheKeyHash> map_;
     size_t entries_ = 0;
+    uint64_t clock_ = 0;
 };
 
 // Never destroyed: freeing a million entries one by one would only hold

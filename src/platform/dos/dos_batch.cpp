@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/batch_ways.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -41,19 +42,22 @@ constexpr size_t kChunk = 64;
 // and each file waiting holds its own record and its directory's (at 64
 // chunks a scan of 50,000 files peaked 400 KB higher, and ran no faster).
 constexpr size_t kMostChunks = 16;
-// Directories looked up in one batch: those opened hold a descriptor each.
+constexpr size_t kMostEmptied = 8;  // chunks kept for their room
+// Directories looked up in one batch before those held are let go: those
+// opened hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
-// One file, found in its directory's listing.
+// One file, found in its directory's listing; the chunk it comes in keeps
+// its directory.
 struct BatchDirectory;
 struct Found {
-    std::shared_ptr<const BatchDirectory> directory;
-    DirHandle dir;               // its directory opened, or nullptr: by its path from a held one
-    std::string_view host_name;  // in its directory's listing
+    const BatchDirectory* directory = nullptr;
+    const UniqueFd* dir = nullptr;  // its directory opened, or nullptr: by its path from a held one
+    std::string_view host_name;     // in its directory's listing
     uint64_t inode = 0;
 };
 
@@ -63,6 +67,9 @@ struct Chunk {
     std::vector<size_t> items;
     std::vector<size_t> firsts;  // each item's first in `files`
     std::vector<Found> files;
+    // The directories of its files, each once while they come directory by
+    // directory: one count of references a directory, not two a file.
+    std::vector<std::shared_ptr<const BatchDirectory>> directories;
 };
 
 // A call of dos_share_work that a helper with no item may make.
@@ -105,9 +112,33 @@ public:
         room_.notify_one();
         return Work::chunk;
     }
-    void chunk_done() {
+    // The chunk worked on; its room is kept for the caller's next ones.
+    void chunk_done(Chunk& chunk) {
+        chunk.items.clear();
+        chunk.firsts.clear();
+        chunk.files.clear();
+        chunk.directories.clear();
         std::lock_guard lock(mutex_);
+        if (emptied_.size() < kMostEmptied) emptied_.push_back(std::move(chunk));
         if (--busy_ == 0 && closed_) ready_.notify_all();
+    }
+    // A chunk to fill: one emptied by a helper, so that a chunk's room is
+    // neither made on one thread and freed on another, nor grown item by
+    // item.
+    Chunk empty_chunk() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!emptied_.empty()) {
+                Chunk chunk = std::move(emptied_.back());
+                emptied_.pop_back();
+                return chunk;
+            }
+        }
+        Chunk chunk;
+        chunk.items.reserve(kChunk);
+        chunk.firsts.reserve(kChunk);
+        chunk.files.reserve(kChunk + static_cast<size_t>(kMostFiles));
+        return chunk;
     }
     void close() {
         std::lock_guard lock(mutex_);
@@ -199,6 +230,7 @@ private:
     std::condition_variable room_;        // room in the queue, or a helper done
     std::condition_variable spare_done_;  // a share's last call made, or calls offered
     std::deque<Chunk> chunks_;
+    std::vector<Chunk> emptied_;
     std::deque<SpareWork> spares_;
     std::vector<size_t> sent_back_;
     size_t helpers_done_ = 0;
@@ -237,10 +269,20 @@ struct WayLevel {
     ListingPtr listing;          // its own
 };
 
+// Strings looked up by their text, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+template <typename T>
+using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
-    std::unordered_map<std::string, std::shared_ptr<BatchDirectory>> by_path;
+    // Those met since the held directories were last let go.
+    ByText<std::shared_ptr<BatchDirectory>> by_path;
+    BatchWays ways;  // those met in the whole batch
     // The directories opened, by what their parents listed them as: the
     // paths of those below start from them.
     std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
@@ -340,6 +382,32 @@ bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
     return true;
 }
 
+// The host path of a known directory from the deepest directory on its way
+// that the batch holds open, else from the drive's root.
+bool host_path_from(int32_t way, Directories& directories, BatchDirectory& found) {
+    const BatchWays& ways = directories.ways;
+    std::array<int32_t, kPathRoom> below;  // the levels below the base, deepest first
+    size_t levels = 0;
+    DirHandle base;
+    for (int32_t level = way; ways.parent(level) >= 0; level = ways.parent(level)) {
+        if (auto held = directories.held.find(ways.key(level)); held != directories.held.end()) {
+            base = held->second;
+            break;
+        }
+        if (levels == below.size()) return false;
+        below[levels++] = level;
+    }
+    if (!base) base = ways.root(way);
+    std::string host_path;
+    while (levels > 0) host_path.append(ways.host_name(below[--levels])).push_back('/');
+    found.base = std::move(base);
+    found.host_path = std::move(host_path);
+    found.key = ways.key(way);
+    found.listing = ways.listing(way);
+    found.volume = ways.drive(way).volume;
+    return true;
+}
+
 std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories& directories) {
     auto shared = std::make_shared<BatchDirectory>();
     BatchDirectory& found = *shared;
@@ -357,14 +425,20 @@ std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories&
 // The batch's directory of that path prefix, looked up once.
 BatchDirectory& directory_of(const char* path, std::string_view prefix, Directories& directories) {
     if (directories.last && directories.last_prefix == prefix) return *directories.last;
-    auto known = directories.by_path.find(std::string(prefix));
+    auto known = directories.by_path.find(prefix);
     if (known == directories.by_path.end()) {
         if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
             directories.by_path.clear();
             directories.held.clear();
             directories.opened = 0;
         }
-        known = directories.by_path.emplace(std::string(prefix), look_up_directory(path, directories)).first;
+        std::shared_ptr<BatchDirectory> found;
+        if (const int32_t way = directories.ways.find(prefix); way >= 0) {
+            found = std::make_shared<BatchDirectory>();
+            if (!host_path_from(way, directories, *found)) found = nullptr;
+        }
+        if (!found) found = look_up_directory(path, directories);
+        known = directories.by_path.emplace(std::string(prefix), std::move(found)).first;
         if (known->second->dir) ++directories.opened;
     }
     directories.last_prefix.assign(prefix);
@@ -374,7 +448,7 @@ BatchDirectory& directory_of(const char* path, std::string_view prefix, Director
 
 // The file a path names, if it is the file wanted; false when the caller's
 // thread should open it itself.
-bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found) {
+bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found, Chunk& chunk) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
@@ -382,11 +456,18 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory, directories))
         ++directories.opened;
     if (!directory.listing) return false;
-    const std::string name = dos_component(text.substr(separator + 1), false);
-    const HostEntry* entry = name.empty() ? nullptr : directory.listing->find(name);
+    // A DOS name of the listing is canonical: a name that is one needs no conversion.
+    const std::string_view typed = text.substr(separator + 1);
+    const HostEntry* entry = directory.listing->find(typed);
+    if (entry == nullptr) {
+        const std::string name = dos_component(typed, false);
+        entry = name.empty() ? nullptr : directory.listing->find(name);
+    }
     if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
-    found.directory = directories.last;
-    found.dir = directory.dir;
+    if (chunk.directories.empty() || chunk.directories.back() != directories.last)
+        chunk.directories.push_back(directories.last);
+    found.directory = &directory;
+    found.dir = directory.dir.get();
     found.host_name = directory.listing->host_name(*entry);
     found.inode = entry->inode;
     return true;
@@ -424,7 +505,7 @@ bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, D
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         Found& found = chunk.files.emplace_back();
-        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, found)) {
+        if (!find_file(paths.paths[f].data(), paths.file_ids[f], directories, found, chunk)) {
             chunk.files.resize(first);
             return false;
         }
@@ -434,9 +515,13 @@ bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, D
     return true;
 }
 
-// The disk may read ahead of a file read front to back.
-void reading_front_to_back(const DosFileBatch& batch, int handle) {
-    if (batch.front_to_back && handle >= 0) posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+// The disk may read ahead of a file read front to back.  The usual
+// read-ahead takes in a file no larger than its window whole anyway: such
+// a file (most of them) costs no call.
+constexpr int64_t kReadAheadWindow = 128 * 1024;
+void reading_front_to_back(const DosFileBatch& batch, int handle, int64_t size = INT64_MAX) {
+    if (batch.front_to_back && handle >= 0 && size > kReadAheadWindow)
+        posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 using Handles = std::array<int, kMostFiles>;
@@ -500,7 +585,7 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles&
         handles[file] = fd;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-        reading_front_to_back(batch, fd);
+        reading_front_to_back(batch, fd, static_cast<int64_t>(st.st_size));
     }
     return true;
 }
@@ -529,7 +614,7 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             continue;
         }
         work_on(batch, queue, chunk);
-        queue.chunk_done();
+        queue.chunk_done(chunk);
     }
     helping = nullptr;
     queue.helper_done();
@@ -561,7 +646,7 @@ void dos_read_files(const DosFileBatch& batch) {
     }
 
     Directories directories;
-    Chunk chunk;
+    Chunk chunk = queue.empty_chunk();
     ItemPaths paths;
     for (size_t item = 0; item < batch.count; ++item) {
         if (!paths_of(batch, item, paths)) break;
@@ -569,7 +654,8 @@ void dos_read_files(const DosFileBatch& batch) {
             open_and_use_here(batch, item, paths);
             continue;
         }
-        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk) queue.push(std::exchange(chunk, {}));
+        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk)
+            queue.push(std::exchange(chunk, queue.empty_chunk()));
     }
     if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();

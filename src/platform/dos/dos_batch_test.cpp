@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,75 @@ TEST_P(BatchTest, AListingReadAgainMidBatchLeavesTheWayBelowItWhole) {
     run(seen);
     EXPECT_EQ(seen.contents[0], std::vector<std::string>{"top/a"});
     EXPECT_EQ(seen.contents[1], std::vector<std::string>{"top/b"});
+}
+
+// A directory looked up early, then let go with the others the batch held
+// (more than it holds at once came between), and replaced before it is met
+// again: the way the batch still knows to it leads to the new one, and only
+// the file each path leads to now is opened.
+TEST_P(BatchTest, ADirectoryReplacedAfterTheHeldOnesWereLetGo) {
+    tree.dir("keep");
+    tree.file("keep/f", "old");
+    tree.dir("spare");
+    tree.file("spare/f", "new");
+    constexpr int kBetween = 300;  // directories met twice each: more than a batch holds
+    for (int d = 0; d < kBetween; ++d) {
+        tree.dir("p" + std::to_string(d));
+        tree.file("p" + std::to_string(d) + "/g", "p" + std::to_string(d));
+    }
+    const auto id_of = [](const std::string& path) {
+        FindRecord found{};
+        EXPECT_EQ(dos_find_first(path.c_str(), 0, &found), 0) << path;
+        return dos_find_file_id(&found);
+    };
+    const uint64_t old_id = id_of("C:\\KEEP\\F");
+    const uint64_t new_id = id_of("C:\\SPARE\\F");
+    for (int d = 0; d < kBetween; ++d) id_of("C:\\P" + std::to_string(d) + "\\G");  // listed, as a scan would
+    const struct {
+        uint64_t file_id;
+        std::string contents;
+    } cases[] = {{old_id, "-1"}, {new_id, "new"}};
+    for (const auto& c : cases) {
+        Seen seen;
+        std::vector<std::string> expected;
+        const auto add = [&](const std::string& path, uint64_t file_id, const std::string& contents) {
+            seen.paths.push_back(path);
+            seen.file_ids.push_back(file_id);
+            expected.push_back(contents);
+        };
+        for (int first = 0; first < 2; ++first) add("C:\\KEEP\\F", old_id, "old");  // held from the second
+        for (int d = 0; d < kBetween; ++d) {
+            const std::string path = "C:\\P" + std::to_string(d) + "\\G";
+            add(path, id_of(path), "p" + std::to_string(d));
+            add(path, id_of(path), "p" + std::to_string(d));
+        }
+        const size_t replaced_at = seen.paths.size();
+        for (int again = 0; again < 3; ++again)  // the directory opened too, the second time
+            add("C:\\KEEP\\F", c.file_id, c.contents);
+        const std::string r = tree.root() + "/";
+        bool replaced = false;  // the paths of an item sent back are asked for again
+        seen.before_path = [&](size_t item) {
+            if (item != replaced_at || std::exchange(replaced, true)) return;
+            // The first items were handed to the helpers hundreds of items ago:
+            // their files are opened before they move.
+            const auto first_used = [&] {
+                std::lock_guard lock(seen.mutex);
+                return seen.uses[0] == 1 && seen.uses[1] == 1;
+            };
+            for (int wait = 0; wait < 10000 && !first_used(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(rename((r + "keep").c_str(), (r + "gone").c_str()), 0);
+            ASSERT_EQ(rename((r + "spare").c_str(), (r + "keep").c_str()), 0);
+        };
+        run(seen);
+        for (size_t item = 0; item < expected.size(); ++item) {
+            EXPECT_EQ(seen.uses[item], 1) << seen.paths[item];
+            EXPECT_EQ(seen.contents[item], std::vector<std::string>{expected[item]}) << item << " " << seen.paths[item];
+        }
+        // Back as it was, for the next case.
+        ASSERT_EQ(rename((r + "keep").c_str(), (r + "spare").c_str()), 0);
+        ASSERT_EQ(rename((r + "gone").c_str(), (r + "keep").c_str()), 0);
+    }
 }
 
 TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {

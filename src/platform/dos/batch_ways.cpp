@@ -1,0 +1,119 @@
+#include "platform/dos/batch_ways.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/dos/dos_resolve.h"
+
+namespace plat {
+
+namespace {
+
+// As many as the listing cache holds.
+constexpr size_t kMostWays = 65536;
+
+uint32_t way_hash(std::string_view prefix) {
+    const size_t hash = std::hash<std::string_view>()(prefix);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+ListingKey BatchWays::key(int32_t at) const {
+    const Directory& directory = all_[static_cast<size_t>(at)];
+    ListingKey key = roots_[directory.drive].key;
+    if (directory.entry != nullptr) key.inode = directory.entry->inode;
+    return key;
+}
+
+int32_t BatchWays::parent(int32_t at) const {
+    const Directory& directory = all_[static_cast<size_t>(at)];
+    return directory.entry == nullptr ? -1 : static_cast<int32_t>(directory.parent);
+}
+
+std::string_view BatchWays::host_name(int32_t at) const {
+    const Directory& directory = all_[static_cast<size_t>(at)];
+    if (directory.entry == nullptr) return {};
+    return all_[directory.parent].listing->host_name(*directory.entry);
+}
+
+int32_t BatchWays::find(std::string_view prefix) {
+    const uint32_t hash = way_hash(prefix);
+    if (!slots_.empty()) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            const auto at = static_cast<uint32_t>(slots_[slot]) - 1;
+            if (slots_[slot] >> 32 == hash && is_path_of(at, prefix)) return static_cast<int32_t>(at);
+        }
+    }
+    if (all_.size() >= kMostWays || prefix.size() < 3 || prefix[1] != ':' || prefix.back() != '\\')
+        return -1;
+    const int32_t at = prefix.size() == 3 ? add_root(prefix) : add_below(prefix);
+    if (at >= 0) remember(hash, static_cast<uint32_t>(at));
+    return at;
+}
+
+int32_t BatchWays::add_root(std::string_view prefix) {
+    if (prefix[0] < 'A' || prefix[0] > 'Z' || prefix[2] != '\\') return -1;
+    const auto drive = static_cast<uint32_t>(prefix[0] - 'A');
+    Root& root = roots_[drive];
+    if (root.drive == nullptr) {
+        const Drive* mapped = mapped_drive(static_cast<int>(drive));
+        struct stat st {};
+        if (mapped == nullptr || !beneath_paths(mapped->root.get()) || fstat(mapped->root.get(), &st) != 0) return -1;
+        const KeptDirPtr kept = kept_root(*mapped);
+        if (!kept) return -1;
+        root = {mapped, listing_key(st, mapped->volume), kept->dir};
+    }
+    ListingPtr listing = cached_listing(root.key);
+    if (!listing) return -1;
+    all_.push_back({std::move(listing), nullptr, drive, drive});
+    return static_cast<int32_t>(all_.size() - 1);
+}
+
+int32_t BatchWays::add_below(std::string_view prefix) {
+    const size_t name_at = prefix.rfind('\\', prefix.size() - 2) + 1;
+    const int32_t parent = find(prefix.substr(0, name_at));
+    if (parent < 0) return -1;
+    const Directory& above = all_[static_cast<size_t>(parent)];
+    // The listing's DOS names are canonical: text that is one of them needs no conversion.
+    const HostEntry* entry = above.listing->find(prefix.substr(name_at, prefix.size() - 1 - name_at));
+    if (entry == nullptr || !entry->is_directory()) return -1;
+    ListingKey key = roots_[above.drive].key;
+    key.inode = entry->inode;
+    ListingPtr listing = cached_listing(key);
+    if (!listing) return -1;
+    all_.push_back({std::move(listing), entry, static_cast<uint32_t>(parent), above.drive});
+    return static_cast<int32_t>(all_.size() - 1);
+}
+
+// Whether the directory's DOS names on the way from its root spell the text.
+bool BatchWays::is_path_of(uint32_t at, std::string_view prefix) const {
+    for (; all_[at].entry != nullptr; at = all_[at].parent) {
+        const std::string_view name = all_[at].entry->dos_name;
+        if (prefix.size() < name.size() + 2 || prefix[prefix.size() - 1] != '\\') return false;
+        prefix.remove_suffix(1);
+        if (!prefix.ends_with(name)) return false;
+        prefix.remove_suffix(name.size());
+    }
+    return prefix.size() == 3 && prefix[0] == static_cast<char>('A' + all_[at].drive) && prefix[1] == ':' &&
+           prefix[2] == '\\';
+}
+
+// Kept at most three quarters full.
+void BatchWays::remember(uint32_t hash, uint32_t at) {
+    if ((all_.size() + 1) * 4 > slots_.size() * 3) {
+        std::vector<uint64_t> old(std::max<size_t>(64, slots_.size() * 2), 0);
+        old.swap(slots_);
+        for (uint64_t slot : old) {
+            if (slot != 0) remember(static_cast<uint32_t>(slot >> 32), static_cast<uint32_t>(slot) - 1);
+        }
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = (uint64_t{hash} << 32) | (at + 1);
+}
+
+}  // namespace plat

@@ -1,0 +1,60 @@
+// The directories a batch read has found, by their canonical DOS paths
+// (`X:\`, `X:\A\B\`), kept for the whole batch without descriptors: once
+// the batch lets the directories it holds go, one met again is found
+// without walking the listings to it.  Only names are kept; what a way
+// leads to is checked when it is opened, as for a directory looked up
+// afresh.  About 50 bytes a directory.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dir_listing.h"
+#include "platform/dos/dos_state.h"
+#include "platform/dos/kept_dirs.h"
+
+namespace plat {
+
+class BatchWays {
+public:
+    // The directory of a canonical path, found in the cached listings of
+    // those on its way; -1 for other text, or where a listing on the way
+    // is not cached (the path is then looked up as any other).
+    int32_t find(std::string_view prefix);
+
+    ListingKey key(int32_t at) const;
+    const ListingPtr& listing(int32_t at) const { return all_[static_cast<size_t>(at)].listing; }
+    const Drive& drive(int32_t at) const { return *roots_[all_[static_cast<size_t>(at)].drive].drive; }
+    // -1 for a drive's root.
+    int32_t parent(int32_t at) const;
+    // Its host name in its parent.
+    std::string_view host_name(int32_t at) const;
+    // The root of its drive, held open.
+    const DirHandle& root(int32_t at) const { return roots_[all_[static_cast<size_t>(at)].drive].dir; }
+
+private:
+    struct Directory {
+        ListingPtr listing;               // its own
+        const HostEntry* entry = nullptr;  // in its parent's listing, which the parent keeps; nullptr for a root
+        uint32_t parent = 0;
+        uint32_t drive = 0;
+    };
+    struct Root {
+        const Drive* drive = nullptr;
+        ListingKey key;
+        DirHandle dir;
+    };
+
+    int32_t add_root(std::string_view prefix);
+    int32_t add_below(std::string_view prefix);
+    bool is_path_of(uint32_t at, std::string_view prefix) const;
+    void remember(uint32_t hash, uint32_t at);
+
+    std::deque<Directory> all_;
+    std::vector<uint64_t> slots_;  // open addressing: the path's hash above, the index + 1 below; 0 is free
+    Root roots_[26];
+};
+
+}  // namespace plat
