@@ -54,7 +54,7 @@ enum class State { queued, reading, done };
 struct Slot {
     WalkKey walk_key;
     State state = State::queued;
-    ListingPtr listing;  // once done; nullptr when reading failed
+    std::shared_ptr<Listing> listing;  // once done; nullptr when reading failed
     int64_t read_at = 0;
     DirHandle dir;  // with the listing
 };
@@ -69,7 +69,7 @@ public:
         queue(children);
     }
 
-    ListingPtr take(const ListingKey& key) {
+    std::shared_ptr<Listing> take(const ListingKey& key) {
         std::unique_lock lock(mutex_);
         auto found = slots_.find(key);
         if (found == slots_.end()) return nullptr;
@@ -203,7 +203,7 @@ private:
             ++reading_;
             lock.unlock();
             UniqueFd opened;
-            ListingPtr listing = read_ahead(job, opened);
+            std::shared_ptr<Listing> listing = read_ahead(job, opened);
             const int64_t read_at = monotonic_ns();
             DirHandle dir;
             std::vector<Child> children;
@@ -229,7 +229,7 @@ private:
 
     // The listing of the job's directory, if it is still the one its parent
     // listed; `dir` keeps it open for its own subdirectories.
-    static ListingPtr read_ahead(const Job& job, UniqueFd& dir) {
+    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir) {
         try {
             struct stat st {};
             const int fd = open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume,
@@ -245,7 +245,7 @@ private:
     }
 
     // Called with the lock held.
-    void finish(const Job& job, ListingPtr listing, int64_t read_at, const DirHandle& dir,
+    void finish(const Job& job, std::shared_ptr<Listing> listing, int64_t read_at, const DirHandle& dir,
                 std::vector<Child>& children) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
@@ -288,7 +288,7 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
     prefetcher().add(walk_key, dir, listing, volume, dos_dir_length);
 }
 
-ListingPtr take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
+std::shared_ptr<Listing> take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
 
 DirHandle prefetched_directory(const ListingKey& key) { return prefetcher().directory(key); }
 
