@@ -119,6 +119,23 @@ public:
         changed_.wait(lock, [&] { return queue_.empty() && reading_ == 0; });
     }
 
+    // Idle workers end (the next walk starts them again): a thread that
+    // ends gives back the blocks its heap keeps for it, to the threads
+    // that come after it.
+    void retire_idle() {
+        std::vector<std::thread> leaving;
+        {
+            std::lock_guard lock(mutex_);
+            if (workers_.empty() || !queue_.empty() || reading_ != 0) return;
+            retiring_ = true;
+            leaving.swap(workers_);
+        }
+        work_.notify_all();
+        for (std::thread& worker : leaving) worker.join();
+        std::lock_guard lock(mutex_);
+        retiring_ = false;
+    }
+
 private:
     // Called with the lock held.  Where no thread can be started, the
     // searches read their directories themselves.
@@ -186,12 +203,13 @@ private:
 
     // What a job leaves (its parent's descriptor, a listing dropped
     // meanwhile) is let go of after the lock.
-    [[noreturn]] void work() {
+    void work() {
         leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_, std::defer_lock);
         for (;;) {
             lock.lock();
-            work_.wait(lock, [&] { return !queue_.empty(); });
+            work_.wait(lock, [&] { return !queue_.empty() || retiring_; });
+            if (queue_.empty()) return;
             Job job = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
             auto slot = slots_.find(job.key);
@@ -265,11 +283,13 @@ private:
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
+    bool retiring_ = false;
     std::vector<std::thread> workers_;
 };
 
 // Never destroyed: workers may still wait on it while the process exits.
-// Workers once started stay; with no helper threads wanted, nothing is read ahead.
+// Workers once started stay until retired; with no helper threads wanted,
+// nothing is read ahead.
 Prefetcher& prefetcher() {
     static auto* instance = new Prefetcher;
     return *instance;
@@ -297,5 +317,7 @@ void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
 void stop_prefetching() { prefetcher().stop(); }
 
 void wait_for_prefetch_idle() { prefetcher().wait_idle(); }
+
+void retire_idle_prefetchers() { prefetcher().retire_idle(); }
 
 }  // namespace plat

@@ -41,4 +41,8 @@ void stop_prefetching();
 // Waits until nothing is queued or being read; for tests.
 void wait_for_prefetch_idle();
 
+// Ends the threads reading ahead if none has anything to do (as batch reads
+// begin: the walk is over); a later walk starts them again.
+void retire_idle_prefetchers();
+
 }  // namespace plat

@@ -68,6 +68,20 @@ TEST_F(PrefetchTest, AListingReadAheadServesOneSearchOfItsDirectory) {
     EXPECT_EQ(plat::listing_reads() - before, 6u);
 }
 
+// Batch reads end the idle workers; the next walk is read ahead as before.
+TEST_F(PrefetchTest, WorkersEndedWhileIdleStartAgainWithTheNextWalk) {
+    for (int walk = 0; walk < 3; ++walk) {
+        SCOPED_TRACE(walk);
+        plat::clear_listing_cache();
+        const uint64_t before = plat::listing_reads();
+        search_root_and_wait();
+        EXPECT_EQ(plat::listing_reads() - before, 4u);  // C:\ and, ahead, SUB, SUB\DEEP, OTHER
+        plat::retire_idle_prefetchers();
+        plat::retire_idle_prefetchers();  // none left to end
+        EXPECT_EQ(names_in("C:\\SUB\\*.*"), (Names{".", "..", "A.C", "DEEP"}));
+    }
+}
+
 // The cache keeps names only: the sizes a search reports are its own
 // listing's, whether read ahead, read for it, or read while another search
 // of the directory goes on.
