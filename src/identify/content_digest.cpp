@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <numeric>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -229,11 +231,28 @@ bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 // side once; more of them, read once each for a digest first.
 constexpr size_t kMostInLockstep = DOS_BATCH_MOST_FILES;
 
+// Sets of entries back to back: set i runs from firsts[i] to the next one's
+// first.  Thousands of sets of two or three cost a vector each as much
+// again as their entries.
+struct EntrySets {
+    std::vector<Known*> entries;
+    std::vector<uint32_t> firsts;
+
+    size_t size() const { return firsts.size(); }
+    std::span<Known* const> operator[](size_t i) const {
+        const size_t end = i + 1 < firsts.size() ? firsts[i + 1] : entries.size();
+        return std::span<Known* const>(entries).subspan(firsts[i], end - firsts[i]);
+    }
+    void add(std::span<Known* const> set) {
+        firsts.push_back(static_cast<uint32_t>(entries.size()));
+        entries.insert(entries.end(), set.begin(), set.end());
+    }
+};
+
 // The entries of a run that share their first bytes with others: sets of
 // a few for the lockstep reading, and of more those that need a digest
 // (those of the first bytes only are told by the first bytes' digest).
-void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std::vector<Known*>>& lockstep,
-                             std::vector<Known*>& need_full) {
+void collect_shared_prefixes(const std::vector<Known*>& members, EntrySets& lockstep, std::vector<Known*>& need_full) {
     std::vector<Known*> sharing;
     for (Known* k : members) {
         if (takes_part(k)) sharing.push_back(k);
@@ -243,8 +262,7 @@ void collect_shared_prefixes(const std::vector<Known*>& members, std::vector<std
         size_t end = i + 1;
         while (end < sharing.size() && sharing[end]->key == sharing[i]->key) ++end;
         if (end - i >= 2 && end - i <= kMostInLockstep) {
-            lockstep.emplace_back(sharing.begin() + static_cast<std::ptrdiff_t>(i),
-                                  sharing.begin() + static_cast<std::ptrdiff_t>(end));
+            lockstep.add(std::span<Known* const>(sharing).subspan(i, end - i));
             for (size_t j = i; j < end; ++j) sharing[j]->needs_full = true;
         }
         for (size_t j = i; end - i > kMostInLockstep && j < end; ++j) {
@@ -277,14 +295,17 @@ void read_whole_files(const std::vector<Known*>& entries) {
 // The sets read side by side, one an item: every file of a set is opened at
 // once, its classes noted as its entries' keys.
 struct LockstepSets {
-    std::vector<std::vector<Known*>> sets;  // by directory of their first
+    EntrySets sets;
+    std::vector<uint32_t> order;  // the items' sets, by directory of their first
     std::atomic<bool> stop{false};
+
+    std::span<Known* const> of_item(size_t item) const { return sets[order[item]]; }
 };
 
-int64_t set_size(const std::vector<Known*>& set) { return file_at(set.front()->offset)->size; }
+int64_t set_size(std::span<Known* const> set) { return file_at(set.front()->offset)->size; }
 
 void read_set(LockstepSets& work, size_t item, const int* handles) {
-    std::vector<Known*>& set = work.sets[item];
+    const std::span<Known* const> set = work.of_item(item);
     std::array<LockstepFile, kMostInLockstep> files;
     for (size_t i = 0; i < set.size(); ++i) files[i].handle = handles[i];
     LockstepProgress progress;
@@ -301,22 +322,25 @@ void read_set(LockstepSets& work, size_t item, const int* handles) {
     }
 }
 
-void read_in_lockstep(std::vector<std::vector<Known*>> sets) {
-    std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) {
-        return file_at(a.front()->offset)->dir < file_at(b.front()->offset)->dir;
-    });
+void read_in_lockstep(EntrySets sets) {
     LockstepSets work;
+    work.order.resize(sets.size());
+    std::iota(work.order.begin(), work.order.end(), uint32_t{0});
+    std::stable_sort(work.order.begin(), work.order.end(), [&](uint32_t a, uint32_t b) {
+        return file_at(sets[a].front()->offset)->dir < file_at(sets[b].front()->offset)->dir;
+    });
     work.sets = std::move(sets);
     DosFileBatch batch{};
-    batch.count = work.sets.size();
+    batch.count = work.order.size();
     batch.files = static_cast<int>(kMostInLockstep);
     batch.context = &work;
     batch.files_of = [](void* context, size_t item) {
-        return static_cast<int>(static_cast<LockstepSets*>(context)->sets[item].size());
+        return static_cast<int>(static_cast<LockstepSets*>(context)->of_item(item).size());
     };
     batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
         if (file == 0) progress_update_credited();
-        const FileEntry* entry = file_at(static_cast<LockstepSets*>(context)->sets[item][static_cast<size_t>(file)]->offset);
+        const auto& work = *static_cast<const LockstepSets*>(context);
+        const FileEntry* entry = file_at(work.of_item(item)[static_cast<size_t>(file)]->offset);
         file_path(path, entry);
         *file_id = entry->file_id;
         return abort_requested == 0;
@@ -392,7 +416,7 @@ void digest_size_runs(int64_t digest_work) {
     const auto runs = size_runs();
     note_run_members(runs);
     read_first_bytes();
-    std::vector<std::vector<Known*>> lockstep;
+    EntrySets lockstep;
     std::vector<Known*> need_full;
     for (auto [first, end] : runs) {
         const std::vector<Known*> members = run_members(first, end);
@@ -401,7 +425,8 @@ void digest_size_runs(int64_t digest_work) {
     }
     int64_t needed = 0;
     for (const Known* k : need_full) needed += reading_work(file_at(k->offset)->size);
-    for (const auto& set : lockstep) {
+    for (size_t i = 0; i < lockstep.size(); ++i) {
+        const std::span<Known* const> set = lockstep[i];
         if (set_size(set) > prefix_bytes) needed += static_cast<int64_t>(set.size()) * reading_work(set_size(set));
     }
     progress_credit(digest_work - needed);  // what turned out to need no reading in full

@@ -15,6 +15,10 @@ constexpr unsigned kLargestBlock = 256 * 1024;  // larger ones fall out of the c
 // What a run's blocks may take together: runs of small files are read
 // several at a time, large files one run or so at a time.
 constexpr uint64_t kSmallFilesBuffers = 128 * 1024;
+// Every thread of a batch holds its blocks at once: the pairs of files
+// too large for one block are read in 32 KiB, not 64 (a deep tree of
+// 50,000 files peaked 200 KB higher with four cores, and ran no faster).
+constexpr unsigned kLargestSmallFilesBlock = 32 * 1024;
 constexpr uint64_t kLargeFilesBuffers = 4 * 1024 * 1024;
 constexpr int64_t kLargeFile = 8 * 1024 * 1024;
 // A step reads up to this many blocks of each file, twice as many as the
@@ -27,8 +31,9 @@ constexpr unsigned kMostBlocksAStep = 64;
 constexpr uint64_t kSharedBlocksFrom = 256 * 1024;
 
 unsigned block_for(size_t files, int64_t size) {
-    const uint64_t budget = size >= kLargeFile ? kLargeFilesBuffers : kSmallFilesBuffers;
-    unsigned block = kLargestBlock;
+    const bool large = size >= kLargeFile;
+    const uint64_t budget = large ? kLargeFilesBuffers : kSmallFilesBuffers;
+    unsigned block = large ? kLargestBlock : kLargestSmallFilesBlock;
     while (block > kSmallestBlock && uint64_t{block} * files > budget) block /= 2;
     // A file that one block holds whole, with a byte more to see it end.
     const uint64_t whole = (static_cast<uint64_t>(size) + 1 + kPage - 1) / kPage * kPage;

@@ -208,17 +208,6 @@ void give_dos_names(Listing& listing, const struct stat& dir) {
     listing.details = std::move(details);
 }
 
-ListingPtr without_details(const Listing& listing) {
-    auto names_only = std::make_shared<Listing>();
-    names_only->entries = listing.entries;
-    names_only->stamp = listing.stamp;
-    names_only->racy = listing.racy;
-    names_only->modified_ns = listing.modified_ns;
-    names_only->changed_ns = listing.changed_ns;
-    names_only->names = listing.names;
-    return names_only;
-}
-
 bool still_valid(const Listing& listing, const struct stat& dir) {
     return listing.modified_ns == modified_ns(dir) && listing.changed_ns == changed_ns(dir);
 }
@@ -234,8 +223,8 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
     return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
 }
 
-ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
-                             bool details) {
+std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir,
+                                           Failure& failure, bool details) {
     const int64_t listed_at = realtime_ns();
     auto listing = std::make_shared<Listing>();
     listing->entries = read_entries(dir_fd, volume, listing->names, details ? &listing->details : nullptr, failure);
@@ -268,7 +257,8 @@ bool is_visible(const struct statx& entry, const Volume& volume) {
     return !mount_known || entry.stx_mnt_id == volume.mount_id;
 }
 
-ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure) {
+ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure,
+                          std::vector<EntryDetails>* details) {
     struct stat dir {};
     if (fstat(dir_fd, &dir) != 0) {
         failure = errno_failure(errno, Missing::path, Intent::read);
@@ -282,12 +272,16 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
             return cached;
     }
     const bool fresh = freshness == Freshness::fresh;
-    ListingPtr listing = fresh ? take_prefetched(key) : nullptr;
+    std::shared_ptr<Listing> listing = fresh ? take_prefetched(key) : nullptr;
     if (listing && !still_valid(*listing, dir)) listing = nullptr;
     if (!listing) listing = read_host_listing(dir_fd, volume, dir, failure, fresh);
     if (!listing) return nullptr;
-    // The cache keeps names, not what a search reports (a third of the memory).
-    cache().put(key, listing->details.empty() ? listing : without_details(*listing));
+    // The cache keeps names, not what a search reports (a third of the
+    // memory); the listing is not copied for it, which would leave the
+    // copy's and the reader's blocks in different threads' heaps.
+    if (details != nullptr) *details = std::move(listing->details);
+    listing->details = {};
+    cache().put(key, listing);
     return listing;
 }
 

@@ -42,7 +42,7 @@ struct EntryDetails {
 
 struct Listing {
     std::vector<HostEntry> entries;  // ascending DOS names
-    std::vector<EntryDetails> details;  // by entry, in a listing read for a search; else empty
+    std::vector<EntryDetails> details;  // by entry, until list_directory hands them to a search; else empty
     PackedStamp stamp{};             // the directory's own modification time
     // Changed so shortly before it was read that a change in the same clock
     // tick would leave its times as they are.
@@ -85,13 +85,15 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume);
 // Reads the directory open as dir_fd from the host, whose status `dir` was
 // taken just before, with each entry's details or not; safe on any
 // thread.  On failure returns nullptr and sets failure.
-ListingPtr read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
-                             bool details = true);
+std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir,
+                                           Failure& failure, bool details = true);
 
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
-// enough), with its entries' details only when fresh.  On failure returns
+// enough); when fresh, its entries' details go to `details` (by entry).  The
+// listing is the one cached, so it keeps none itself.  On failure returns
 // nullptr and sets failure.
-ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure);
+ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness, Failure& failure,
+                          std::vector<EntryDetails>* details = nullptr);
 // The cached listing of a directory as it was last read, unchecked (the
 // directory's times are not looked at); nullptr when none is cached.  For
 // finding host names, where what is then opened is checked itself.

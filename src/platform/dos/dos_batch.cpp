@@ -32,6 +32,7 @@
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/helper_threads.h"
+#include "platform/dos/listing_prefetch.h"
 
 namespace plat {
 
@@ -628,6 +629,7 @@ void dos_read_files(const DosFileBatch& batch) {
     using namespace plat;
     if (batch.files < 1 || batch.files > kMostFiles) return;
     const unsigned helpers = helper_threads();
+    retire_idle_prefetchers();  // their heaps go to these helpers
     if (helpers == 0 || batch.count == 0) {
         read_all_here(batch);
         return;

@@ -31,6 +31,7 @@ struct Search {
     bool ended = false;   // reached its end: the slot is reused first
     uint64_t last_use = 0;
     ListingPtr listing;
+    std::vector<EntryDetails> details;  // by entry of the listing
     std::vector<HostEntry> dots;  // "." and ".." of a subdirectory
     std::vector<EntryDetails> dot_details;
     PaddedName pattern{};
@@ -43,7 +44,7 @@ struct Search {
     EntryDetails details_at(size_t i) const {
         if (i < dots.size()) return dot_details[i];
         const size_t at = i - dots.size();
-        return at < listing->details.size() ? listing->details[at] : EntryDetails{};
+        return at < details.size() ? details[at] : EntryDetails{};
     }
     bool wants(const HostEntry& entry) const {
         return (entry.attrib & kMaskedBits & ~mask) == 0 &&
@@ -145,7 +146,7 @@ Failure open_search(const char* path, Search& search) {
     DirHandle dir, parent;
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
     Failure why;
-    search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why);
+    search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
     if (why) return why.critical ? why : fault(DOSERR_PATH_NOT_FOUND);
     if (search.mask & FA_DIREC)
         prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);

@@ -54,7 +54,7 @@ enum class State { queued, reading, done };
 struct Slot {
     WalkKey walk_key;
     State state = State::queued;
-    ListingPtr listing;  // once done; nullptr when reading failed
+    std::shared_ptr<Listing> listing;  // once done; nullptr when reading failed
     int64_t read_at = 0;
     DirHandle dir;  // with the listing
 };
@@ -69,7 +69,7 @@ public:
         queue(children);
     }
 
-    ListingPtr take(const ListingKey& key) {
+    std::shared_ptr<Listing> take(const ListingKey& key) {
         std::unique_lock lock(mutex_);
         auto found = slots_.find(key);
         if (found == slots_.end()) return nullptr;
@@ -117,6 +117,23 @@ public:
     void wait_idle() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return queue_.empty() && reading_ == 0; });
+    }
+
+    // Idle workers end (the next walk starts them again): a thread that
+    // ends gives back the blocks its heap keeps for it, to the threads
+    // that come after it.
+    void retire_idle() {
+        std::vector<std::thread> leaving;
+        {
+            std::lock_guard lock(mutex_);
+            if (workers_.empty() || !queue_.empty() || reading_ != 0) return;
+            retiring_ = true;
+            leaving.swap(workers_);
+        }
+        work_.notify_all();
+        for (std::thread& worker : leaving) worker.join();
+        std::lock_guard lock(mutex_);
+        retiring_ = false;
     }
 
 private:
@@ -186,12 +203,13 @@ private:
 
     // What a job leaves (its parent's descriptor, a listing dropped
     // meanwhile) is let go of after the lock.
-    [[noreturn]] void work() {
+    void work() {
         leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_, std::defer_lock);
         for (;;) {
             lock.lock();
-            work_.wait(lock, [&] { return !queue_.empty(); });
+            work_.wait(lock, [&] { return !queue_.empty() || retiring_; });
+            if (queue_.empty()) return;
             Job job = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
             auto slot = slots_.find(job.key);
@@ -203,7 +221,7 @@ private:
             ++reading_;
             lock.unlock();
             UniqueFd opened;
-            ListingPtr listing = read_ahead(job, opened);
+            std::shared_ptr<Listing> listing = read_ahead(job, opened);
             const int64_t read_at = monotonic_ns();
             DirHandle dir;
             std::vector<Child> children;
@@ -229,7 +247,7 @@ private:
 
     // The listing of the job's directory, if it is still the one its parent
     // listed; `dir` keeps it open for its own subdirectories.
-    static ListingPtr read_ahead(const Job& job, UniqueFd& dir) {
+    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir) {
         try {
             struct stat st {};
             const int fd = open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume,
@@ -245,7 +263,7 @@ private:
     }
 
     // Called with the lock held.
-    void finish(const Job& job, ListingPtr listing, int64_t read_at, const DirHandle& dir,
+    void finish(const Job& job, std::shared_ptr<Listing> listing, int64_t read_at, const DirHandle& dir,
                 std::vector<Child>& children) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
@@ -265,11 +283,13 @@ private:
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
+    bool retiring_ = false;
     std::vector<std::thread> workers_;
 };
 
 // Never destroyed: workers may still wait on it while the process exits.
-// Workers once started stay; with no helper threads wanted, nothing is read ahead.
+// Workers once started stay until retired; with no helper threads wanted,
+// nothing is read ahead.
 Prefetcher& prefetcher() {
     static auto* instance = new Prefetcher;
     return *instance;
@@ -288,7 +308,7 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
     prefetcher().add(walk_key, dir, listing, volume, dos_dir_length);
 }
 
-ListingPtr take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
+std::shared_ptr<Listing> take_prefetched(const ListingKey& key) { return prefetcher().take(key); }
 
 DirHandle prefetched_directory(const ListingKey& key) { return prefetcher().directory(key); }
 
@@ -297,5 +317,7 @@ void drop_prefetched(const ListingKey& key) { prefetcher().drop(key); }
 void stop_prefetching() { prefetcher().stop(); }
 
 void wait_for_prefetch_idle() { prefetcher().wait_idle(); }
+
+void retire_idle_prefetchers() { prefetcher().retire_idle(); }
 
 }  // namespace plat

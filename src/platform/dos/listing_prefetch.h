@@ -24,7 +24,7 @@ void prefetch_subdirectories(int drive, std::span<const std::string> parts, cons
 // The listing read ahead for that directory, handed over once; waits while
 // a worker is reading it.  nullptr when none is waiting, when it is too old,
 // or when reading it failed.
-ListingPtr take_prefetched(const ListingKey& key);
+std::shared_ptr<Listing> take_prefetched(const ListingKey& key);
 
 // The directory read ahead as `key`, open as the worker that listed it
 // found it beneath its parent, while its listing waits to be taken: a
@@ -40,5 +40,9 @@ void stop_prefetching();
 
 // Waits until nothing is queued or being read; for tests.
 void wait_for_prefetch_idle();
+
+// Ends the threads reading ahead if none has anything to do (as batch reads
+// begin: the walk is over); a later walk starts them again.
+void retire_idle_prefetchers();
 
 }  // namespace plat

@@ -68,6 +68,45 @@ TEST_F(PrefetchTest, AListingReadAheadServesOneSearchOfItsDirectory) {
     EXPECT_EQ(plat::listing_reads() - before, 6u);
 }
 
+// Batch reads end the idle workers; the next walk is read ahead as before.
+TEST_F(PrefetchTest, WorkersEndedWhileIdleStartAgainWithTheNextWalk) {
+    for (int walk = 0; walk < 3; ++walk) {
+        SCOPED_TRACE(walk);
+        plat::clear_listing_cache();
+        const uint64_t before = plat::listing_reads();
+        search_root_and_wait();
+        EXPECT_EQ(plat::listing_reads() - before, 4u);  // C:\ and, ahead, SUB, SUB\DEEP, OTHER
+        plat::retire_idle_prefetchers();
+        plat::retire_idle_prefetchers();  // none left to end
+        EXPECT_EQ(names_in("C:\\SUB\\*.*"), (Names{".", "..", "A.C", "DEEP"}));
+    }
+}
+
+// The cache keeps names only: the sizes a search reports are its own
+// listing's, whether read ahead, read for it, or read while another search
+// of the directory goes on.
+TEST_F(PrefetchTest, EverySearchReportsSizesWhateverItsListingWasReadFor) {
+    tree.file("sub/b.c", "bbb");
+    auto sizes_in = [](const char* pattern) {
+        std::vector<int64_t> sizes;
+        FindRecord record{};
+        for (int r = dos_find_first(pattern, kWalkMask, &record); r == 0; r = dos_find_next(&record))
+            sizes.push_back(record.size);
+        return sizes;
+    };
+    const std::vector<int64_t> expected{0, 0, 1, 3, 0};  // ".", "..", A.C, B.C, DEEP
+    search_root_and_wait();
+    EXPECT_EQ(sizes_in("C:\\SUB\\*.*"), expected) << "read ahead";
+    EXPECT_EQ(sizes_in("C:\\SUB\\*.*"), expected) << "read for the search, with the listing cached";
+    FindRecord outer{};
+    ASSERT_EQ(dos_find_first("C:\\SUB\\B.C", kWalkMask, &outer), 0);
+    EXPECT_EQ(sizes_in("C:\\SUB\\*.*"), expected) << "beside another search";
+    EXPECT_EQ(int64_t{outer.size}, 3);
+    FindRecord again = outer;
+    EXPECT_EQ(dos_find_next(&again), DOSERR_NO_MORE_FILES);
+    EXPECT_EQ(sizes_in("C:\\SUB\\A.C"), (std::vector<int64_t>{1}));
+}
+
 TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
     const struct {
         const char* change;
