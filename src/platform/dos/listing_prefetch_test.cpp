@@ -107,6 +107,13 @@ TEST_F(PrefetchTest, EverySearchReportsSizesWhateverItsListingWasReadFor) {
     EXPECT_EQ(sizes_in("C:\\SUB\\A.C"), (std::vector<int64_t>{1}));
 }
 
+// SUB moved aside as GONE, a new SUB with one file in its place.
+void replace_sub(const dostest::TempTree& t) {
+    std::rename(t.path("sub").c_str(), t.path("gone").c_str());
+    t.dir("sub");
+    t.file("sub/new.txt");
+}
+
 TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
     const struct {
         const char* change;
@@ -117,13 +124,7 @@ TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
          {".", "..", "A.C", "B.C", "DEEP"}},
         {"a file removed", [](const dostest::TempTree& t) { std::remove(t.path("sub/a.c").c_str()); },
          {".", "..", "B.C", "DEEP"}},
-        {"the directory replaced",
-         [](const dostest::TempTree& t) {
-             std::rename(t.path("sub").c_str(), t.path("gone").c_str());
-             t.dir("sub");
-             t.file("sub/new.txt");
-         },
-         {".", "..", "NEW.TXT"}},
+        {"the directory replaced", replace_sub, {".", "..", "NEW.TXT"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -143,13 +144,7 @@ TEST_F(PrefetchTest, ADirectoryEnteredAfterItWasReadAheadIsTheOneNowUnderItsName
         Names expected;
     } cases[] = {  // one after the other
         {"nothing", [](const dostest::TempTree&) {}, {".", "..", "A.C", "DEEP"}},
-        {"the directory replaced",
-         [](const dostest::TempTree& t) {
-             std::rename(t.path("sub").c_str(), t.path("gone").c_str());
-             t.dir("sub");
-             t.file("sub/new.txt");
-         },
-         {".", "..", "NEW.TXT"}},
+        {"the directory replaced", replace_sub, {".", "..", "NEW.TXT"}},
         {"the directory swapped with another, read ahead as well",
          [](const dostest::TempTree& t) {
              std::rename(t.path("sub").c_str(), t.path("swap").c_str());
