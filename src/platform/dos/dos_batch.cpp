@@ -260,16 +260,6 @@ struct BatchDirectory {
     Volume volume;
 };
 
-// One directory on the way from a drive's root, found in its parent's
-// cached listing (which the level above keeps, or for the first level the
-// way's root listing: a listing read again meanwhile frees the old one).
-struct WayLevel {
-    std::string part;            // its DOS name
-    ListingKey key;
-    std::string_view host_name;  // in the parent's listing
-    ListingPtr listing;          // its own
-};
-
 // Strings looked up by their text, without a copy.
 struct TextHash {
     using is_transparent = void;
@@ -288,81 +278,10 @@ struct Directories {
     // paths of those below start from them.
     std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
     size_t opened = 0;
-    std::vector<std::pair<const Drive*, ListingKey>> roots;  // the drives' root directories
     // The directory of the last file: files come directory by directory.
     std::string last_prefix;
     std::shared_ptr<BatchDirectory> last;
-    // The directories on the way to the last one looked up: the next one
-    // is most often beside it or below it.
-    const Drive* way_drive = nullptr;
-    std::vector<WayLevel> way;
-    ListingPtr way_root;  // the root's listing, which the first level's host name is in
 };
-
-// Which directory a drive's root is, asked once a batch; false where its
-// directories cannot be opened by host path.
-bool root_key(const Drive& drive, Directories& directories, ListingKey& key) {
-    for (const auto& [known, root] : directories.roots) {
-        if (known == &drive) {
-            key = root;
-            return true;
-        }
-    }
-    struct stat root {};
-    if (!beneath_paths(drive.root.get()) || fstat(drive.root.get(), &root) != 0) return false;
-    key = listing_key(root, drive.volume);
-    directories.roots.emplace_back(&drive, key);
-    return true;
-}
-
-// The host path of a directory through the cached listings of those on the
-// way, without a system call, from the deepest of them held open: a listing
-// out of date only leads to a name that is not there or to another file,
-// which the inode check after the open tells.  The directories it shares
-// with the last one looked up are not looked up again.  False where a
-// listing is not cached.
-bool host_path_of(const Drive& drive, std::span<const std::string> parts, Directories& directories,
-                  BatchDirectory& found) {
-    ListingKey key;
-    if (!root_key(drive, directories, key)) return false;
-    std::vector<WayLevel>& way = directories.way;
-    if (directories.way_drive != &drive) way.clear();
-    directories.way_drive = &drive;
-    size_t same = 0;
-    while (same < way.size() && same < parts.size() && way[same].part == parts[same]) ++same;
-    way.resize(same);
-    if (way.empty()) directories.way_root = cached_listing(key);
-    ListingPtr listing = way.empty() ? directories.way_root : way.back().listing;
-    for (size_t depth = same; depth < parts.size(); ++depth) {
-        const HostEntry* entry = listing ? listing->find(parts[depth]) : nullptr;
-        if (entry == nullptr || !entry->is_directory()) return false;
-        key.inode = entry->inode;
-        ListingPtr below = cached_listing(key);
-        if (!below) return false;  // looked for again next time
-        way.push_back({parts[depth], key, listing->host_name(*entry), below});
-        listing = std::move(below);
-    }
-    if (!listing) return false;
-    size_t from = way.size();  // below the deepest directory held
-    DirHandle base;
-    while (from > 0 && !base) {
-        auto held = directories.held.find(way[from - 1].key);
-        if (held != directories.held.end()) base = held->second;
-        else --from;
-    }
-    if (!base) {
-        const KeptDirPtr root = kept_root(drive);
-        if (!root) return false;
-        base = root->dir;
-    }
-    std::string host_path;
-    for (size_t depth = from; depth < way.size(); ++depth) host_path.append(way[depth].host_name).push_back('/');
-    found.base = std::move(base);
-    found.host_path = std::move(host_path);
-    if (!way.empty()) found.key = way.back().key;
-    found.listing = std::move(listing);
-    return true;
-}
 
 // The directory opened by its host path, and held for those below it; false
 // where that fails (its files are then opened by their paths).
@@ -383,9 +302,13 @@ bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
     return true;
 }
 
-// The host path of a known directory from the deepest directory on its way
-// that the batch holds open, else from the drive's root.
+// The host path of a directory the batch knows the way to (none where
+// `way` is -1) from the deepest directory on its way that the batch holds
+// open, else from the drive's root: a listing out of date only leads to a
+// name that is not there or to another file, which the inode check after
+// the open tells.
 bool host_path_from(int32_t way, Directories& directories, BatchDirectory& found) {
+    if (way < 0) return false;
     const BatchWays& ways = directories.ways;
     std::array<int32_t, kPathRoom> below;  // the levels below the base, deepest first
     size_t levels = 0;
@@ -409,14 +332,28 @@ bool host_path_from(int32_t way, Directories& directories, BatchDirectory& found
     return true;
 }
 
-std::shared_ptr<BatchDirectory> look_up_directory(const char* path, Directories& directories) {
+// A directory's canonical DOS text, `X:\A\B\`.
+std::string canonical_prefix(int drive_number, std::span<const std::string> parts) {
+    std::string text{static_cast<char>('A' + drive_number), ':', '\\'};
+    for (const std::string& part : parts) text.append(part).push_back('\\');
+    return text;
+}
+
+// The directory of a file's path: by its way through the cached listings,
+// found by the text as given (the program's own paths are canonical) or
+// else by its canonical text; where a listing on the way is not cached,
+// opened.
+std::shared_ptr<BatchDirectory> look_up_directory(const char* path, std::string_view prefix,
+                                                  Directories& directories) {
     auto shared = std::make_shared<BatchDirectory>();
     BatchDirectory& found = *shared;
+    if (host_path_from(directories.ways.find(prefix), directories, found)) return shared;
     Located located;
     if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return shared;
     found.volume = located.drive->volume;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
-    if (host_path_of(*located.drive, parts, directories, found)) return shared;
+    const int32_t way = directories.ways.find(canonical_prefix(located.drive_number, parts));
+    if (host_path_from(way, directories, found)) return shared;
     if (open_directory(*located.drive, parts, found.dir)) return shared;
     Failure why;
     found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
@@ -433,13 +370,7 @@ BatchDirectory& directory_of(const char* path, std::string_view prefix, Director
             directories.held.clear();
             directories.opened = 0;
         }
-        std::shared_ptr<BatchDirectory> found;
-        if (const int32_t way = directories.ways.find(prefix); way >= 0) {
-            found = std::make_shared<BatchDirectory>();
-            if (!host_path_from(way, directories, *found)) found = nullptr;
-        }
-        if (!found) found = look_up_directory(path, directories);
-        known = directories.by_path.emplace(std::string(prefix), std::move(found)).first;
+        known = directories.by_path.emplace(std::string(prefix), look_up_directory(path, prefix, directories)).first;
         if (known->second->dir) ++directories.opened;
     }
     directories.last_prefix.assign(prefix);
