@@ -12,6 +12,7 @@
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
+#include "identify/drive_devices.h"
 #include "identify/lockstep.h"
 #include "platform/dos.h"
 #include "ui/progress.h"
@@ -201,7 +202,7 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
     return members;
 }
 
-// The device of each drive's files: with a file id, which file an entry is.
+// Of the drives, asked as the digests begin.
 std::array<uint64_t, 26> drive_devices{};
 
 // Of the entries of a run that are one physical file, only the first in
@@ -412,7 +413,7 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 
 void digest_size_runs(int64_t digest_work) {
     forget_digests();
-    for (int drive = 0; drive < 26; ++drive) drive_devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
+    drive_devices = devices_of_drives();
     const auto runs = size_runs();
     note_run_members(runs);
     read_first_bytes();

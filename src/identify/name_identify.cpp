@@ -10,6 +10,7 @@
 #include "core/file_table_state.h"
 #include "core/tag_state.h"
 #include "identify/content_identify.h"
+#include "identify/drive_devices.h"
 #include "identify/gap_sort.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
@@ -75,12 +76,6 @@ struct Identity {
         return std::tie(device, file_id, position) < std::tie(other.device, other.file_id, other.position);
     }
 };
-
-std::array<uint64_t, 26> devices_of_drives() {
-    std::array<uint64_t, 26> devices{};
-    for (int drive = 0; drive < 26; ++drive) devices[static_cast<size_t>(drive)] = dos_drive_device(drive);
-    return devices;
-}
 
 // The positions of a run of equal names that are different files, each
 // file's first name, in the order of the run.
