@@ -63,6 +63,7 @@ class Prefetcher {
 public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
+        if (helper_threads() == 0) return;  // nothing is read ahead: make no jobs
         std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length);
         std::lock_guard lock(mutex_);
         if (!start_workers()) return;
