@@ -352,8 +352,9 @@ std::shared_ptr<BatchDirectory> look_up_directory(const char* path, std::string_
     if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return shared;
     found.volume = located.drive->volume;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
-    const int32_t way = directories.ways.find(canonical_prefix(located.drive_number, parts));
-    if (host_path_from(way, directories, found)) return shared;
+    if (const std::string canonical = canonical_prefix(located.drive_number, parts); canonical != prefix) {
+        if (host_path_from(directories.ways.find(canonical), directories, found)) return shared;
+    }
     if (open_directory(*located.drive, parts, found.dir)) return shared;
     Failure why;
     found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
