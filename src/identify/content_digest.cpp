@@ -86,6 +86,7 @@ struct Known {
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
     bool exact : 1 = false;  // `key` is its class of equal contents, read in lockstep
+    bool side_by_side : 1 = false;  // its run is read in lockstep from the start, first bytes and all
     // What tells it from the others of its run: the digest of its first
     // bytes, and once the whole was read, that of the whole (or its class).
     // Two entries whose first bytes differ keep keys that differ (but for a
@@ -176,8 +177,9 @@ std::vector<Known*> by_directory(std::vector<Known*> entries) {
 
 void read_first_bytes() {
     std::vector<Known*> all;
-    all.reserve(known.size());
-    for (Known& k : known) all.push_back(&k);
+    for (Known& k : known) {
+        if (!k.side_by_side) all.push_back(&k);
+    }
     ReadBatch work{by_directory(std::move(all)),
                    [](Known* k, int handle) {
                        uint8_t buffer[prefix_bytes];
@@ -316,6 +318,10 @@ void read_set(LockstepSets& work, size_t item, const int* handles) {
     split_by_contents(std::span(files.data(), set.size()), set_size(set), progress);
     for (size_t i = 0; i < set.size(); ++i) {
         Known* k = set[i];
+        if (k->side_by_side) {
+            k->opened = handles[i] >= 0;
+            k->prefix_read = files[i].group >= 0;  // or nothing is known of it
+        }
         if (files[i].group < 0) continue;  // not known: the grouping compares it
         k->key = (Key{item} << 6) | static_cast<Key>(files[i].group);
         k->full_read = true;
@@ -409,6 +415,27 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
     for (size_t i = 0; i < offsets.size(); ++i) known[i].offset = offsets[i];
 }
 
+// A run of a few is read in lockstep from the start: its first step tells
+// what the first bytes would, and each file is opened once, not twice.
+bool read_side_by_side(std::pair<int32_t, int32_t> run) {
+    return static_cast<size_t>(run.second - run.first) <= kMostInLockstep;
+}
+
+// The runs read side by side, each one set; returns the work of their first
+// bytes, which no reading of first bytes will credit.
+int64_t note_side_by_side(const std::vector<std::pair<int32_t, int32_t>>& runs, EntrySets& lockstep) {
+    int64_t first_bytes_work = 0;
+    for (auto run : runs) {
+        if (!read_side_by_side(run)) continue;
+        const std::vector<Known*> members = run_members(run.first, run.second);
+        for (Known* k : members) k->side_by_side = true;
+        lockstep.add(members);
+        const int64_t size = file_at(members.front()->offset)->size;
+        first_bytes_work += static_cast<int64_t>(members.size()) * reading_work(std::min<int64_t>(size, prefix_bytes));
+    }
+    return first_bytes_work;
+}
+
 }  // namespace
 
 void digest_size_runs(int64_t digest_work) {
@@ -416,11 +443,13 @@ void digest_size_runs(int64_t digest_work) {
     drive_devices = devices_of_drives();
     const auto runs = size_runs();
     note_run_members(runs);
-    read_first_bytes();
     EntrySets lockstep;
+    progress_credit(note_side_by_side(runs, lockstep));
+    read_first_bytes();
     std::vector<Known*> need_full;
-    for (auto [first, end] : runs) {
-        const std::vector<Known*> members = run_members(first, end);
+    for (auto run : runs) {
+        if (read_side_by_side(run)) continue;
+        const std::vector<Known*> members = run_members(run.first, run.second);
         mark_second_names(members);
         collect_shared_prefixes(members, lockstep, need_full);
     }
@@ -432,6 +461,10 @@ void digest_size_runs(int64_t digest_work) {
     }
     progress_credit(digest_work - needed);  // what turned out to need no reading in full
     read_in_lockstep(std::move(lockstep));
+    // Which names are second ones is known once opened.
+    for (auto run : runs) {
+        if (read_side_by_side(run)) mark_second_names(run_members(run.first, run.second));
+    }
     read_whole_files(need_full);
     for (auto [first, end] : runs) note_twins(run_members(first, end));
 }

@@ -29,6 +29,10 @@ constexpr unsigned kMostBlocksAStep = 64;
 // read by the run's own thread: handing them to others would cost more
 // than reading them.
 constexpr uint64_t kSharedBlocksFrom = 256 * 1024;
+// The first step reads little more than first bytes would: files of one
+// size that differ mostly differ from the start, and files this small are
+// read whole, their end seen, in one step.
+constexpr unsigned kFirstStep = 2 * kPage;
 
 unsigned block_for(size_t files, int64_t size) {
     const bool large = size >= kLargeFile;
@@ -119,9 +123,10 @@ private:
     // Reads the next blocks of every file still read, then splits the classes.
     void step() {
         const uint64_t left = offset_ < size_ ? static_cast<uint64_t>(size_ - offset_) + 1 : block_;
-        count_ = static_cast<unsigned>(std::min<uint64_t>(uint64_t{block_} * blocks_a_step_, left));
+        const uint64_t want = offset_ == 0 ? std::min(block_, kFirstStep) : uint64_t{block_} * blocks_a_step_;
+        count_ = static_cast<unsigned>(std::min(want, left));
         blocks_ = (count_ + block_ - 1) / block_;
-        blocks_a_step_ = std::min(blocks_a_step_ * 2, kMostBlocksAStep);
+        if (offset_ != 0) blocks_a_step_ = std::min(blocks_a_step_ * 2, kMostBlocksAStep);
         read_step();
         for (size_t i = 0; i < members_.size(); ++i) {
             if (members_[i].reading && firsts_[i] == i) split_class(i);
