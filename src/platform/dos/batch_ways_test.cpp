@@ -31,11 +31,10 @@ protected:
 
     // The host path of the way's directory below the root, "-" for no way.
     std::string host_path(plat::BatchWays& ways, const char* prefix) {
-        int32_t at = ways.find(prefix);
+        const int32_t at = ways.find(prefix);
         if (at < 0) return "-";
-        std::string path;
-        for (; ways.parent(at) >= 0; at = ways.parent(at)) path = std::string(ways.host_name(at)) + "/" + path;
-        return path;
+        char path[64];
+        return ways.host_path(at, "", path, sizeof path) ? path : "(no room)";
     }
 
     dostest::TempTree tree;
@@ -71,6 +70,10 @@ TEST_F(BatchWaysTest, ACanonicalPathLeadsToItsDirectoryAndNoOtherTextDoes) {
     ASSERT_GE(inner, 0);
     EXPECT_EQ(ways.parent(inner), ways.find("C:\\LONGNA~1\\"));
     EXPECT_EQ(ways.listing(inner), plat::cached_listing(ways.key(inner)));
+    char path[32];
+    ASSERT_TRUE(ways.host_path(inner, "x.txt", path, 22));
+    EXPECT_STREQ(path, "Long Name/inner/x.txt");
+    EXPECT_FALSE(ways.host_path(inner, "x.txt", path, 21)) << "no room for the terminating zero";
 }
 
 }  // namespace

@@ -52,10 +52,12 @@ constexpr size_t kPathRoom = 81;
 constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
-// One file, found in its directory's listing; the chunk it comes in keeps
-// its directory.
+// One file, found in its directory's listing: by the batch's way to the
+// directory (which the batch keeps), or else in a directory looked up
+// afresh, which the chunk it comes in keeps.
 struct BatchDirectory;
 struct Found {
+    int32_t way = -1;
     const BatchDirectory* directory = nullptr;
     const UniqueFd* dir = nullptr;  // its directory opened, or nullptr: by its path from a held one
     std::string_view host_name;     // in its directory's listing
@@ -281,6 +283,8 @@ struct Directories {
     // The directory of the last file: files come directory by directory.
     std::string last_prefix;
     std::shared_ptr<BatchDirectory> last;
+    std::string last_way_prefix;
+    int32_t last_way = -1;
 };
 
 // The directory opened by its host path, and held for those below it; false
@@ -379,24 +383,51 @@ BatchDirectory& directory_of(const char* path, std::string_view prefix, Director
     return *known->second;
 }
 
+// The file a name of the listing is, if it is the file wanted.  A DOS
+// name of the listing is canonical: a name that is one needs no conversion.
+const HostEntry* wanted_entry(const Listing& listing, std::string_view typed, uint64_t file_id) {
+    const HostEntry* entry = listing.find(typed);
+    if (entry == nullptr) {
+        const std::string name = dos_component(typed, false);
+        entry = name.empty() ? nullptr : listing.find(name);
+    }
+    return entry == nullptr || entry->is_directory() || entry->inode != file_id ? nullptr : entry;
+}
+
+// The batch's way to the directory of that text, -1 where it has none.
+int32_t way_of(std::string_view prefix, Directories& directories) {
+    if (directories.last_way >= 0 && directories.last_way_prefix == prefix) return directories.last_way;
+    const int32_t way = directories.ways.find(prefix);
+    if (way >= 0) directories.last_way_prefix.assign(prefix);
+    directories.last_way = way;
+    return way;
+}
+
 // The file a path names, if it is the file wanted; false when the caller's
-// thread should open it itself.
+// thread should open it itself.  A file is opened by its way from its
+// drive's root: a directory opened for its files would cost more calls than
+// it saves when the files come from all over the tree.
 bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found, Chunk& chunk) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
-    BatchDirectory& directory = directory_of(path, text.substr(0, separator + 1), directories);
+    const std::string_view prefix = text.substr(0, separator + 1);
+    const std::string_view typed = text.substr(separator + 1);
+    if (const int32_t way = way_of(prefix, directories); way >= 0) {
+        const Listing& listing = *directories.ways.listing(way);
+        const HostEntry* entry = wanted_entry(listing, typed, file_id);
+        if (entry == nullptr) return false;
+        found.way = way;
+        found.host_name = listing.host_name(*entry);
+        found.inode = entry->inode;
+        return true;
+    }
+    BatchDirectory& directory = directory_of(path, prefix, directories);
     if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory, directories))
         ++directories.opened;
     if (!directory.listing) return false;
-    // A DOS name of the listing is canonical: a name that is one needs no conversion.
-    const std::string_view typed = text.substr(separator + 1);
-    const HostEntry* entry = directory.listing->find(typed);
-    if (entry == nullptr) {
-        const std::string name = dos_component(typed, false);
-        entry = name.empty() ? nullptr : directory.listing->find(name);
-    }
-    if (entry == nullptr || entry->is_directory() || entry->inode != file_id) return false;
+    const HostEntry* entry = wanted_entry(*directory.listing, typed, file_id);
+    if (entry == nullptr) return false;
     if (chunk.directories.empty() || chunk.directories.back() != directories.last)
         chunk.directories.push_back(directories.last);
     found.directory = &directory;
@@ -497,45 +528,51 @@ void read_all_here(const DosFileBatch& batch) {
     read_here(batch, items);
 }
 
+// A file of an item, on a helper thread: -1 where it cannot be opened so.
+int open_found(const Found& found, const BatchWays& ways, struct stat& st) {
+    char path[PATH_MAX];
+    if (found.way >= 0) {
+        if (!ways.host_path(found.way, found.host_name, path, sizeof path)) return -1;
+        return open_path_beneath(ways.root(found.way)->get(), path, O_RDONLY | O_NONBLOCK, ways.volume(found.way), st,
+                                 false);
+    }
+    const BatchDirectory& directory = *found.directory;
+    if (found.dir)
+        return open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false, st);
+    if (directory.host_path.size() + found.host_name.size() >= PATH_MAX) return -1;
+    directory.host_path.copy(path, directory.host_path.size());
+    found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
+    path[directory.host_path.size() + found.host_name.size()] = '\0';
+    return open_path_beneath(directory.base->get(), path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
+}
+
 // The files of an item opened on a helper thread: all of them, each still
 // the file its listing showed, or none.
-bool open_item(const DosFileBatch& batch, std::span<const Found> files, Handles& handles) {
+bool open_item(const DosFileBatch& batch, std::span<const Found> files, const BatchWays& ways, Handles& handles) {
     for (size_t file = 0; file < files.size(); ++file) {
-        const Found& found = files[file];
-        const BatchDirectory& directory = *found.directory;
         struct stat st {};
-        int fd = -1;
-        if (found.dir) {
-            fd = open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false,
-                              st);
-        } else if (directory.host_path.size() + found.host_name.size() < PATH_MAX) {
-            char path[PATH_MAX];
-            directory.host_path.copy(path, directory.host_path.size());
-            found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
-            path[directory.host_path.size() + found.host_name.size()] = '\0';
-            fd = open_path_beneath(directory.base->get(), path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
-        }
+        const int fd = open_found(files[file], ways, st);
         handles[file] = fd;
-        if (fd < 0 || static_cast<uint64_t>(st.st_ino) != found.inode) return false;
+        if (fd < 0 || static_cast<uint64_t>(st.st_ino) != files[file].inode) return false;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
         reading_front_to_back(batch, fd, static_cast<int64_t>(st.st_size));
     }
     return true;
 }
 
-void work_on(const DosFileBatch& batch, JobQueue& queue, const Chunk& chunk) {
+void work_on(const DosFileBatch& batch, JobQueue& queue, const Chunk& chunk, const BatchWays& ways) {
     Handles handles;
     handles.fill(-1);
     for (size_t i = 0; i < chunk.items.size(); ++i) {
         const size_t end = i + 1 < chunk.items.size() ? chunk.firsts[i + 1] : chunk.files.size();
         const std::span<const Found> found(chunk.files.data() + chunk.firsts[i], end - chunk.firsts[i]);
-        if (open_item(batch, found, handles)) batch.use(batch.context, chunk.items[i], handles.data());
+        if (open_item(batch, found, ways, handles)) batch.use(batch.context, chunk.items[i], handles.data());
         else queue.send_back(chunk.items[i]);  // changed since it was listed, or unreadable
         close_all(handles);
     }
 }
 
-void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical) {
+void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical, const BatchWays& ways) {
     leave_signals_to_the_main_thread();
     defer_critical_errors(&critical);
     helping = &queue;
@@ -546,7 +583,7 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             queue.make(spare);
             continue;
         }
-        work_on(batch, queue, chunk);
+        work_on(batch, queue, chunk, ways);
         queue.chunk_done(chunk);
     }
     helping = nullptr;
@@ -567,10 +604,12 @@ void dos_read_files(const DosFileBatch& batch) {
         return;
     }
     JobQueue queue(batch);
+    Directories directories;  // its ways outlive the helpers
     std::atomic<bool> critical{false};
     std::vector<std::jthread> threads;
     try {
-        for (unsigned i = 0; i < helpers; ++i) threads.emplace_back([&] { help(batch, queue, critical); });
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back([&] { help(batch, queue, critical, directories.ways); });
     } catch (const std::system_error&) {
         // as many helpers as could be had; with none, the caller's thread does all
     }
@@ -579,7 +618,6 @@ void dos_read_files(const DosFileBatch& batch) {
         return;
     }
 
-    Directories directories;
     Chunk chunk = queue.empty_chunk();
     ItemPaths paths;
     for (size_t item = 0; item < batch.count; ++item) {
