@@ -103,10 +103,30 @@ static_assert(sizeof(Known) == 28, "one for each file of a size run");
 std::vector<Known> known;           // ascending offsets
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
 
+// Where to look for an offset in `known`: by 512 bytes of the table (about
+// ten records), the first of them at or past its start.  A search of the
+// whole would miss the caches at each step, and the grouping asks for
+// entries all over the table.
+constexpr int kStretchBits = 9;
+std::vector<uint32_t> known_from;
+
+void index_known() {
+    const size_t stretches = known.empty() ? 0 : (static_cast<size_t>(known.back().offset) >> kStretchBits) + 2;
+    known_from.assign(stretches, 0);
+    size_t k = 0;
+    for (size_t stretch = 0; stretch < stretches; ++stretch) {
+        while (k < known.size() && static_cast<size_t>(known[k].offset) >> kStretchBits < stretch) ++k;
+        known_from[stretch] = static_cast<uint32_t>(k);
+    }
+}
+
 Known* find_known(int32_t offset) {
-    auto found = std::lower_bound(known.begin(), known.end(), offset,
-                                  [](const Known& k, int32_t value) { return k.offset < value; });
-    return found != known.end() && found->offset == offset ? &*found : nullptr;
+    const size_t stretch = static_cast<size_t>(offset) >> kStretchBits;
+    if (offset < 0 || stretch + 1 >= known_from.size()) return nullptr;
+    const auto first = known.begin() + known_from[stretch];
+    const auto end = known.begin() + known_from[stretch + 1];
+    auto found = std::lower_bound(first, end, offset, [](const Known& k, int32_t value) { return k.offset < value; });
+    return found != end && found->offset == offset ? &*found : nullptr;
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
@@ -413,6 +433,7 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
     std::sort(offsets.begin(), offsets.end());
     known.resize(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) known[i].offset = offsets[i];
+    index_known();
 }
 
 // A run of a few is read in lockstep from the start: its first step tells
@@ -471,6 +492,7 @@ void digest_size_runs(int64_t digest_work) {
 
 void forget_digests() {
     known = std::vector<Known>();  // `= {}` would keep the capacity
+    known_from = std::vector<uint32_t>();
     twin_offsets = std::vector<int32_t>();
 }
 
