@@ -36,19 +36,21 @@ std::string_view BatchWays::host_name(int32_t at) const {
     return way(directory.parent).listing->host_name(*directory.entry);
 }
 
+// Written back to front, the way walked once, then moved to the start.
 bool BatchWays::host_path(int32_t at, std::string_view name, char* out, size_t room) const {
-    size_t length = name.size();
-    for (int32_t level = at; parent(level) >= 0; level = parent(level)) length += host_name(level).size() + 1;
-    if (length >= room) return false;
-    out[length] = '\0';
-    size_t end = length - name.size();
-    std::memcpy(out + end, name.data(), name.size());
+    if (name.size() >= room) return false;
+    size_t start = room - 1 - name.size();
+    std::memcpy(out + start, name.data(), name.size());
     for (int32_t level = at; parent(level) >= 0; level = parent(level)) {
         const std::string_view step = host_name(level);
-        out[--end] = '/';
-        end -= step.size();
-        std::memcpy(out + end, step.data(), step.size());
+        if (step.size() + 1 > start) return false;
+        out[--start] = '/';
+        start -= step.size();
+        std::memcpy(out + start, step.data(), step.size());
     }
+    const size_t length = room - 1 - start;
+    std::memmove(out, out + start, length);
+    out[length] = '\0';
     return true;
 }
 
