@@ -1,27 +1,28 @@
 // Cheap answers to "may these two files be identical?" for the content
-// grouping: a signature of the first bytes of every file that shares its
-// size with another; then the files whose signature others share are read
-// whole: side by side where they are a few, which tells exactly which of
-// them are identical, and for a digest where they are more.  Different
-// answers mean different contents; equal digests still need the byte
-// comparison.
+// grouping: the files of a run of a few of one size are read whole side by
+// side, which tells exactly which of them are identical; in a larger run a
+// signature of the first bytes of every file, then the files whose
+// signature others share read whole: side by side where they are a few,
+// and for a digest where they are more.  Different answers mean different
+// contents; equal digests still need the byte comparison.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
-// Reads the first bytes of the files of every run of three or more of equal
-// size in FileIndex once, several files at a time, noting their identities;
-// then the files that share their first bytes with others, again several at
-// a time: sets of a few side by side, the rest for a digest.  Entries of
-// those runs that are another name of a file met earlier in index order
-// (hard links) are marked as second names; the two of a pair are told
-// apart when they are compared.  Polls the progress window's keyboard: Esc
-// stops the reading, and abort_requested is then set.  The reads are
-// credited to the progress bar as they end (progress_credit): each file's
-// first bytes, and of `digest_work` (the work of reading in full every file
-// of those runs larger than the first bytes) what is read in full, the rest
-// once it is known to need no reading.
+// Reads the files of every run of three or more of equal size in FileIndex,
+// several at a time, noting their identities: a run of a few side by side
+// from the start; of a larger one the first bytes of each once, then the
+// files that share their first bytes with others: sets of a few side by
+// side, the rest for a digest.  Entries of those runs that are another name
+// of a file met earlier in index order (hard links) are marked as second
+// names; the two of a pair are told apart when they are compared.  Polls
+// the progress window's keyboard: Esc stops the reading, and
+// abort_requested is then set.  The reads are credited to the progress bar
+// as they end (progress_credit): each file's first bytes (at once for a run
+// read side by side from the start), and of `digest_work` (the work of
+// reading in full every file of those runs larger than the first bytes)
+// what is read in full, the rest once it is known to need no reading.
 constexpr int64_t FIRST_BYTES = 4096;
 
 // The reads before the grouping loop, in the progress bar's work.
