@@ -128,7 +128,7 @@ TEST_F(ListFile, ModeSentenceFollowsTheModeAtTheTimeOfWriting) {
 
 TEST_F(ListFile, AFailedWriteIsReported) {
     // More lines than a stream buffers, so the writes themselves reach the disk.
-    std::vector<Listed> lines(300, Listed{.name = "SAME.TXT"});
+    std::vector<Listed> lines(1200, Listed{.name = "SAME.TXT"});
     make_list(lines);
     FILE* stream = dos_fopen("C:\\FULL.OUT", "wt");
     ASSERT_NE(stream, nullptr);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,9 @@ struct StreamCookie {
     // A write failed: the close says so too, so that a caller who checks
     // only fclose still learns the file is short.
     bool write_failed = false;
+    // Writes: the stream's buffer, freed with the cookie once the stream
+    // has flushed it.
+    std::unique_ptr<char[]> buffer;
 };
 
 bool writes_fail = false;  // a full disk, for tests
@@ -154,6 +159,8 @@ int stream_close(void* raw) {
     return write_failed ? -1 : 0;
 }
 
+constexpr size_t kWriteBuffer = 64 * 1024;
+
 FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
     auto* cookie = new StreamCookie;
     cookie->fd = fd.get();
@@ -167,6 +174,11 @@ FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
         delete cookie;
         report(fault(kDosErrNoMemory));
         return nullptr;
+    }
+    // A list of a large tree runs to megabytes: a larger buffer, fewer calls.
+    if (mode.direction == Direction::write) {
+        cookie->buffer.reset(new (std::nothrow) char[kWriteBuffer]);
+        if (cookie->buffer) setvbuf(stream, cookie->buffer.get(), _IOFBF, kWriteBuffer);
     }
     fd.release();
     return stream;

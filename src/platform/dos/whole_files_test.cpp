@@ -30,7 +30,7 @@ using dostest::drive_option;
 
 const std::string OLD = "the old list\r\n";
 const std::string LINE = "a line of the new list\n";   // stored with CR LF
-constexpr int LINES = 2000;                             // larger than any stream buffer
+constexpr int LINES = 4000;                             // larger than any stream buffer
 
 enum class Way { new_file, write_over, write_over_linked, append };
 enum class End { committed, write_failed, abandoned, signal };
