@@ -140,20 +140,46 @@ HostEntry entry_from(std::string_view name, const struct statx& st, std::string&
     return entry;
 }
 
+// What a thread reads a listing into: the same room for each, so that a
+// listing is made once at its size, not grown entry by entry and shrunk
+// again.  A room grown for a huge directory is let go after it.
+struct ReadingRoom {
+    std::vector<HostEntry> entries;
+    std::vector<EntryDetails> details;
+    std::string names;
+    std::vector<std::string> host_names;
+    std::vector<uint32_t> order;
+
+    void clear() {
+        entries.clear();
+        details.clear();
+        names.clear();
+        host_names.clear();
+        order.clear();
+    }
+    void let_go_if_large() {
+        if (entries.capacity() > kKeptRoom) *this = ReadingRoom();
+    }
+    static constexpr size_t kKeptRoom = 1024;
+};
+
+ReadingRoom& reading_room() {
+    thread_local ReadingRoom room;
+    return room;
+}
+
 // Reads the visible entries; failure is set only for errors that matter
 // (an entry that vanished while being read is simply not there).
-std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::string& names,
-                                    std::vector<EntryDetails>* details, Failure& failure) {
-    std::vector<HostEntry> entries;
+void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool details, Failure& failure) {
     UniqueFd fd(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         failure = errno_failure(errno, Missing::path, Intent::read);
-        return entries;
+        return;
     }
     std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd.get()), closedir);
     if (!dir) {
         failure = errno_failure(errno, Missing::path, Intent::read);
-        return entries;
+        return;
     }
     fd.release();
 
@@ -169,43 +195,39 @@ std::vector<HostEntry> read_entries(int dir_fd, const Volume& volume, std::strin
             const Failure why = errno_failure(errno, Missing::file, Intent::read);
             if (why.critical) {
                 failure = why;
-                return {};
+                return;
             }
             continue;
         }
         // A listing of more names than its offsets reach is cut short.
-        if (names.size() + name.size() >= UINT32_MAX) break;
+        if (room.names.size() + name.size() >= UINT32_MAX) break;
         if (!is_visible(st, volume)) continue;
-        entries.push_back(entry_from(name, st, names));
-        if (details != nullptr) details->push_back(details_from(st));
+        room.entries.push_back(entry_from(name, st, room.names));
+        if (details) room.details.push_back(details_from(st));
     }
     if (errno != 0) failure = errno_failure(errno, Missing::path, Intent::read);
-    return entries;
 }
 
-void give_dos_names(Listing& listing, const struct stat& dir) {
-    std::vector<HostEntry>& entries = listing.entries;
-    std::vector<std::string> host_names;
-    host_names.reserve(entries.size());
-    for (const HostEntry& entry : entries) host_names.emplace_back(listing.host_name(entry));
+// The entries that got a DOS name, into the listing in the order of those
+// names, with their details where read.
+void give_dos_names(Listing& listing, ReadingRoom& room, const struct stat& dir) {
+    for (const HostEntry& entry : room.entries)
+        room.host_names.emplace_back(std::string_view(room.names).substr(entry.name_at, entry.name_length));
     const DirectoryId id{static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino)};
-    std::vector<std::string> dos_names = stable_short_names(id, host_names);
-    std::vector<uint32_t> order;  // the entries that got a name, by it
-    for (size_t i = 0; i < entries.size(); ++i) {
-        entries[i].dos_name = dos_names[i];
-        if (!dos_names[i].empty()) order.push_back(static_cast<uint32_t>(i));
+    const std::vector<std::string> dos_names = stable_short_names(id, room.host_names);
+    for (size_t i = 0; i < room.entries.size(); ++i) {
+        room.entries[i].dos_name = dos_names[i];
+        if (!dos_names[i].empty()) room.order.push_back(static_cast<uint32_t>(i));
     }
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return dos_names[a] < dos_names[b]; });
-    std::vector<HostEntry> sorted;
-    std::vector<EntryDetails> details;
-    sorted.reserve(order.size());
-    details.reserve(listing.details.empty() ? 0 : order.size());
-    for (uint32_t i : order) {
-        sorted.push_back(entries[i]);
-        if (!listing.details.empty()) details.push_back(listing.details[i]);
+    std::sort(room.order.begin(), room.order.end(),
+              [&](uint32_t a, uint32_t b) { return dos_names[a] < dos_names[b]; });
+    listing.entries.reserve(room.order.size());
+    listing.details.reserve(room.details.empty() ? 0 : room.order.size());
+    for (uint32_t i : room.order) {
+        listing.entries.push_back(room.entries[i]);
+        if (!room.details.empty()) listing.details.push_back(room.details[i]);
     }
-    entries = std::move(sorted);
-    listing.details = std::move(details);
+    listing.names = std::string(room.names);  // its own size, no more
 }
 
 bool still_valid(const Listing& listing, const struct stat& dir) {
@@ -226,13 +248,17 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
 std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir,
                                            Failure& failure, bool details) {
     const int64_t listed_at = realtime_ns();
-    auto listing = std::make_shared<Listing>();
-    listing->entries = read_entries(dir_fd, volume, listing->names, details ? &listing->details : nullptr, failure);
-    if (failure) return nullptr;
+    ReadingRoom& room = reading_room();
+    room.clear();
+    read_entries(dir_fd, volume, room, details, failure);
+    if (failure) {
+        room.let_go_if_large();
+        return nullptr;
+    }
     ++reads;
-    give_dos_names(*listing, dir);
-    listing->entries.shrink_to_fit();  // kept in the cache: no room to grow
-    listing->names.shrink_to_fit();
+    auto listing = std::make_shared<Listing>();
+    give_dos_names(*listing, room, dir);
+    room.let_go_if_large();
     listing->stamp = pack_mtime(dir.st_mtim.tv_sec);
     listing->modified_ns = modified_ns(dir);
     listing->changed_ns = changed_ns(dir);
