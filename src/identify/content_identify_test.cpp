@@ -98,6 +98,7 @@ protected:
         sort_by_size();
         identify_by_content();
     }
+    void bar_moves_while_read(int files);
     std::string root_;
 };
 
@@ -217,13 +218,22 @@ TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBaseAndTheReadsBefore) {
 }
 
 // The reads before the grouping take most of its time: the bar moves with
-// them from the first files, and never back.  (Helpers off: each read ends
-// before the next poll.)
+// them from the first files, and never back or past its end, whether the
+// run is read side by side from the start (a few files) or first bytes
+// first (more).  (Helpers off: each read ends before the next poll.)
 TEST_F(ContentIdentify, TheBarMovesWhileTheFilesAreRead) {
+    for (const int files : {12, 40}) {
+        SCOPED_TRACE(std::to_string(files) + " files of one size");
+        bar_moves_while_read(files);
+    }
+}
+
+void ContentIdentify::bar_moves_while_read(int files) {
+    table_reset();  // as a scan starts
     const unsigned helpers = plat::helper_threads();
     plat::set_helper_threads(0);
     std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < files; ++i) {
         names.push_back("F" + std::to_string(i));
         write(names.back(), std::to_string(i) + std::string(8000, 'x'));  // one size, other first bytes
     }
@@ -236,8 +246,8 @@ TEST_F(ContentIdentify, TheBarMovesWhileTheFilesAreRead) {
     identify_by_content();
     headless_before_key(nullptr);
     plat::set_helper_threads(helpers);
-    ASSERT_GT(seen.size(), 40u);
-    EXPECT_GT(seen[10], 0) << "the bar stood still while the first files were read";
+    ASSERT_GT(seen.size(), static_cast<size_t>(files));
+    EXPECT_GT(seen[static_cast<size_t>(files / 4)], 0) << "the bar stood still while the first files were read";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the bar went back";
     EXPECT_LE(seen.back(), work_total);
 }
