@@ -30,7 +30,6 @@ public:
 
     ListingKey key(int32_t at) const;
     const ListingPtr& listing(int32_t at) const { return way(at).listing; }
-    const Drive& drive(int32_t at) const { return *roots_[way(at).drive].drive; }
     // -1 for a drive's root.
     int32_t parent(int32_t at) const;
     // Its host name in its parent.

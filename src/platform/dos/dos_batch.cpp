@@ -44,8 +44,8 @@ constexpr size_t kChunk = 64;
 // chunks a scan of 50,000 files peaked 400 KB higher, and ran no faster).
 constexpr size_t kMostChunks = 16;
 constexpr size_t kMostEmptied = 8;  // chunks kept for their room
-// Directories looked up in one batch before those held are let go: those
-// opened hold a descriptor each.
+// Texts the batch's ways do not know, looked up in one batch before they
+// are let go: the directories opened for them hold a descriptor each.
 constexpr size_t kMostDirectories = 1024;
 constexpr size_t kMostOpenDirectories = 256;
 constexpr size_t kPathRoom = 81;
@@ -53,14 +53,13 @@ constexpr int kMostFiles = DOS_BATCH_MOST_FILES;
 constexpr auto kWaitingCall = std::chrono::milliseconds(50);
 
 // One file, found in its directory's listing: by the batch's way to the
-// directory (which the batch keeps), or else in a directory looked up
-// afresh, which the chunk it comes in keeps.
+// directory (which the batch keeps), or else in a directory opened for it,
+// which the chunk it comes in keeps.
 struct BatchDirectory;
 struct Found {
     int32_t way = -1;
-    const BatchDirectory* directory = nullptr;
-    const UniqueFd* dir = nullptr;  // its directory opened, or nullptr: by its path from a held one
-    std::string_view host_name;     // in its directory's listing
+    const BatchDirectory* directory = nullptr;  // where it has no way
+    std::string_view host_name;                 // in its directory's listing
     uint64_t inode = 0;
 };
 
@@ -244,22 +243,19 @@ private:
 // The batch a helper thread works for: its shared work may go to the others.
 thread_local JobQueue* helping = nullptr;
 
-// A directory of the batch: the files come directory by directory, and a
-// pair's two files from two that come again and again.
-// Where the drive's directories are known from their cached listings, by
-// its host path from the deepest directory on its way that the batch holds
-// open (the root at least): opening a file then walks the names below that
-// one, not the whole path from the root.  Else opened.
+// A directory the batch's ways do not lead to (a listing on the way is not
+// cached): opened, and listed.
 struct BatchDirectory {
-    // Opened where the host path is not known, or once the directory is
-    // met again: opening a file in it then walks one name, not the path.
     DirHandle dir;
-    int uses = 0;
-    DirHandle base;         // the directory host_path starts from
-    std::string host_path;  // below base, with a '/' after each name
-    ListingKey key;         // the directory itself, as its parent listed it
-    ListingPtr listing;     // nullptr when the directory could not be read
+    ListingPtr listing;  // nullptr when the directory could not be opened or read
     Volume volume;
+};
+
+// Where the files of a text that the ways do not know as it is are: by the
+// way of its canonical text, or in a directory opened for them.
+struct TextDirectory {
+    int32_t way = -1;
+    std::shared_ptr<const BatchDirectory> opened;
 };
 
 // Strings looked up by their text, without a copy.
@@ -273,68 +269,14 @@ using ByText = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 // By the path up to its last backslash: within a batch the current drive
 // and directories stay as they are, so equal text means one directory.
 struct Directories {
-    // Those met since the held directories were last let go.
-    ByText<std::shared_ptr<BatchDirectory>> by_path;
     BatchWays ways;  // those met in the whole batch
-    // The directories opened, by what their parents listed them as: the
-    // paths of those below start from them.
-    std::unordered_map<ListingKey, DirHandle, ListingKeyHash> held;
-    size_t opened = 0;
-    // The directory of the last file: files come directory by directory.
-    std::string last_prefix;
-    std::shared_ptr<BatchDirectory> last;
+    // The directory of the last file's text: files come directory by directory.
     std::string last_way_prefix;
     int32_t last_way = -1;
+    // Other text, since it was last let go.
+    ByText<TextDirectory> by_text;
+    size_t opened = 0;
 };
-
-// The directory opened by its host path, and held for those below it; false
-// where that fails (its files are then opened by their paths).
-bool open_by_host_path(BatchDirectory& directory, Directories& directories) {
-    if (directory.host_path.empty()) {
-        directory.dir = directory.base;  // held already
-        return true;
-    }
-    struct stat st {};
-    const int fd = open_path_beneath(directory.base->get(), directory.host_path.c_str(), O_PATH | O_DIRECTORY,
-                                     directory.volume, st, true);
-    if (fd < 0) return false;
-    UniqueFd opened(fd);
-    // Another directory in its place: its files are not those listed.
-    if (static_cast<uint64_t>(st.st_ino) != directory.key.inode) return false;
-    directory.dir = std::make_shared<const UniqueFd>(std::move(opened));
-    directories.held.emplace(directory.key, directory.dir);
-    return true;
-}
-
-// The host path of a directory the batch knows the way to (none where
-// `way` is -1) from the deepest directory on its way that the batch holds
-// open, else from the drive's root: a listing out of date only leads to a
-// name that is not there or to another file, which the inode check after
-// the open tells.
-bool host_path_from(int32_t way, Directories& directories, BatchDirectory& found) {
-    if (way < 0) return false;
-    const BatchWays& ways = directories.ways;
-    std::array<int32_t, kPathRoom> below;  // the levels below the base, deepest first
-    size_t levels = 0;
-    DirHandle base;
-    for (int32_t level = way; ways.parent(level) >= 0; level = ways.parent(level)) {
-        if (auto held = directories.held.find(ways.key(level)); held != directories.held.end()) {
-            base = held->second;
-            break;
-        }
-        if (levels == below.size()) return false;
-        below[levels++] = level;
-    }
-    if (!base) base = ways.root(way);
-    std::string host_path;
-    while (levels > 0) host_path.append(ways.host_name(below[--levels])).push_back('/');
-    found.base = std::move(base);
-    found.host_path = std::move(host_path);
-    found.key = ways.key(way);
-    found.listing = ways.listing(way);
-    found.volume = ways.drive(way).volume;
-    return true;
-}
 
 // A directory's canonical DOS text, `X:\A\B\`.
 std::string canonical_prefix(int drive_number, std::span<const std::string> parts) {
@@ -343,44 +285,37 @@ std::string canonical_prefix(int drive_number, std::span<const std::string> part
     return text;
 }
 
-// The directory of a file's path: by its way through the cached listings,
-// found by the text as given (the program's own paths are canonical) or
-// else by its canonical text; where a listing on the way is not cached,
-// opened.
-std::shared_ptr<BatchDirectory> look_up_directory(const char* path, std::string_view prefix,
-                                                  Directories& directories) {
-    auto shared = std::make_shared<BatchDirectory>();
-    BatchDirectory& found = *shared;
-    if (host_path_from(directories.ways.find(prefix), directories, found)) return shared;
+// The directory of a file's path the ways do not know as given: by the way
+// of its canonical text, else opened (where a listing on the way is not
+// cached).
+TextDirectory look_up_text(const char* path, std::string_view prefix, Directories& directories) {
+    TextDirectory found;
     Located located;
-    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return shared;
-    found.volume = located.drive->volume;
+    if (locate(path, LastPart::name, located) || located.trailing_separator || located.parts.empty()) return found;
     const std::span<const std::string> parts(located.parts.data(), located.parts.size() - 1);
     if (const std::string canonical = canonical_prefix(located.drive_number, parts); canonical != prefix) {
-        if (host_path_from(directories.ways.find(canonical), directories, found)) return shared;
+        if ((found.way = directories.ways.find(canonical)) >= 0) return found;
     }
-    if (open_directory(*located.drive, parts, found.dir)) return shared;
-    Failure why;
-    found.listing = list_directory(found.dir->get(), found.volume, Freshness::cached, why);
-    return shared;
+    auto opened = std::make_shared<BatchDirectory>();
+    opened->volume = located.drive->volume;
+    if (!open_directory(*located.drive, parts, opened->dir)) {
+        Failure why;
+        opened->listing = list_directory(opened->dir->get(), opened->volume, Freshness::cached, why);
+    }
+    found.opened = std::move(opened);
+    return found;
 }
 
-// The batch's directory of that path prefix, looked up once.
-BatchDirectory& directory_of(const char* path, std::string_view prefix, Directories& directories) {
-    if (directories.last && directories.last_prefix == prefix) return *directories.last;
-    auto known = directories.by_path.find(prefix);
-    if (known == directories.by_path.end()) {
-        if (directories.by_path.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
-            directories.by_path.clear();
-            directories.held.clear();
-            directories.opened = 0;
-        }
-        known = directories.by_path.emplace(std::string(prefix), look_up_directory(path, prefix, directories)).first;
-        if (known->second->dir) ++directories.opened;
+// The batch's directory of that text, looked up once.
+const TextDirectory& text_directory(const char* path, std::string_view prefix, Directories& directories) {
+    if (auto known = directories.by_text.find(prefix); known != directories.by_text.end()) return known->second;
+    if (directories.by_text.size() >= kMostDirectories || directories.opened >= kMostOpenDirectories) {
+        directories.by_text.clear();
+        directories.opened = 0;
     }
-    directories.last_prefix.assign(prefix);
-    directories.last = known->second;
-    return *known->second;
+    TextDirectory found = look_up_text(path, prefix, directories);
+    if (found.opened && found.opened->dir) ++directories.opened;
+    return directories.by_text.emplace(std::string(prefix), std::move(found)).first->second;
 }
 
 // The file a name of the listing is, if it is the file wanted.  A DOS
@@ -412,27 +347,21 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
     const std::string_view prefix = text.substr(0, separator + 1);
-    const std::string_view typed = text.substr(separator + 1);
-    if (const int32_t way = way_of(prefix, directories); way >= 0) {
-        const Listing& listing = *directories.ways.listing(way);
-        const HostEntry* entry = wanted_entry(listing, typed, file_id);
-        if (entry == nullptr) return false;
-        found.way = way;
-        found.host_name = listing.host_name(*entry);
-        found.inode = entry->inode;
-        return true;
+    const TextDirectory* other = nullptr;
+    int32_t way = way_of(prefix, directories);
+    if (way < 0) {
+        other = &text_directory(path, prefix, directories);
+        way = other->way;
+        if (way < 0 && (!other->opened || !other->opened->listing)) return false;
     }
-    BatchDirectory& directory = directory_of(path, prefix, directories);
-    if (++directory.uses == 2 && !directory.dir && directory.listing && open_by_host_path(directory, directories))
-        ++directories.opened;
-    if (!directory.listing) return false;
-    const HostEntry* entry = wanted_entry(*directory.listing, typed, file_id);
+    const Listing& listing = way >= 0 ? *directories.ways.listing(way) : *other->opened->listing;
+    const HostEntry* entry = wanted_entry(listing, text.substr(separator + 1), file_id);
     if (entry == nullptr) return false;
-    if (chunk.directories.empty() || chunk.directories.back() != directories.last)
-        chunk.directories.push_back(directories.last);
-    found.directory = &directory;
-    found.dir = directory.dir.get();
-    found.host_name = directory.listing->host_name(*entry);
+    if (way < 0 && (chunk.directories.empty() || chunk.directories.back() != other->opened))
+        chunk.directories.push_back(other->opened);
+    found.way = way;
+    found.directory = way < 0 ? other->opened.get() : nullptr;
+    found.host_name = listing.host_name(*entry);
     found.inode = entry->inode;
     return true;
 }
@@ -530,20 +459,14 @@ void read_all_here(const DosFileBatch& batch) {
 
 // A file of an item, on a helper thread: -1 where it cannot be opened so.
 int open_found(const Found& found, const BatchWays& ways, struct stat& st) {
-    char path[PATH_MAX];
     if (found.way >= 0) {
+        char path[PATH_MAX];
         if (!ways.host_path(found.way, found.host_name, path, sizeof path)) return -1;
         return open_path_beneath(ways.root(found.way)->get(), path, O_RDONLY | O_NONBLOCK, ways.volume(found.way), st,
                                  false);
     }
     const BatchDirectory& directory = *found.directory;
-    if (found.dir)
-        return open_beneath(found.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false, st);
-    if (directory.host_path.size() + found.host_name.size() >= PATH_MAX) return -1;
-    directory.host_path.copy(path, directory.host_path.size());
-    found.host_name.copy(path + directory.host_path.size(), found.host_name.size());
-    path[directory.host_path.size() + found.host_name.size()] = '\0';
-    return open_path_beneath(directory.base->get(), path, O_RDONLY | O_NONBLOCK, directory.volume, st, false);
+    return open_beneath(directory.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false, st);
 }
 
 // The files of an item opened on a helper thread: all of them, each still
