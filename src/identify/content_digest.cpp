@@ -482,12 +482,12 @@ void digest_size_runs(int64_t digest_work) {
     }
     progress_credit(digest_work - needed);  // what turned out to need no reading in full
     read_in_lockstep(std::move(lockstep));
-    // Which names are second ones is known once opened.
-    for (auto run : runs) {
-        if (read_side_by_side(run)) mark_second_names(run_members(run.first, run.second));
-    }
     read_whole_files(need_full);
-    for (auto [first, end] : runs) note_twins(run_members(first, end));
+    for (auto run : runs) {
+        const std::vector<Known*> members = run_members(run.first, run.second);
+        if (read_side_by_side(run)) mark_second_names(members);  // known once its files were opened
+        note_twins(members);
+    }
 }
 
 void forget_digests() {
