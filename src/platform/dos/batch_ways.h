@@ -1,9 +1,9 @@
 // The directories a batch read has found, by their canonical DOS paths
-// (`X:\`, `X:\A\B\`), kept for the whole batch without descriptors: once
-// the batch lets the directories it holds go, one met again is found
-// without walking the listings to it.  Only names are kept; what a way
-// leads to is checked when it is opened, as for a directory looked up
-// afresh.  About 50 bytes a directory.
+// (`X:\`, `X:\A\B\`), kept for the whole batch without descriptors: a
+// directory met again is found without walking the listings to it, and a
+// file in it is opened by its host path from the drive's root.  Only names
+// are kept; what a way leads to is checked when the file is opened, by its
+// inode.  About 50 bytes a directory.
 //
 // A way once found never moves or changes: the batch's helper threads read
 // the ways of the files handed to them while the caller's thread finds more.

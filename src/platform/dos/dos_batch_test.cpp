@@ -193,9 +193,10 @@ TEST_P(BatchTest, DirectoriesThatChangedPlacesSinceTheyWereListed) {
     EXPECT_EQ(seen.contents[3], std::vector<std::string>{"1"});
 }
 
-// The same deeper down, below a directory the batch already holds open (its
-// files come twice): the paths from it lead to the old names too.
-TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesBelowAHeldOne) {
+// The same deeper down, each directory's files met more than once: the
+// paths through the old names lead to the files now under them, and only
+// the files listed are opened.
+TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesDeeperDown) {
     tree.dir("top");
     tree.file("top/t0", "t0");
     tree.file("top/t1", "t1");
@@ -222,7 +223,7 @@ TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesBelowAHeldOne) {
     ASSERT_EQ(rename((m + "right").c_str(), (m + "left").c_str()), 0);
     ASSERT_EQ(rename((m + "was_left").c_str(), (m + "right").c_str()), 0);
     std::vector<std::string> expected = {"t0", "t1"};
-    for (int f = 0; f < 3; ++f) {  // each directory twice: opened, then its files in it
+    for (int f = 0; f < 3; ++f) {  // each directory met again and again
         const std::string g = "G" + std::to_string(f);
         seen.paths.push_back("C:\\TOP\\MID\\LEFT\\" + g);
         seen.file_ids.push_back(left_ids[static_cast<size_t>(f)]);
@@ -269,16 +270,15 @@ TEST_P(BatchTest, AListingReadAgainMidBatchLeavesTheWayBelowItWhole) {
     EXPECT_EQ(seen.contents[1], std::vector<std::string>{"top/b"});
 }
 
-// A directory looked up early, then let go with the others the batch held
-// (more than it holds at once came between), and replaced before it is met
-// again: the way the batch still knows to it leads to the new one, and only
-// the file each path leads to now is opened.
-TEST_P(BatchTest, ADirectoryReplacedAfterTheHeldOnesWereLetGo) {
+// A directory looked up early, then hundreds of others, and replaced before
+// it is met again: the way the batch still knows to it leads to the new
+// one, and only the file each path leads to now is opened.
+TEST_P(BatchTest, ADirectoryReplacedAfterHundredsOfOthers) {
     tree.dir("keep");
     tree.file("keep/f", "old");
     tree.dir("spare");
     tree.file("spare/f", "new");
-    constexpr int kBetween = 300;  // directories met twice each: more than a batch holds
+    constexpr int kBetween = 300;  // directories met twice each
     for (int d = 0; d < kBetween; ++d) {
         tree.dir("p" + std::to_string(d));
         tree.file("p" + std::to_string(d) + "/g", "p" + std::to_string(d));
@@ -303,14 +303,14 @@ TEST_P(BatchTest, ADirectoryReplacedAfterTheHeldOnesWereLetGo) {
             seen.file_ids.push_back(file_id);
             expected.push_back(contents);
         };
-        for (int first = 0; first < 2; ++first) add("C:\\KEEP\\F", old_id, "old");  // held from the second
+        for (int first = 0; first < 2; ++first) add("C:\\KEEP\\F", old_id, "old");
         for (int d = 0; d < kBetween; ++d) {
             const std::string path = "C:\\P" + std::to_string(d) + "\\G";
             add(path, id_of(path), "p" + std::to_string(d));
             add(path, id_of(path), "p" + std::to_string(d));
         }
         const size_t replaced_at = seen.paths.size();
-        for (int again = 0; again < 3; ++again)  // the directory opened too, the second time
+        for (int again = 0; again < 3; ++again)
             add("C:\\KEEP\\F", c.file_id, c.contents);
         const std::string r = tree.root() + "/";
         bool replaced = false;  // the paths of an item sent back are asked for again
