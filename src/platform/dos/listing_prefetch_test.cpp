@@ -107,6 +107,13 @@ TEST_F(PrefetchTest, EverySearchReportsSizesWhateverItsListingWasReadFor) {
     EXPECT_EQ(sizes_in("C:\\SUB\\A.C"), (std::vector<int64_t>{1}));
 }
 
+// A change made to the tree, and the names SUB then holds.
+struct TreeChange {
+    const char* change;
+    void (*make)(const dostest::TempTree&);
+    Names expected;
+};
+
 // SUB moved aside as GONE, a new SUB with one file in its place.
 void replace_sub(const dostest::TempTree& t) {
     std::rename(t.path("sub").c_str(), t.path("gone").c_str());
@@ -115,11 +122,7 @@ void replace_sub(const dostest::TempTree& t) {
 }
 
 TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
-    const struct {
-        const char* change;
-        void (*make)(const dostest::TempTree&);
-        Names expected;
-    } cases[] = {  // one after the other
+    const TreeChange cases[] = {  // one after the other
         {"a file added", [](const dostest::TempTree& t) { t.file("sub/b.c"); },
          {".", "..", "A.C", "B.C", "DEEP"}},
         {"a file removed", [](const dostest::TempTree& t) { std::remove(t.path("sub/a.c").c_str()); },
@@ -138,11 +141,7 @@ TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
 // when its parent's listing shows the entry as it was; with the clock moved
 // on past every change (no listing racy), that is the way taken.
 TEST_F(PrefetchTest, ADirectoryEnteredAfterItWasReadAheadIsTheOneNowUnderItsName) {
-    const struct {
-        const char* change;
-        void (*make)(const dostest::TempTree&);
-        Names expected;
-    } cases[] = {  // one after the other
+    const TreeChange cases[] = {  // one after the other
         {"nothing", [](const dostest::TempTree&) {}, {".", "..", "A.C", "DEEP"}},
         {"the directory replaced", replace_sub, {".", "..", "NEW.TXT"}},
         {"the directory swapped with another, read ahead as well",
