@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/holds.h"
 #include "support/koz_screen.h"
 
 namespace {
@@ -99,7 +100,9 @@ void expect_cooked_with_echo(const std::string& screen) {
 // terminal's modes and koz's exit status and then waits.
 class TerminalFaults : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& koz_args, const std::string& drive = "") {
+    void start(const std::vector<std::string>& koz_args, const std::string& drive = "",
+               const std::vector<ProgramHolds::Point>& holds = {}) {
+        holds_ = std::make_unique<ProgramHolds>(holds);
         std::vector<std::string> argv = {
             "sh", "-c",
             "ulimit -c 0; \"$0\" \"$@\"; status=$?; printf 'modes:'; "
@@ -109,32 +112,24 @@ protected:
         argv.insert(argv.end(), koz_args.begin(), koz_args.end());
         TmuxScreen::Options options;
         options.cwd = drive.empty() ? BigTree::root() + "/WORK" : drive;
+        options.env = holds_->env();
         screen_ = std::make_unique<TmuxScreen>(argv, options);
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
         koz_ = koz_pid_under(screen_->pid());
         ASSERT_GT(koz_, 0);
     }
 
-    // koz started and F5 pressed, until the scan is seen under way: a fast
-    // machine can end the scan between two looks at the screen, and then
-    // it starts again.
-    bool start_scanning() {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            start({});
-            if (HasFatalFailure()) return false;
-            screen_->keys({"F5"});
-            bool seen = false;
-            screen_->wait_until(
-                [&] {
-                    const std::string text = screen_->dump();
-                    seen = text.find("Hit Esc to abort") != std::string::npos;
-                    return seen || screen_->line(10).find("F0.TXT") != std::string::npos;
-                },
-                30s);
-            if (seen) return true;
-            screen_.reset();
-        }
-        return false;
+    // The screen and where the program is held, for a failure's message.
+    std::string report() { return screen_->dump() + holds_->describe(); }
+
+    // koz started and F5 pressed, held in the middle of its walk: the scan
+    // is under way, however fast the machine.
+    void start_scanning() {
+        ASSERT_NO_FATAL_FAILURE(start({}, "", {{"find", "\\D50\\*.*"}}));
+        ASSERT_TRUE(screen_->wait_reading_keys(koz_)) << report();
+        screen_->keys({"F5"});
+        ASSERT_TRUE(holds_->wait_held(0)) << report();
+        ASSERT_TRUE(screen_->wait_for("Hit Esc to abort")) << report();
     }
 
     // The signal, then the shell's report: the screen is the shell's again,
@@ -155,29 +150,34 @@ protected:
         EXPECT_TRUE(screen_->wait_for("typed-after-koz", 5s)) << screen_->dump();
     }
 
+    std::unique_ptr<ProgramHolds> holds_;
     std::unique_ptr<TmuxScreen> screen_;
     int koz_ = -1;
 };
 
 TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
-    ASSERT_TRUE(start_scanning()) << (screen_ ? screen_->dump() : "the scan ended before it was seen, five times");
+    ASSERT_NO_FATAL_FAILURE(start_scanning());
     screen_->resize(40, 10);
-    EXPECT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25", 5s)) << screen_->dump();
+    EXPECT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25")) << report();
     screen_->resize(80, 25);
+    EXPECT_TRUE(screen_->wait_until([&] {
+        return screen_->line(0).find("F1-Help F2-Disks") != std::string::npos && screen_->dump().find("Hit Esc to abort") != std::string::npos;
+    })) << "drawn again whole, still scanning\n" << report();
+    holds_->release(0);
     // The scan goes on to the list: the duplicates of F0.TXT stand first.
     EXPECT_TRUE(screen_->wait_until(
         [&] { return screen_->line(10).find("F0.TXT") != std::string::npos; }, 60s))
-        << screen_->dump();
-    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
-    EXPECT_NE(screen_->dump().find("Files     : 60002"), std::string::npos) << screen_->dump();
-    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
+        << report();
+    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << report();
+    EXPECT_NE(screen_->dump().find("Files     : 60002"), std::string::npos) << report();
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_));
     screen_->keys({"Escape"});
-    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << screen_->dump();
+    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << report();
     expect_cooked_with_echo(screen_->dump());
 }
 
-// Files whose comparison keeps the program busy for a second or more,
-// without a key read: 3 sparse ones of one size, the same zeros.
+// Files of one size to identify by their contents: 3 sparse ones of the
+// same zeros, and two small ones.
 class LargeSparseFiles {
 public:
     static const std::string& root() {
@@ -200,25 +200,28 @@ private:
 // The terminal shrunk and grown back between two moments the program
 // draws: it lost what it showed, and is drawn again whole.
 TEST_F(TerminalFaults, ResizedSmallAndBackWhileComparingItRedrawsEverything) {
-    ASSERT_NO_FATAL_FAILURE(start({}, LargeSparseFiles::root()));
-    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
+    ASSERT_NO_FATAL_FAILURE(start({}, LargeSparseFiles::root(), {{"open", "\\TWO.DAT"}}));
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_)) << report();
     screen_->keys({"F4"});
-    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(6).find("ALIAS") != std::string::npos; }));
-    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
+    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(6).find("ALIAS") != std::string::npos; })) << report();
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_)) << report();
     screen_->keys({"F5"});
-    ASSERT_TRUE(screen_->wait_for("Identifying duplicates by file contents", 20s)) << screen_->dump();
+    ASSERT_TRUE(holds_->wait_held(0)) << report();
+    ASSERT_TRUE(screen_->wait_for("Identifying duplicates by file contents")) << report();
     screen_->resize(40, 10);
-    usleep(100000);
+    ASSERT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25")) << report();
     screen_->resize(80, 25);
+    ASSERT_TRUE(screen_->wait_for("Identifying duplicates by file contents")) << report();
+    holds_->release(0);
     ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(10).find("SAME") != std::string::npos; }, 60s))
-        << screen_->dump();
-    ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s));
-    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << screen_->dump();
-    EXPECT_NE(screen_->line(2).find("Scan Stats"), std::string::npos) << screen_->dump();
-    EXPECT_NE(screen_->line(9).find("File Name"), std::string::npos) << screen_->dump();
-    EXPECT_NE(screen_->line(24).find("<PgUp> <PgDn>"), std::string::npos) << screen_->dump();
+        << report();
+    ASSERT_TRUE(screen_->wait_reading_keys(koz_)) << report();
+    EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << report();
+    EXPECT_NE(screen_->line(2).find("Scan Stats"), std::string::npos) << report();
+    EXPECT_NE(screen_->line(9).find("File Name"), std::string::npos) << report();
+    EXPECT_NE(screen_->line(24).find("<PgUp> <PgDn>"), std::string::npos) << report();
     screen_->keys({"Escape"});
-    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << screen_->dump();
+    EXPECT_TRUE(screen_->wait_for("koz-exit=0")) << report();
 }
 
 TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
@@ -247,12 +250,12 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.when) + ", " + strsignal(c.signal_number));
         if (c.keys == std::vector<std::string>{"F5"}) {
-            ASSERT_TRUE(start_scanning()) << "the scan ended before it was seen, five times";
+            ASSERT_NO_FATAL_FAILURE(start_scanning());
             end_with(c.signal_number);
             screen_.reset();
             continue;
         }
-        start({});
+        ASSERT_NO_FATAL_FAILURE(start({}));
         for (const std::string& key : c.keys) {
             ASSERT_TRUE(screen_->wait_reading_keys(koz_, 20s)) << screen_->dump();
             if (key[0] == '=') {
@@ -261,7 +264,7 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
                 screen_->keys({key});
             }
         }
-        ASSERT_TRUE(screen_->wait_for(c.shown, 30s)) << screen_->dump();
+        ASSERT_TRUE(screen_->wait_for(c.shown, 30s)) << report();
         end_with(c.signal_number);
         screen_.reset();
     }

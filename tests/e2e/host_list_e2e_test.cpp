@@ -258,6 +258,7 @@ TEST_F(HostListE2E, AFileReplacedOrRemovedAfterTheScanIsNotNamed) {
     ASSERT_TRUE(screen->press("F9", [&] { return screen->dump().find("KOZLIST.LOG") != std::string::npos; }))
         << screen->dump();
     ASSERT_TRUE(screen->press("Enter", [&] { return access(host_list.c_str(), F_OK) == 0; })) << screen->dump();
+    ASSERT_TRUE(screen->wait_reading_keys()) << screen->dump();
     screen->keys({"Escape"});
     EXPECT_EQ(screen->wait_exit(std::chrono::seconds(20)), 0) << screen->dump();
 

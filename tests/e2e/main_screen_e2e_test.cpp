@@ -158,38 +158,31 @@ TEST_F(MainScreen, MonochromeShowsTheMonochromePalette) {
 
 TEST_F(MainScreen, F4SwitchesTheModeBackAndForth) {
     start();
-    screen_->keys({"F4"});
-    EXPECT_TRUE(screen_->wait_until([&] { return field(6, 39, 5) == "ALIAS"; })) << screen_->dump();
-    screen_->keys({"F4"});
-    EXPECT_TRUE(screen_->wait_until([&] { return field(6, 39, 5) == "NAME "; })) << screen_->dump();
+    press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });
+    press("F4", [&] { return field(6, 39, 5) == "NAME "; });
 }
 
 TEST_F(MainScreen, CtrlLettersShowADriveOrSayItIsNotThere) {
     start();
-    screen_->keys({"C-d"});
-    EXPECT_TRUE(screen_->wait_until([&] { return field(3, 67, 1) == "D"; })) << screen_->dump();
-    screen_->keys({"C-e"});
-    ASSERT_TRUE(screen_->wait_for("Can't log to drive.")) << screen_->dump();
+    press("C-d", [&] { return field(3, 67, 1) == "D"; });
+    press("C-e", [&] { return shows("Can't log to drive."); });
     EXPECT_EQ(field(12, 9 + (62 - 19) / 2, 19), "Can't log to drive.");
     EXPECT_TRUE(screen_->wait_for("[ Hit any key to continue ]"));
     EXPECT_TRUE(screen_->wait_for("Disk not available, unable to proceed"));
-    screen_->keys({"x"});
-    EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(12).find("Can't log") == std::string::npos; }));
+    press("x", [&] { return screen_->line(12).find("Can't log") == std::string::npos; });
     EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(8).find_first_not_of(' ') == std::string::npos; }))
         << "status line cleared\n" << screen_->dump();
 }
 
 TEST_F(MainScreen, F5GoesThroughTheDriverAndBack) {
     start();
-    screen_->keys({"F5"});
-    EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(8).find("Select mode") == std::string::npos; }))
-        << screen_->dump();
-    screen_->keys({"F4"});
-    EXPECT_TRUE(screen_->wait_until([&] { return field(6, 39, 5) == "ALIAS"; })) << "keys still served";
+    press("F5", [&] { return screen_->line(8).find("Select mode") == std::string::npos; });
+    press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });  // keys still served
 }
 
 TEST_F(MainScreen, EscEndsWithTheBannerAndCodeZero) {
     start();
+    ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
     screen_->keys({"Escape"});
     EXPECT_EQ(screen_->wait_exit(), 0);
     ASSERT_TRUE(screen_->wait_for("KOZ v2.61")) << screen_->dump();
@@ -200,11 +193,10 @@ TEST_F(MainScreen, EscEndsWithTheBannerAndCodeZero) {
 TEST_F(MainScreen, ADriveWhoseRootVanishedIsReportedAndTheProgramGoesOn) {
     start();
     std::system(("rm -rf '" + tree_.path("d") + "'").c_str());
-    screen_->keys({"C-d"});
-    ASSERT_TRUE(screen_->wait_for("Can't log to drive.")) << screen_->dump();
-    screen_->keys({"Enter"});
-    EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(12).find("Can't log") == std::string::npos; }));
-    EXPECT_TRUE(screen_->press("C-c", [&] { return field(3, 67, 1) == "C"; }));
+    press("C-d", [&] { return shows("Can't log to drive."); });
+    press("Enter", [&] { return screen_->line(12).find("Can't log") == std::string::npos; });
+    press("C-c", [&] { return field(3, 67, 1) == "C"; });
+    ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
     screen_->keys({"Escape"});
     EXPECT_EQ(screen_->wait_exit(), 0) << screen_->dump();
 }

@@ -58,9 +58,7 @@ protected:
         utimbuf times{std::mktime(&stamp), std::mktime(&stamp)};
         utime(tree_.path(relative).c_str(), &times);
     }
-    bool scanned() {
-        return screen_->wait_until([&] { return cells_text(screen_->line(5), 15, 6) == "17    "; });
-    }
+    bool scanned() { return cells_text(screen_->line(5), 15, 6) == "17    "; }
     int row_showing(const std::string& text) {
         for (int row = 0; row < 14; ++row) {
             if (list_row(row).find(text) != std::string::npos) return row;
@@ -71,8 +69,7 @@ protected:
 };
 
 TEST_F(NameScan, F5ListsTheGroupsOfEqualNames) {
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanned()) << screen_->dump();
+    press("F5", [&] { return scanned(); });
     EXPECT_EQ(cells_text(screen_->line(3), 15, 6), "7     ") << "directories: top, drive, five";
     EXPECT_EQ(cells_text(screen_->line(4), 15, 6), "18    ") << "files";
     EXPECT_EQ(cells_text(screen_->line(6), 15, 11), "170        ") << "dup bytes";
@@ -92,96 +89,66 @@ TEST_F(NameScan, F5ListsTheGroupsOfEqualNames) {
 }
 
 TEST_F(NameScan, TheBarMovesAndPagesThroughALongList) {
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanned()) << screen_->dump();
+    press("F5", [&] { return scanned(); });
     auto bar_on = [&](int row) { return screen_->cells()[10 + row][1].bg == 4; };  // 0x1E: blue
     EXPECT_TRUE(screen_->wait_until([&] { return bar_on(0); })) << "the bar starts on the first row";
-    screen_->keys({"NPage"});  // 17 entries: the view moves by 3, the bar stays on row 0
-    EXPECT_TRUE(screen_->wait_until([&] { return list_row(13).substr(1, 9) == "DUP08.TXT"; })) << screen_->dump();
+    press("NPage", [&] { return list_row(13).substr(1, 9) == "DUP08.TXT"; });  // 17 entries: the view moves by 3
     EXPECT_EQ(list_row(0).substr(1, 9), "DUP02.TXT");
-    EXPECT_TRUE(bar_on(0));
-    screen_->keys({"End"});
-    EXPECT_TRUE(screen_->wait_until([&] { return bar_on(13); })) << screen_->dump();
+    EXPECT_TRUE(bar_on(0)) << "the bar stays on row 0";
+    press("End", [&] { return bar_on(13); });
     EXPECT_FALSE(bar_on(0));
-    screen_->keys({"Home"});
-    EXPECT_TRUE(screen_->wait_until([&] { return bar_on(0) && list_row(0).substr(1, 9) == "DUP01.TXT"; }));
-    // One key at a time: the key loop drops keys typed while it was busy.
-    screen_->keys({"Down"});
-    ASSERT_TRUE(screen_->wait_until([&] { return bar_on(1) && !bar_on(0); }));
-    screen_->keys({"Down"});
-    EXPECT_TRUE(screen_->wait_until([&] { return bar_on(2) && !bar_on(1); })) << screen_->dump();
-    screen_->keys({"Up"});
-    EXPECT_TRUE(screen_->wait_until([&] { return bar_on(1) && !bar_on(2); }));
+    press("Home", [&] { return bar_on(0) && list_row(0).substr(1, 9) == "DUP01.TXT"; });
+    press("Down", [&] { return bar_on(1) && !bar_on(0); });
+    press("Down", [&] { return bar_on(2) && !bar_on(1); });
+    press("Up", [&] { return bar_on(1) && !bar_on(2); });
 }
 
 TEST_F(NameScan, LeftAndRightScrollTheLongPathOfTheCursorRow) {
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanned()) << screen_->dump();
+    press("F5", [&] { return scanned(); });
     int deep_row = row_showing("C:\\AAAAAAAA");
     ASSERT_GE(deep_row, 0) << screen_->dump();
     ASSERT_LE(deep_row, 2);
     auto bar_on = [&](int row) { return screen_->cells()[10 + row][1].bg == 4; };
-    for (int row = 1; row <= deep_row; ++row) {
-        screen_->keys({"Down"});
-        ASSERT_TRUE(screen_->wait_until([&] { return bar_on(row); }));
-    }
-    // One key at a time: the key loop drops keys typed while it was busy.
+    for (int row = 1; row <= deep_row; ++row) press("Down", [&] { return bar_on(row); });
     auto press_until_shown_from = [&](const char* key, int start) {
-        screen_->keys({key});
-        return screen_->wait_until([&] { return list_row(deep_row) == row_for("DUP01.TXT", deep_path, 10, start); });
+        return screen_->press(key, [&] { return list_row(deep_row) == row_for("DUP01.TXT", deep_path, 10, start); });
     };
     for (int start = 1; start <= 5; ++start) ASSERT_TRUE(press_until_shown_from("Right", start)) << screen_->dump();
     EXPECT_TRUE(press_until_shown_from("Left", 4)) << screen_->dump();
     EXPECT_TRUE(press_until_shown_from("Left", 3)) << screen_->dump();
     // Moving the bar away shows that path from its start again.
-    screen_->keys({deep_row < 2 ? "Down" : "Up"});
-    EXPECT_TRUE(screen_->wait_until([&] { return list_row(deep_row) == row_for("DUP01.TXT", deep_path, 10, 0); }))
-        << screen_->dump();
+    press(deep_row < 2 ? "Down" : "Up", [&] { return list_row(deep_row) == row_for("DUP01.TXT", deep_path, 10, 0); });
 }
 
 TEST_F(NameScan, F4ThenF5IdentifiesTheSameScanAgain) {
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanned()) << screen_->dump();
+    press("F5", [&] { return scanned(); });
     make("c/alone2.txt", 1);  // would be counted by a new scan
     make("c/sub/alone.txt", 1);
-    auto mode_is = [&](const char* mode) {
-        return screen_->wait_until([&] { return cells_text(screen_->line(6), 39, 5) == mode; });
-    };
-    screen_->keys({"F4"});
-    ASSERT_TRUE(mode_is("ALIAS"));
-    screen_->keys({"F5"});  // ALIAS identifies the same table: no equal contents
-    ASSERT_TRUE(screen_->wait_until([&] { return cells_text(screen_->line(5), 15, 6) == "0     "; }));
-    screen_->keys({"F4"});
-    ASSERT_TRUE(mode_is("NAME "));
-    screen_->keys({"F5"});  // and NAME once more
-    ASSERT_TRUE(scanned()) << screen_->dump();
+    auto mode_is = [&](const char* mode) { return cells_text(screen_->line(6), 39, 5) == mode; };
+    press("F4", [&] { return mode_is("ALIAS"); });
+    // ALIAS identifies the same table: no equal contents
+    press("F5", [&] { return cells_text(screen_->line(5), 15, 6) == "0     "; });
+    press("F4", [&] { return mode_is("NAME "); });
+    press("F5", [&] { return scanned(); });  // and NAME once more
     EXPECT_EQ(cells_text(screen_->line(4), 15, 6), "18    ") << "no new scan:\n" << screen_->dump();
     EXPECT_EQ(cells_text(screen_->line(5), 15, 6), "17    ");
     EXPECT_EQ(row_showing("ALONE"), -1);
 }
 
 TEST_F(NameScan, AMaskFromF3AppliesToTheNextScan) {
-    screen_->keys({"F3"});
-    ASSERT_TRUE(screen_->wait_for("[ Enter file name mask ]")) << screen_->dump();
+    press("F3", [&] { return shows("[ Enter file name mask ]"); });
+    ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
     screen_->type("dup02.*");
-    screen_->keys({"Enter"});
-    ASSERT_TRUE(screen_->wait_until([&] { return cells_text(screen_->line(5), 39, 12) == "DUP02.*     "; }))
-        << screen_->dump();
-    screen_->keys({"F5"});
-    ASSERT_TRUE(screen_->wait_until([&] { return cells_text(screen_->line(5), 15, 6) == "2     "; })) << screen_->dump();
+    press("Enter", [&] { return cells_text(screen_->line(5), 39, 12) == "DUP02.*     "; });
+    press("F5", [&] { return cells_text(screen_->line(5), 15, 6) == "2     "; });
     EXPECT_EQ(cells_text(screen_->line(4), 15, 6), "2     ") << "only the files that pass the mask";
     EXPECT_EQ(list_row(0).substr(1, 9), "DUP02.TXT");
 }
 
 TEST_F(NameScan, F9WritesTheListWhereTheProgramStarted) {
-    screen_->keys({"F5"});
-    ASSERT_TRUE(scanned()) << screen_->dump();
-    screen_->keys({"F9"});
-    ASSERT_TRUE(screen_->wait_for("[ Enter drive, path and list file name ]")) << screen_->dump();
-    EXPECT_TRUE(screen_->wait_for("KOZLIST.LOG"));
-    screen_->keys({"Enter"});
-    ASSERT_TRUE(screen_->wait_until([&] { return screen_->line(9).find("Enter drive") == std::string::npos; }))
-        << screen_->dump();
+    press("F5", [&] { return scanned(); });
+    press("F9", [&] { return shows("[ Enter drive, path and list file name ]") && shows("KOZLIST.LOG"); });
+    press("Enter", [&] { return screen_->line(9).find("Enter drive") == std::string::npos; });
     // The dialog goes before the list is written: the file appears whole
     // once it is done.
     std::string text;

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "support/process.h"
+#include "support/test_time.h"
 
 namespace {
 
@@ -102,6 +104,44 @@ int program_pid(int shell_pid) {
     std::ifstream children("/proc/" + std::to_string(shell_pid) + "/task/" + std::to_string(shell_pid) + "/children");
     int child = -1;
     return children >> child ? child : -1;
+}
+
+// The first line of a /proc file, or "".
+std::string proc_line(int pid, const std::string& name) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/" + name);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// The system call /proc shows a process in, by name where it is one a
+// program waits in most.
+std::string system_call_named(const std::string& line) {
+#if defined(__x86_64__)
+    static const std::map<std::string, std::string> names = {
+        {"0", "read"}, {"1", "write"}, {"7", "poll"}, {"23", "select"}, {"61", "wait4"},
+        {"202", "futex"}, {"230", "clock_nanosleep"}, {"270", "pselect6"}, {"271", "ppoll"}};
+    const std::string number = line.substr(0, line.find(' '));
+    const auto named = names.find(number);
+    if (named != names.end()) return named->second + line.substr(number.size());
+#endif
+    return line;
+}
+
+// What each process under the pane's shell is doing, one line each: its
+// state and the system call it waits in, for a failure's message.
+std::string programs_below(int pid, int depth = 0) {
+    std::string text;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (int child = 0; children >> child;) {
+        const std::string stat = proc_line(child, "stat");
+        const size_t state_at = stat.rfind(')');
+        text += std::string(2 * depth + 2, ' ') + "process " + std::to_string(child) + " " + proc_line(child, "comm") +
+                ": state " + (state_at != std::string::npos ? stat.substr(state_at + 2, 1) : "?") + ", waits in " +
+                proc_line(child, "wchan") + ", system call " + system_call_named(proc_line(child, "syscall")) + "\n";
+        if (depth < 4) text += programs_below(child, depth + 1);
+    }
+    return text;
 }
 
 enum class Reading { yes, no, unknown };
@@ -227,11 +267,13 @@ std::vector<std::vector<ScreenCell>> TmuxScreen::cells() {
 std::string TmuxScreen::dump() {
     std::string text;
     for (const std::string& row : lines()) text += "|" + row + "|\n";
+    const int shell = pid();
+    if (shell > 0) text += programs_below(shell);
     return text;
 }
 
 bool TmuxScreen::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + test_time(timeout);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -264,7 +306,7 @@ bool TmuxScreen::wait_blocked_on_input(const std::function<int()>& program_of, s
     // Twice in a row, so that a loop that only passes through a wait does
     // not count.
     int seen = 0;
-    const auto give_up = std::chrono::steady_clock::now() + timeout;
+    const auto give_up = std::chrono::steady_clock::now() + test_time(timeout);
     while (std::chrono::steady_clock::now() < give_up) {
         const int program = program_of();
         const Reading reading = program > 0 ? blocked_on_input(program) : Reading::no;
@@ -288,7 +330,7 @@ bool TmuxScreen::press(const std::string& key, const std::function<bool()>& done
 void TmuxScreen::wait_stable(std::chrono::milliseconds quiet) {
     auto previous = lines();
     auto stable_since = std::chrono::steady_clock::now();
-    auto give_up = stable_since + std::chrono::seconds(10);
+    auto give_up = stable_since + test_time(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() - stable_since < quiet && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         auto now = lines();

@@ -30,6 +30,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
+#include "platform/runtime/seams.h"
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/helper_threads.h"
 #include "platform/dos/listing_prefetch.h"
@@ -386,6 +387,7 @@ bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
         if (!batch.path_of(batch.context, item, file, paths.paths[f].data(), &paths.file_ids[f]) && file == 0)
             return false;
         paths.paths[f][kPathRoom - 1] = '\0';
+        hold_point(HoldPoint::open_file, paths.paths[f].data());
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/dos/dos_resolve.h"
 #include "platform/dos/dos_wildcard.h"
 #include "platform/dos/listing_prefetch.h"
+#include "platform/runtime/seams.h"
 
 namespace plat {
 
@@ -143,6 +144,12 @@ Failure open_search(const char* path, Search& search) {
     Located located;
     if (Failure why = locate(path, LastPart::pattern, located)) return why;
     if (located.pattern.empty()) return fault(DOSERR_FILE_NOT_FOUND);
+    if (seams().hold != nullptr) {
+        const std::string dir = join_dos_dir(located.parts);
+        const std::string full = std::string(1, static_cast<char>('A' + located.drive_number)) + ":" + dir +
+                                 (located.parts.empty() ? "" : "\\") + located.pattern;
+        hold_point(HoldPoint::find_first, full.c_str());
+    }
     DirHandle dir, parent;
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
     Failure why;

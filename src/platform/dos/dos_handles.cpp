@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_resolve.h"
+#include "platform/runtime/seams.h"
 
 namespace plat {
 
@@ -97,12 +98,14 @@ void forget_identity(int fd) {
 }  // namespace plat
 
 int dos_open_read(const char* path) {
+    plat::hold_point(plat::HoldPoint::open_file, path);
     plat::UniqueFd fd;
     if (plat::Failure why = plat::open_file_for_reading(path, fd)) return plat::report(why);
     return fd.release();
 }
 
 int dos_open_read_id(const char* path, uint64_t file_id) {
+    plat::hold_point(plat::HoldPoint::open_file, path);
     plat::UniqueFd fd;
     if (plat::Failure why = plat::open_file_for_reading(path, fd, file_id)) return plat::report(why);
     return fd.release();

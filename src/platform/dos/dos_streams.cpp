@@ -15,6 +15,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
 #include "platform/headless.h"
+#include "platform/runtime/seams.h"
 
 namespace plat {
 
@@ -208,6 +209,7 @@ void headless_fail_writes(bool on) { plat::writes_fail = on; }
 
 FILE* dos_fopen_read_id(const char* path, uint64_t file_id) {
     using namespace plat;
+    hold_point(HoldPoint::open_file, path);
     UniqueFd fd;
     if (Failure why = open_file_for_reading(path, fd, file_id)) {
         report(why);

@@ -1,0 +1,38 @@
+// Holds the end-to-end tests' build of koz at chosen moments until the test
+// lets it go on (tests/hooks/holds.cpp is the program's side): a directory
+// about to be searched ("find", by the end of its DOS path, "\D50\*.*") or
+// a file about to be opened for reading ("open", "\ONE.DAT").
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/test_time.h"
+
+class ProgramHolds {
+public:
+    struct Point {
+        std::string kind;      // "find" or "open"
+        std::string path_end;  // the end of the DOS path
+    };
+    explicit ProgramHolds(const std::vector<Point>& points);
+    ~ProgramHolds();  // lets the program go on from every moment
+    ProgramHolds(const ProgramHolds&) = delete;
+    ProgramHolds& operator=(const ProgramHolds&) = delete;
+
+    // For the program's environment.
+    std::vector<std::string> env() const;
+    // Waits until the program is held at point i (false: it did not come).
+    bool wait_held(size_t i, std::chrono::milliseconds timeout = test_time(std::chrono::seconds(60)));
+    bool held(size_t i) const;
+    void release(size_t i);
+    // Each point's state, for a failure's message.
+    std::string describe() const;
+
+private:
+    std::string file(size_t i) const;
+    std::vector<Point> points_;
+    std::vector<bool> released_;
+    std::string dir_;
+};
