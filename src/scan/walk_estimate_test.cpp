@@ -22,6 +22,7 @@ namespace {
 
 struct Seen {
     int64_t done, total;
+    int16_t bar;  // the cells drawn before this update
 };
 
 // Drive C: over a host directory, walked as the driver walks it, with the
@@ -63,7 +64,7 @@ protected:
     std::vector<Seen> walk_drive() {
         std::vector<Seen> seen;
         headless_before_key([&seen](bool is_poll) {
-            if (is_poll) seen.push_back({work_done, work_total});
+            if (is_poll) seen.push_back({work_done, work_total, bar_length});
         });
         progress_open();
         walk_work_start();
@@ -109,6 +110,36 @@ TEST_F(WalkWork, ADirectoryOfALargerFilesystemEstimatesItsOwnWork) {
     EXPECT_LE(known_from, 10) << "known once the first directory of files is walked";
     EXPECT_EQ(work_done, 53);
     EXPECT_EQ(work_total, 53) << "the bar full at the end";
+}
+
+// Three directories of a file each, then one of 200: the estimate made
+// after the small ones is far too low, and rises as z9 is walked; the bar
+// drawn meanwhile waits where it got to instead of going back.
+TEST_F(WalkWork, AnEstimateThatRisesLeavesTheBarWhereItIs) {
+    drive_dir_ = root_;
+    for (const char* small : {"a1", "a2", "a3"}) {
+        dir(small);
+        file(std::string(small) + "/f", 1);
+    }
+    dir("z9");
+    for (int i = 0; i < 200; ++i) file("z9/f" + std::to_string(i), 1);
+    start_drive();
+
+    const std::vector<Seen> seen = walk_drive();
+    ASSERT_GE(seen.size(), 200u) << "every file updates the progress";
+    int16_t drawn = -1;  // nothing drawn yet
+    int64_t lowest_known = 0;
+    int16_t drawn_when_rose = -1;
+    for (const Seen& at : seen) {
+        EXPECT_GE(at.bar, drawn) << at.done << " of " << at.total << ": the bar went back";
+        drawn = at.bar;
+        if (at.total >= 1000) continue;  // nothing known yet
+        if (lowest_known == 0 || at.total < lowest_known) lowest_known = at.total;
+        if (at.total > lowest_known && drawn_when_rose < 0) drawn_when_rose = at.bar;
+    }
+    EXPECT_GT(drawn_when_rose, 10) << "the estimate after the a-directories rises when the bar is well on";
+    EXPECT_GE(bar_length, drawn) << "the bar went back at the last update";
+    EXPECT_EQ(work_done, work_total) << "the bar full at the end";
 }
 
 // The drive is a filesystem of its own: the used clusters, as ever.
