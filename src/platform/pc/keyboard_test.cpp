@@ -4,6 +4,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -12,6 +14,7 @@
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/test_pty.h"
 #include "platform/video/video_state.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -101,6 +104,25 @@ protected:
         plat::keyboard_reset();
         plat::video_reset();
     }
+    void TearDown() override { headless_hold_clock(false); }
+    // Waits until what was typed can be read at the platform's end of the
+    // terminal, and leaves it there: a look now would find it.  Between
+    // reads the terminal is in line mode, where poll shows only whole lines.
+    bool typed_bytes_arrived(std::chrono::milliseconds limit) const {
+        const int fd = pty.terminal_fd();
+        termios line_mode{};
+        if (tcgetattr(fd, &line_mode) != 0) return false;
+        termios key_mode = line_mode;
+        key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        key_mode.c_cc[VMIN] = 1;
+        key_mode.c_cc[VTIME] = 0;
+        if (tcsetattr(fd, TCSANOW, &key_mode) != 0) return false;
+        pollfd terminal{fd, POLLIN, 0};
+        const bool arrived =
+            poll(&terminal, 1, static_cast<int>(limit.count())) == 1 && (terminal.revents & POLLIN) != 0;
+        tcsetattr(fd, TCSANOW, &line_mode);
+        return arrived;
+    }
     // Asks until the terminal has been looked at (at most every 10 ms).
     int ready_within(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -121,16 +143,19 @@ TEST_F(TerminalKeyboard, PlainTerminalKeys) {
     EXPECT_EQ(bios_read_key(), KEYWORD_DOWN);
 }
 
+// The clock held, a key typed just after a look waits in the terminal
+// until 10 ms have passed, however slow the machine is.
 TEST_F(TerminalKeyboard, LooksAtTheTerminalAtMostEveryTenMilliseconds) {
-    bios_key_ready();  // looks now
-    const auto looked = std::chrono::steady_clock::now();
+    const file_faults::Watchdog watchdog(10s, "the keyboard on the held clock");
+    headless_hold_clock(true);
+    EXPECT_EQ(bios_key_ready(), 0);  // looks now
     pty.type("z");
-    std::this_thread::sleep_for(1ms);
-    const int at_once = bios_key_ready();
-    if (std::chrono::steady_clock::now() - looked < 5ms) {
-        EXPECT_EQ(at_once, 0) << "answered from the buffer";
-    }
-    EXPECT_EQ(ready_within(500ms), 1);
+    ASSERT_TRUE(typed_bytes_arrived(5s));
+    EXPECT_EQ(bios_key_ready(), 0) << "looked again at once";
+    headless_advance_clock(9);
+    EXPECT_EQ(bios_key_ready(), 0) << "looked again after 9 ms";
+    headless_advance_clock(1);
+    ASSERT_EQ(bios_key_ready(), 1) << "not looked at after 10 ms";
     EXPECT_EQ(bios_read_key(), 0x2C7A);
 }
 
