@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Change { remove, file_in_its_place, other_contents, same_contents };
+enum class Change { remove, file_in_its_place, other_contents, same_contents, link_to_itself_moved };
 
 struct Case {
     const char* what;
@@ -37,6 +37,8 @@ const Case cases[] = {
     {"replaced by a file", 1, Change::file_in_its_place, true, true},
     {"replaced by files of the same names and sizes, other bytes", 1, Change::other_contents, false, true},
     {"replaced by files of the same names and bytes", 1, Change::same_contents, false, false},
+    // The very files, reached through a link where the walk found a directory.
+    {"renamed, and a link to it put in its place", 1, Change::link_to_itself_moved, true, true},
 };
 
 // Several runs of equal sizes, each with copies in KEEP and in GONE.
@@ -69,6 +71,11 @@ protected:
         }
     }
     void apply(Change change) {
+        if (change == Change::link_to_itself_moved) {
+            fs::rename(root_ / "GONE", root_ / "MOVED");
+            fs::create_directory_symlink("MOVED", root_ / "GONE");
+            return;
+        }
         fs::remove_all(root_ / "GONE");
         if (change == Change::file_in_its_place) write("GONE", "a file now");
         if (change == Change::other_contents) fill_gone('y');
