@@ -19,7 +19,7 @@
 
 #include "fuzz_support.h"
 #include "platform/dos.h"
-#include "platform/dos/helper_threads.h"
+#include "platform/hostfs/helper_threads.h"
 
 namespace {
 

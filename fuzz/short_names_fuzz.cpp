@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "platform/charset/cp437.h"
 #include "platform/charset/unicode.h"
-#include "platform/dos/dos_names.h"
+#include "platform/hostfs/dos_names.h"
 
 namespace {
 

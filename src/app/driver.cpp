@@ -24,7 +24,6 @@
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
 
-void critical_error_handler() { critical_error = 1; }
 
 int break_handler() { return 1; }
 

@@ -15,9 +15,7 @@ extern const char* const banner_text;
 constexpr int EXIT_LIST_NOT_WRITTEN = 4;
 constexpr int EXIT_DRIVE_NOT_SCANNED = 5;
 
-// The DOS hooks: a critical error makes the failing call fail quietly; a
-// break never ends the program.
-void critical_error_handler();
+// The DOS break hook: a break never ends the program.
 int break_handler();
 
 int init_program();

@@ -12,6 +12,8 @@ int16_t critical_error;
 uint32_t drives_not_scanned;
 int16_t drives_walked;
 
+void critical_error_handler() { critical_error = 1; }
+
 void reset_driver_state() {
     keep_running = 1;
     rescan_needed = 1;

@@ -17,6 +17,9 @@ extern uint8_t current_drive;    // drive scanned or shown, 0 = A
 extern int16_t start_drive;      // the DOS drive current at start-up
 extern char start_directory[68]; // its working directory then, "C:\..."
 extern int16_t critical_error;   // a DOS critical error since it was last cleared
+// The DOS critical-error hook: the failing call fails quietly, and the
+// caller finds critical_error set.
+void critical_error_handler();
 
 // What the last scan came to: the selected drives it could not read (bit d
 // for drive d, 0 = A), and how many it walked.

@@ -18,5 +18,10 @@ enum ListOutcome : int16_t {
 };
 extern int16_t list_outcome;
 
+// Said once a run, at its end, of the host lists: that one could not be
+// written, that listed files were left out of one.
+extern bool host_list_failure_told;
+extern bool host_list_left_out_told;
+
 // KOZLIST.LOG offered, F9 never run.
 void reset_output_state();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "scan/drives.h"
-#include "support/program_fixture.h"
+#include "core/drive_state.h"
+#include "support/screen_fixture.h"
 #include "ui/key_names.h"
 #include "ui/popup_images.h"
 
@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         HeadlessConfig config;
         config.mono = GetParam();
-        start_program_screen(config);
+        start_screen(config);
         for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
     }
     void available(char letter, int64_t bytes, bool selected = false) {

@@ -7,7 +7,7 @@
 #include "dialogs/mask_test_support.h"
 #include "dialogs/scan_mask.h"
 #include "platform/video.h"
-#include "support/program_fixture.h"
+#include "support/screen_fixture.h"
 #include "ui/key_names.h"
 
 namespace {
@@ -50,7 +50,7 @@ protected:
         for (int handle = POPUP_LIMIT - 1; handle >= 0; --handle) {
             if (popup_table[handle].shown) popup_hide(handle);
         }
-        start_program_screen();
+        start_screen();
         set_mask(OLD_MASK);
     }
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "identify/content_digest.h"
-#include "platform/dos/helper_threads.h"
+#include "platform/hostfs/helper_threads.h"
 #include "ui/progress.h"
 #include "platform/headless.h"
 #include "scan/drives.h"

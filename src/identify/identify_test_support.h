@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos/helper_threads.h"
+#include "platform/hostfs/helper_threads.h"
 #include "platform/headless.h"
 #include "scan/drives.h"
 #include "support/scratch_dir.h"

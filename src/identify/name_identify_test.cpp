@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "actions/tags.h"
+#include "core/driver_state.h"
+#include "core/tag_state.h"
 #include "identify/gap_sort.h"
 #include "ui/progress.h"
 #include "identify/identify_test_support.h"

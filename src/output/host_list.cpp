@@ -1,24 +1,100 @@
 #include "output/host_list.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/file_table_state.h"
+#include "core/output_state.h"
+#include "output/host_list_format.h"
 #include "platform/dos.h"
 
 namespace {
 
 constexpr int full_path_bytes = 81;  // a full path is at most 80 characters
 
+// A host list being written.
+struct HostList {
+    std::string file;
+    bool nul_records = false;
+    FILE* stream = nullptr;
+    int write_error = 0;  // the first write that failed, as errno
+    uint32_t group = 0;
+    std::vector<HostListedFile> files;  // the group's, for one JSON line
+    size_t left_out = 0;
+};
+
+void put(HostList& list, const std::string& bytes) {
+    if (list.write_error == 0 && std::fwrite(bytes.data(), 1, bytes.size(), list.stream) != bytes.size())
+        list.write_error = errno != 0 ? errno : EIO;
+}
+
+void end_group(HostList& list) {
+    if (!list.nul_records && !list.files.empty()) put(list, json_group_line(list.group, list.files));
+    list.files.clear();
+}
+
+// Said once the terminal is given back: what a failed list or a file left
+// out means is for whoever reads the list.
+bool fail(const HostList& list, int err) {
+    if (!host_list_failure_told) {
+        host_list_failure_told = true;
+        const char* why = err == ELOOP ? "it is not a regular file" : std::strerror(err);
+        dos_note_at_exit(("koz: the host list " + list.file + " could not be written: " + why + ".").c_str());
+    }
+    return false;
+}
+
+void tell_left_out(const HostList& list) {
+    if (list.left_out == 0 || host_list_left_out_told) return;
+    host_list_left_out_told = true;
+    const std::string line = "koz: " + std::to_string(list.left_out) +
+                             (list.left_out == 1 ? " listed file is" : " listed files are") +
+                             " not in the host list " + list.file + ": replaced, changed or gone since the scan.";
+    dos_note_at_exit(line.c_str());
+}
+
+// The next listed file, if it is still what the scan found.
+void add(HostList& list, const FileEntry* entry) {
+    if (entry->group != list.group) end_group(list);
+    list.group = entry->group;
+    char dos_path[full_path_bytes];
+    file_path(dos_path, entry);
+    char host_path[DOS_HOST_PATH_ROOM];
+    if (dos_host_path(dos_path, entry->file_id, entry->size, entry->date, entry->time, host_path, sizeof host_path) != 0) {
+        ++list.left_out;
+        return;
+    }
+    HostListedFile file{host_path, dos_path, entry->size};
+    if (list.nul_records) put(list, nul_record(entry->group, file));
+    else list.files.push_back(std::move(file));
+}
+
 }  // namespace
 
+bool host_list_wanted() {
+    char file[DOS_HOST_PATH_ROOM];
+    bool nul_records = false;
+    return dos_host_list_asked(file, sizeof file, &nul_records);
+}
+
 bool write_host_list() {
-    if (dos_host_list_begin() != 0) return false;
-    char path[full_path_bytes];
-    for (int32_t k = 0; k < dup_count; ++k) {
-        const FileEntry* entry = listed_file(k);
-        file_path(path, entry);
-        if (dos_host_list_add(entry->group, path, entry->file_id, entry->size, entry->date, entry->time) != 0) {
-            dos_host_list_abandon();
-            return false;
-        }
+    HostList list;
+    char file[DOS_HOST_PATH_ROOM];
+    if (!dos_host_list_asked(file, sizeof file, &list.nul_records)) return false;
+    list.file = file;
+    list.stream = dos_fopen_host_whole(file);
+    if (list.stream == nullptr) return fail(list, errno);
+    for (int32_t k = 0; k < dup_count && list.write_error == 0; ++k) add(list, listed_file(k));
+    end_group(list);
+    if (list.write_error != 0) {
+        dos_fabandon(list.stream);
+        return fail(list, list.write_error);
     }
+    errno = 0;
+    if (dos_fcommit(list.stream) != 0) return fail(list, errno != 0 ? errno : EIO);
+    tell_left_out(list);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "output/list_fixture.h"
 
 namespace {

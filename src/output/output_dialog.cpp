@@ -148,7 +148,7 @@ FILE* open_list_stream(const char* path, bool& append) {
 
 // The host list of this table, when one was asked for, made its file's.
 bool write_and_commit_host_list() {
-    return !dos_host_list_wanted() || (write_host_list() && dos_host_list_commit() == 0);
+    return !host_list_wanted() || write_host_list();
 }
 
 enum class Written { both, list_failed, host_list_failed };

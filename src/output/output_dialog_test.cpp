@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
 #include "ui/keyboard.h"

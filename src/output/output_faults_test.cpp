@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
 #include "ui/keyboard.h"

@@ -21,24 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// File attribute bits.
-constexpr uint8_t FA_RDONLY = 0x01;
-constexpr uint8_t FA_HIDDEN = 0x02;
-constexpr uint8_t FA_SYSTEM = 0x04;
-constexpr uint8_t FA_LABEL = 0x08;
-constexpr uint8_t FA_DIREC = 0x10;
-constexpr uint8_t FA_ARCH = 0x20;
-
-// DOS error codes reported by dos_last_error() and by the find calls.
-constexpr int DOSERR_FILE_NOT_FOUND = 2;
-constexpr int DOSERR_PATH_NOT_FOUND = 3;
-constexpr int DOSERR_TOO_MANY_FILES = 4;
-constexpr int DOSERR_ACCESS_DENIED = 5;
-constexpr int DOSERR_INVALID_HANDLE = 6;
-constexpr int DOSERR_INVALID_DRIVE = 15;
-constexpr int DOSERR_NO_MORE_FILES = 18;
-constexpr int DOSERR_NOT_READY = 21;    // the drive's root is gone or unreadable
-constexpr int DOSERR_GENERAL = 31;      // I/O error and the like
+#include "platform/hostfs/dos_codes.h"
 
 int dos_last_error();
 
@@ -261,32 +244,33 @@ int dos_fcommit(FILE* stream);
 // Closes the stream and leaves the file as it was.
 void dos_fabandon(FILE* stream);
 
-// ---- The host list -------------------------------------------------------------
+// ---- Host files: the host list ---------------------------------------------------
 
 // A list of the listed files for the host's own tools, asked for by the
 // platform's command line (--host-list FILE, --host-list0 FILE): the same
 // files as the list the program writes, under the paths the host knows
-// them by.  The program writes one beside each list of its own, from the
-// same table: begin, add every listed file in list order (a group's files
-// one after another), then commit, or abandon to leave the file as it was.
-// The file is written over each time, whole or not at all, as with
-// dos_fopen_whole.
-bool dos_host_list_wanted();
-// A new host list; 0, or -1 when its file cannot be written.
-int dos_host_list_begin();
-// The next listed file: its group, its full DOS path, and its file id
-// (dos_find_file_id), size and packed date and time as the scan found them.
-// A file the path no longer leads to (replaced, moved or removed since), or
-// whose size or time changed since, is left out, so that the list never
-// names another file in its place, nor a file that may no longer be what
-// its group says; that is no failure.  0, or -1 when a write failed (the
-// commit fails then too).
-int dos_host_list_add(uint32_t group, const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time);
-// Every file added on the disk, then the file changed: 0; or -1 with the
-// file as it was.
-int dos_host_list_commit();
-// The file stays as it was.
-void dos_host_list_abandon();
+// them by.  The program writes one beside each list of its own.
+
+// The host list the run was asked for: its file, absolute, into `path`
+// (DOS_HOST_PATH_ROOM bytes), and whether its records are to end in NUL
+// (--host-list0) rather than be JSON Lines.  false when none was asked for.
+constexpr size_t DOS_HOST_PATH_ROOM = 4096;
+bool dos_host_list_asked(char* path, size_t room, bool* nul_records);
+// A binary stream that writes the host file at host_path (absolute) whole
+// or not at all, as dos_fopen_whole writes a drive's file, finished with
+// dos_fcommit or dos_fabandon; never through a symbolic link in the last
+// part, never over anything but a regular file (ELOOP) or a file the
+// process may not write (EACCES).  nullptr with errno set; no critical
+// error: the host is no drive.
+FILE* dos_fopen_host_whole(const char* host_path);
+// The absolute host path of the file the DOS path leads to, into `out`
+// (room bytes), only while the path leads to the file `file_id` of its
+// drive (dos_find_file_id) and its size and packed date and time are still
+// these: 0, or -1 for a file replaced, moved or removed since, changed, or
+// whose host path does not fit.  The path is checked to lead to that very
+// file as the host resolves it; never runs the critical-error hook.
+int dos_host_path(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+                  size_t room);
 
 // ---- Access test and delete ------------------------------------------------
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/key_loop.h"
+#include "core/driver_state.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -87,19 +87,6 @@ TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
     EXPECT_EQ(headless_screen_row(8), std::string(80, ' ')) << "the status line is cleared again";
 }
 
-// Ctrl-E with no drive E: the panel goes on showing the drive it showed,
-// letter and figures alike.
-TEST_F(Drives, AFailedCtrlLetterKeepsTheDriveThatWasCurrent) {
-    current_drive = 3;
-    ASSERT_EQ(log_to_drive(), 1);
-    headless_push_key(typed_key_word(' '));  // closes the message box
-    EXPECT_FALSE(key_loop_serve(5));
-    EXPECT_EQ(headless_keys_left(), 0) << "the refusal was shown";
-    EXPECT_EQ(current_drive, 3);
-    EXPECT_EQ(dos_get_drive(), 3);
-    show_scan_stats();
-    EXPECT_EQ(panel(3, 67, 1), "D");
-}
 
 TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
     int32_t c_root = add_dir_entry(0, "C:");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/driver_state.h"
 #include "support/program_fixture.h"
 #include "ui/progress.h"
 

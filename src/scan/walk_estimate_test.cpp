@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/mask_state.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/scan_mask.h"
+#include "core/driver_state.h"
+#include "core/mask_state.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"

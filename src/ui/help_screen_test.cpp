@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/program_fixture.h"
+#include "support/screen_fixture.h"
 #include "ui/help_text.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(HelpText, EveryHeadingHasTwoOrThreeEmptyLinesBeforeItAndOneAfter) {
 }
 
 TEST(HelpScreen, EscLeavesTheMainScreenAsItWasAndOtherKeysAreSilent) {
-    start_program_screen();
+    start_screen();
     std::string before;
     for (int row = 0; row < 25; ++row) before += headless_screen_row(row);
     headless_push_keys(

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/scan_mask.h"
+#include "core/mask_state.h"
 #include "platform/console.h"
-#include "support/program_fixture.h"
+#include "support/screen_fixture.h"
 #include "ui/key_names.h"
 
 namespace {
@@ -76,7 +76,7 @@ protected:
     // The main screen with the mask entry popup shown, no keys, no beeps.
     static void fresh_screen() {
         hide_all_popups();
-        start_program_screen();
+        start_screen();
         ASSERT_EQ(popup_show(mask_entry_popup), 0);
         beeps.clear();
         help_calls = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/program_fixture.h"
+#include "support/screen_fixture.h"
 #include "ui/palette.h"
 #include "ui/panel_fields.h"
 
@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         HeadlessConfig config;
         config.mono = GetParam();
-        start_program_screen(config);
+        start_screen(config);
     }
     // The attribute a slot gives, seen through a cell of the list window.
     uint8_t slot_attribute(int slot) {
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, MainScreen, ::testing::Values(false, true),
 // The counts of the Scan Stats panel read as printf's "%-6d" writes them,
 // over whatever a longer count left there.
 TEST(PanelCounts, ReadAsSixCellsLeftAlignedOverALongerOne) {
-    start_program_screen();
+    start_screen();
     void (*const shows[])(int32_t) = {show_dir_count, show_file_count, show_dup_count};
     const int32_t counts[] = {0, 7, 99999, 123456, 1234567, 2147483647, -42};
     for (int row = 0; row < 3; ++row) {
@@ -69,7 +69,7 @@ TEST(PanelCounts, ReadAsSixCellsLeftAlignedOverALongerOne) {
 }
 
 TEST(StatusLine, MessagesAreCentredAndTooLongOnesLeaveItBlank) {
-    start_program_screen();
+    start_screen();
     struct Case {
         size_t length;
         int start;  // -1: nothing shown

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "support/program_fixture.h"
+#include "core/driver_state.h"
+#include "support/screen_fixture.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ namespace {
 class Progress : public ::testing::Test {
 protected:
     void SetUp() override {
-        start_program_screen();
+        start_screen();
         progress_open();
     }
     std::string bar() { return headless_screen_row(11).substr(14, 50); }

@@ -1,38 +1,15 @@
-// Unit tests of the program's parts start from what start-up leaves: the
-// platform without a terminal, the popups registered, the program's state
-// at its start-up values, the main screen built and an empty file table,
-// whatever a test before them in the process left.
+// Unit tests of the parts of the program that work on the file table start
+// from what start-up leaves (support/screen_fixture.h) and an empty table.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "app/driver.h"
-#include "core/program_state.h"
-#include "platform/headless.h"
-#include "platform/winkit.h"
 #include "scan/file_table.h"
-#include "support/popup_table.h"
-#include "ui/keyboard.h"
-#include "ui/main_screen.h"
-#include "ui/popup_images.h"
-#include "ui/popups.h"
-#include "ui/tone.h"
+#include "support/screen_fixture.h"
 
 inline void start_program_screen(const HeadlessConfig& config = {}) {
-    // A box a test left up belongs to its screen, and a popup a test put in
-    // place of one of the program's (a stand-in message box) to its case.
-    reset_popup_table();
-    forget_passed_messages();
-    ASSERT_EQ(headless_start(config), "");
-    adapter_type = config.mono ? 1 : 4;
-    ASSERT_EQ(register_viewer_popups(), 0);
-    ASSERT_EQ(register_popups(), 0);
-    reset_program_state();
-    ASSERT_EQ(win_init(-1, 3, 10, 1), 0);
-    build_main_screen();
-    clear_key_queue();
+    start_screen(config);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(table_allocate());
     table_reset();
 }

@@ -40,4 +40,7 @@ void plain_attr();  // the terminal takes the console's attribute now
 // headless_console_text() and go to standard error as they are.
 void plain_record(std::string_view bytes);
 
+// Window = whole screen, attribute 0x07, captured text cleared.
+void console_reset();
+
 }  // namespace plat

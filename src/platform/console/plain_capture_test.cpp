@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console/console_state.h"
 #include "platform/console/console_test_support.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // console's attribute of that moment.
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal/test_pty.h"
 
 namespace {
@@ -59,6 +61,22 @@ TEST(ConsoleOnTheTerminal, StandardOutputTakesTheAttributeSetLast) {
     EXPECT_EQ(sent.substr(banner + 6, usage - banner - 6), sgr0) << "the terminal's own colours again";
     EXPECT_EQ(sent.substr(usage + 7, sent.find("more") - usage - 7), sgr0 + "\033[97m\033[40m")
         << "bright white on black";
+}
+
+// A busy program that reads no key is seen: the console's writes reach the
+// kit's screen on the terminal as they are made.
+TEST(ConsoleOnTheTerminal, WritesWhileBusyAreShownOnTheScreen) {
+    ASSERT_EQ(headless_start({}), "");
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    plat::TestPty pty;
+    ASSERT_TRUE(pty.ok() && pty.attach("xterm-256color"));
+    ASSERT_TRUE(plat::screen_start());
+    pty.take_output();
+    con_gotoxy(1, 8);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) con_cputs("C");
+    EXPECT_NE(pty.take_output().find("CCC"), std::string::npos);
+    plat::screen_stop();
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // A batch's ways to its directories: a canonical path gives the directory
 // its names lead to, with the host names on the way; any other text gives
 // none, and is then looked up as any path is.
-#include "platform/dos/batch_ways.h"
+#include "platform/hostfs/batch_ways.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_test_support.h"
 
 namespace {

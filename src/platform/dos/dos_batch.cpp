@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos/batch_ways.h"
+#include "platform/hostfs/batch_ways.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_path.h"
+#include "platform/hostfs/dos_path.h"
 #include "platform/runtime/seams.h"
-#include "platform/dos/dos_resolve.h"
-#include "platform/dos/helper_threads.h"
-#include "platform/dos/listing_prefetch.h"
+#include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/helper_threads.h"
+#include "platform/hostfs/listing_prefetch.h"
 
 namespace plat {
 

@@ -19,9 +19,9 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_test_support.h"
-#include "platform/dos/helper_threads.h"
+#include "platform/hostfs/helper_threads.h"
 
 namespace {
 

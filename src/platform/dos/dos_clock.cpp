@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "platform/dos.h"
-#include "platform/headless.h"
 #include "platform/runtime/clock.h"
 
 namespace plat {
@@ -32,11 +31,9 @@ Now now() {
 
 }  // namespace
 
-void reset_fixed_clock() { fixed_clock = 0; }
+void fix_dos_clock(std::time_t when) { fixed_clock = when; }
 
 }  // namespace plat
-
-void headless_set_clock(std::time_t when) { plat::fixed_clock = when; }
 
 void dos_get_date(DosDate* out) {
     const std::tm local = plat::now().local;

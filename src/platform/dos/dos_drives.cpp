@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/dos/alias_table.h"
-#include "platform/dos/dir_listing.h"
+#include "platform/hostfs/alias_table.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_find.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
 #include "platform/runtime/runtime.h"
@@ -29,9 +29,8 @@ void dos_reset() {
     reset_drive_state();
     reset_error_state();
     dos_forget_caches();
-    reset_fixed_clock();
+    fix_dos_clock(0);
     use_openat_fallback(false);
-    reset_stream_faults();
     reset_host_list();
     use_named_temp_files(false);
 }

@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "platform/dos.h"
-#include "platform/dos/dir_listing.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dir_listing.h"
+#include "platform/hostfs/dos_resolve.h"
 
 namespace plat {
 

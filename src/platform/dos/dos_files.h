@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/dos/dos_errors.h"
-#include "platform/dos/unique_fd.h"
+#include "platform/hostfs/unique_fd.h"
 
 namespace plat {
 
@@ -35,9 +35,6 @@ Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 // A stream that writes to fd (text: each line feed stored as CR LF) and
 // closes it with fclose; nullptr when out of memory (fd is closed then).
 FILE* writing_stream(UniqueFd fd, bool text);
-
-// Writes through streams work again (headless_fail_writes off).
-void reset_stream_faults();
 
 // A binary stream that writes the host file at host_path (absolute, or
 // relative to the process's directory) whole or not at all, as

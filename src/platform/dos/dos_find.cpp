@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "platform/dos.h"
-#include "platform/dos/dir_listing.h"
-#include "platform/dos/dos_resolve.h"
-#include "platform/dos/dos_wildcard.h"
-#include "platform/dos/listing_prefetch.h"
+#include "platform/hostfs/dir_listing.h"
+#include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/dos_wildcard.h"
+#include "platform/hostfs/listing_prefetch.h"
 #include "platform/runtime/seams.h"
 
 namespace plat {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "platform/dos/dir_listing.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
 #include "support/dos_stamp.h"
 

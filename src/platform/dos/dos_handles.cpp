@@ -12,7 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/runtime/seams.h"
 
 namespace plat {

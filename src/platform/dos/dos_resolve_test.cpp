@@ -1,6 +1,6 @@
 // Nothing outside a drive can be reached, and only files and directories
 // of the drive's own filesystem are shown, with openat2 and without it.
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 
 #include <fcntl.h>
 

@@ -8,24 +8,10 @@ namespace plat {
 
 namespace {
 
-int current = kDriveC;
 std::atomic<bool> break_checking{true};
 std::atomic<int (*)()> break_hook{nullptr};
 
 }  // namespace
-
-std::array<Drive, kDriveCount>& drive_table() {
-    static std::array<Drive, kDriveCount> drives;
-    return drives;
-}
-
-Drive* mapped_drive(int drive) {
-    if (drive < 0 || drive >= kDriveCount) return nullptr;
-    Drive& slot = drive_table()[drive];
-    return slot.mapped() ? &slot : nullptr;
-}
-
-int& current_drive() { return current; }
 
 bool dos_call_break_hook() {
     auto hook = break_hook.load();
@@ -36,7 +22,7 @@ bool dos_call_break_hook() {
 
 void reset_drive_state() {
     for (Drive& drive : drive_table()) drive = Drive{};
-    current = kDriveC;
+    current_drive() = kDriveC;
     break_checking = true;
     break_hook = nullptr;
 }

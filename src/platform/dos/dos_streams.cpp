@@ -14,7 +14,6 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
-#include "platform/headless.h"
 #include "platform/runtime/seams.h"
 
 namespace plat {
@@ -58,10 +57,8 @@ struct StreamCookie {
     std::unique_ptr<char[]> buffer;
 };
 
-bool writes_fail = false;  // a full disk, for tests
-
 bool write_all(int fd, const char* data, size_t size) {
-    if (writes_fail) {
+    if (seams().fail_writes) {  // a full disk, for tests
         errno = ENOSPC;
         return false;
     }
@@ -201,11 +198,7 @@ FILE* writing_stream(UniqueFd fd, bool text) {
     return cookie_stream(std::move(fd), mode);
 }
 
-void reset_stream_faults() { writes_fail = false; }
-
 }  // namespace plat
-
-void headless_fail_writes(bool on) { plat::writes_fail = on; }
 
 FILE* dos_fopen_read_id(const char* path, uint64_t file_id) {
     using namespace plat;

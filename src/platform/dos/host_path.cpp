@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <span>
 
 #include "platform/dos.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/dos_stamp.h"
 
 namespace plat {
 
@@ -55,3 +58,21 @@ Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, s
 }
 
 }  // namespace plat
+
+int dos_host_path(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+                  size_t room) {
+    using namespace plat;
+    std::string host_path;
+    struct stat st {};
+    if (Failure why = host_path_of(path, file_id, host_path, &st)) {
+        set_last_error(why.code);
+        return -1;
+    }
+    const PackedStamp stamp = pack_mtime(st.st_mtime);
+    if (st.st_size != size || stamp.date != date || stamp.time != time || host_path.size() >= room) {
+        set_last_error(DOSERR_FILE_NOT_FOUND);
+        return -1;
+    }
+    std::memcpy(out, host_path.c_str(), host_path.size() + 1);
+    return 0;
+}

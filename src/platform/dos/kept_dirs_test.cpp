@@ -1,6 +1,6 @@
 // A directory kept open after a path went through it must not outlive what
 // the path names: after a change on the way, the next open resolves afresh.
-#include "platform/dos/kept_dirs.h"
+#include "platform/hostfs/kept_dirs.h"
 
 #include <cstdio>
 #include <functional>

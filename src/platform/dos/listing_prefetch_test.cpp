@@ -7,10 +7,10 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "platform/dos/dir_listing.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
-#include "platform/dos/helper_threads.h"
-#include "platform/dos/listing_prefetch.h"
+#include "platform/hostfs/helper_threads.h"
+#include "platform/hostfs/listing_prefetch.h"
 
 namespace {
 

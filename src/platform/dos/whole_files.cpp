@@ -27,9 +27,9 @@
 #include <string_view>
 
 #include "platform/dos.h"
-#include "platform/dos/dir_listing.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/dos_resolve.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/runtime/signals.h"
 
 namespace plat {
@@ -53,6 +53,7 @@ struct Pending {
     off_t old_length = 0;           // in place and appended
     ino_t old_inode = 0;            // renamed over: the file that must still be there
     Volume volume;
+    bool host = false;              // a host file, not a drive's: no DOS error, no critical error
 };
 
 constexpr size_t kMostPending = 4;
@@ -246,6 +247,7 @@ void release(Pending& p) {
     p.unnamed = false;
     p.temp_name[0] = '\0';
     p.host_name[0] = '\0';
+    p.host = false;
 }
 
 // ---- Opening ----------------------------------------------------------------------
@@ -476,7 +478,10 @@ void use_named_temp_files(bool on) { named_only = on; }
 
 FILE* open_host_file_whole(const std::string& host_path) {
     Failure ignored;
-    return open_whole(false, [&](Pending& p) { return begin_host(p, host_path); }, ignored);
+    return open_whole(false, [&](Pending& p) {
+        p.host = true;
+        return begin_host(p, host_path);
+    }, ignored);
 }
 
 bool commit_whole(FILE* stream) {
@@ -513,8 +518,11 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
 
 int dos_fcommit(FILE* stream) {
     using namespace plat;
-    if (pending_of(stream) == nullptr) return report(fault(DOSERR_INVALID_HANDLE));
+    const Pending* p = pending_of(stream);
+    if (p == nullptr) return report(fault(DOSERR_INVALID_HANDLE));
+    const bool host = p->host;
     if (commit_whole(stream)) return 0;
+    if (host) return -1;
     return report(errno_failure(errno, Missing::file, Intent::write));
 }
 

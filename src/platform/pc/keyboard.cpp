@@ -1,13 +1,12 @@
 // The BIOS keyboard (INT 16h): a buffer of key words, filled from the
 // terminal, or from the test's script when there is no terminal.
 #include <deque>
-#include <functional>
-#include <utility>
 
 #include "platform/bios.h"
-#include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/seams.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -20,8 +19,6 @@ constexpr size_t buffer_capacity = 15;
 struct Keyboard {
     std::deque<uint16_t> buffer;  // headless: the script
     int64_t last_poll_ns = 0;
-    std::function<void(bool is_poll)> before_key;  // headless_before_key
-    uint64_t hooks_installed = 0;
 };
 
 Keyboard& keyboard() {
@@ -43,23 +40,15 @@ bool read_terminal_key(int timeout_ms, uint16_t* word) {
                                          : plat::tty_read_key_raw(timeout_ms, word);
 }
 
-// The hook is taken out while it runs, so that it may replace or remove
-// itself, and keyboard calls it makes do not call it again; it goes back
-// unless it was replaced.
-void run_before_key(Keyboard& kb, bool is_poll) {
-    if (!kb.before_key) return;
-    std::function<void(bool)> hook = std::move(kb.before_key);
-    kb.before_key = nullptr;
-    const uint64_t installed = kb.hooks_installed;
-    hook(is_poll);
-    if (kb.hooks_installed == installed) kb.before_key = std::move(hook);
+void run_before_key(bool is_poll) {
+    if (plat::seams().before_key != nullptr) plat::seams().before_key(is_poll);
 }
 
 }  // namespace
 
 uint16_t bios_read_key() {
+    run_before_key(false);
     Keyboard& kb = keyboard();
-    run_before_key(kb, false);
     if (!kb.buffer.empty()) {
         const uint16_t word = kb.buffer.front();
         kb.buffer.pop_front();
@@ -76,8 +65,8 @@ uint16_t bios_read_key() {
 }
 
 int bios_key_ready() {
+    run_before_key(true);
     Keyboard& kb = keyboard();
-    run_before_key(kb, true);
     const plat::Runtime& rt = plat::runtime();
     if (rt.headless) return kb.buffer.empty() ? 0 : 1;
     if (rt.screen_active) plat::screen_flush_if_due();
@@ -88,25 +77,15 @@ int bios_key_ready() {
     return kb.buffer.empty() ? 0 : 1;
 }
 
-void headless_push_key(uint16_t key_word) { keyboard().buffer.push_back(key_word); }
-
-void headless_push_keys(std::initializer_list<uint16_t> key_words) {
-    for (uint16_t word : key_words) headless_push_key(word);
-}
-
-int headless_keys_left() { return static_cast<int>(keyboard().buffer.size()); }
-
-void headless_before_key(std::function<void(bool is_poll)> hook) {
-    keyboard().before_key = std::move(hook);
-    keyboard().hooks_installed += 1;
-}
-
 namespace plat {
+
+void keyboard_push(uint16_t key_word) { keyboard().buffer.push_back(key_word); }
+
+int keyboard_buffered() { return static_cast<int>(keyboard().buffer.size()); }
 
 void keyboard_reset() {
     keyboard().buffer.clear();
     keyboard().last_poll_ns = 0;
-    keyboard().before_key = nullptr;
 }
 
 }  // namespace plat

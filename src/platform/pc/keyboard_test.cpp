@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/test_pty.h"
@@ -90,7 +91,7 @@ TEST_F(HeadlessKeyboard, TheKeyHookRunsAtEveryPollAndBeforeEveryReadUntilReset) 
     bios_key_ready();
     EXPECT_EQ(calls, "prrx");
     headless_before_key([&](bool) { calls += 'y'; });
-    plat::keyboard_reset();
+    ASSERT_EQ(headless_start({}), "");
     bios_read_key();
     EXPECT_EQ(calls, "prrx");
 }

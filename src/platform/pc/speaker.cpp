@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/pc/tone_frequency.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
@@ -32,11 +32,11 @@ struct Speaker {
     CountAccess access = CountAccess::low_then_high;
     bool high_byte_next = false;
     int64_t epoch_ns = 0;
-    std::vector<ToneRecord> tones;
+    std::vector<plat::Tone> tones;
     bool console_tone_failed = false;  // not a virtual console: use the bell
     bool console_tone_on = false;
     double last_bell = -1.0;
-    bool instant_delays = false;  // headless_instant_delays
+    bool instant_delays = false;  // make_delays_instant
 };
 
 Speaker& speaker() {
@@ -116,11 +116,11 @@ void pc_delay_ms(unsigned milliseconds) {
     plat::sleep_until(plat::monotonic_ns() + milliseconds * plat::ns_per_ms);
 }
 
-void headless_instant_delays(bool on) { speaker().instant_delays = on; }
-
-std::vector<ToneRecord> headless_tones() { return speaker().tones; }
-
 namespace plat {
+
+void make_delays_instant(bool on) { speaker().instant_delays = on; }
+
+std::vector<Tone> recorded_tones() { return speaker().tones; }
 
 void speaker_reset() {
     Speaker& s = speaker();

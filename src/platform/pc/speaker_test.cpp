@@ -8,6 +8,7 @@
 
 #include "platform/bios.h"
 #include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/pc/tone_frequency.h"
 #include "platform/runtime/runtime.h"
 

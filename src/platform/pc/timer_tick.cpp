@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/dos.h"
-#include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
 
@@ -87,11 +87,11 @@ void dos_set_vector(int number, InterruptHandler handler) {
     vectors()[static_cast<size_t>(number)].store(handler);
 }
 
-void headless_fire_ticks(int count) {
+namespace plat {
+
+void fire_ticks(int count) {
     for (int i = 0; i < count; ++i) fire_tick();
 }
-
-namespace plat {
 
 void timer_start() {
     std::jthread& thread = tick_thread();

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/pc/pc_state.h"
 #include "platform/runtime/runtime.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless.h"
-
 namespace plat {
 
 namespace {
@@ -104,25 +102,25 @@ bool ClockWaiter::wait_until(std::stop_token stop, int64_t monotonic_deadline_ns
     return true;
 }
 
-}  // namespace plat
-
-void headless_hold_clock(bool on) {
-    plat::Hold& h = plat::hold();
+void hold_clocks(bool on) {
+    Hold& h = hold();
     std::lock_guard lock(h.mutex);
     if (on && !h.on) {
-        h.monotonic = plat::nanoseconds_of<std::chrono::steady_clock>();
-        h.realtime = plat::nanoseconds_of<std::chrono::system_clock>();
+        h.monotonic = nanoseconds_of<std::chrono::steady_clock>();
+        h.realtime = nanoseconds_of<std::chrono::system_clock>();
     }
     h.on = on;
     h.changed.notify_all();
 }
 
-void headless_advance_clock(int milliseconds) {
-    plat::Hold& h = plat::hold();
+void advance_held_clocks(int milliseconds) {
+    Hold& h = hold();
     std::unique_lock lock(h.mutex);
     if (!h.on) return;
-    h.monotonic += milliseconds * plat::ns_per_ms;
-    h.realtime += milliseconds * plat::ns_per_ms;
+    h.monotonic += milliseconds * ns_per_ms;
+    h.realtime += milliseconds * ns_per_ms;
     h.changed.notify_all();
-    h.changed.wait(lock, [&] { return !h.on || plat::caught_up(h); });
+    h.changed.wait(lock, [&] { return !h.on || caught_up(h); });
 }
+
+}  // namespace plat

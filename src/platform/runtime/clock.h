@@ -1,7 +1,7 @@
 // The clocks the platform reads, as nanosecond counts, so that no part of it
 // does seconds-and-nanoseconds arithmetic of its own.  Reading them costs a
 // few tens of nanoseconds (no system call).  Tests may hold them still
-// (headless_hold_clock).
+// (hold_clocks).
 #pragma once
 
 #include <sys/stat.h>
@@ -33,6 +33,12 @@ public:
 private:
     bool busy_ = true;  // woken for a deadline and not waiting again yet
 };
+
+// While held, both clocks stand still where they were, delays end at once,
+// and time passes only by advance_held_clocks, which returns once every
+// ClockWaiter has been woken for what fell due (tests).
+void hold_clocks(bool on);
+void advance_held_clocks(int milliseconds);
 
 constexpr int64_t ns_per_ms = 1'000'000;
 constexpr int64_t ns_per_second = 1'000'000'000;

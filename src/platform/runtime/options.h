@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/runtime.h"
-
 namespace plat {
+
+// A --drive option (or a test's drive), before validation.
+struct DriveOption {
+    char letter;           // as given; validated by dos_map_drives
+    std::string host_dir;  // as given; relative to cwd
+    std::string option;    // the option's text, for messages ("--drive D=/tmp/x")
+};
 
 struct PlatformOptions {
     std::vector<DriveOption> drives;

@@ -1,6 +1,7 @@
-// Places where a build of KOZ made for testing steps in.  The installed
-// program sets none of them, so each costs it one test of a null pointer;
-// the end-to-end tests' build (tests/hooks/) fills them in.
+// Places where a build of KOZ made for testing steps in: the unit tests'
+// harness (platform/headless/) and the end-to-end tests' build of koz
+// (tests/hooks/).  The installed program sets none of them, so each costs
+// it one test of a null pointer or a flag.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,16 @@ enum class HoldPoint : uint8_t {
 struct Seams {
     // Returns when the test lets the program go on.
     void (*hold)(HoldPoint where, const char* dos_path) = nullptr;
+    // Test code run at the keyboard: at each poll of a long operation
+    // (is_poll) and before each key read.
+    void (*before_key)(bool is_poll) = nullptr;
+    // Ends the program in place of exit(): a test's run of the whole
+    // program in its own process comes back to the test.
+    [[noreturn]] void (*exit)(int code) = nullptr;
+    // Once the drives are mapped, before anything is drawn.
+    void (*started)() = nullptr;
+    // Every write through a stream from dos_fopen fails as on a full disk.
+    bool fail_writes = false;
 };
 
 Seams& seams();

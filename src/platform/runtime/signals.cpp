@@ -3,7 +3,6 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/terminal/terminal.h"
 
 namespace plat {
 
@@ -30,7 +29,6 @@ void run_cleanups() {
 }
 
 void on_ending_signal(int number) {
-    terminal_restore_emergency();
     run_cleanups();
     signal(number, SIG_DFL);
     raise(number);  // delivered when the handler returns: the process ends by it
@@ -40,7 +38,6 @@ void on_ending_signal(int number) {
 // then takes the signal: a real fault comes back at once when the faulting
 // instruction runs again; one sent from outside is sent again.
 void on_crash_signal(int number, siginfo_t* info, void*) {
-    terminal_restore_emergency();
     run_cleanups();
     struct sigaction previous = previous_actions[number];
     if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bios.h"
+#include "platform/charset/key_words.h"
 #include "platform/charset/cp437.h"
 #include "platform/terminal/curses_api.h"
 

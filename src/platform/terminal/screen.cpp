@@ -230,6 +230,7 @@ bool screen_start() {
     s.cursor_mode = -1;
     s.owner = std::this_thread::get_id();
     rt.screen_active = true;
+    video_shown = screen_flush_if_due;
     note_screen_active(true);
     screen_flush();
     return true;
@@ -246,6 +247,7 @@ void screen_stop() {
     terminfo::select();
     tcsetattr(rt.tty_fd, TCSANOW, &tty().saved);
     rt.screen_active = false;
+    video_shown = nullptr;
     note_screen_active(false);
     forget_plain_attr();
 }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/test_pty.h"
@@ -79,10 +78,6 @@ TEST_F(ScreenOnPty, WritesWhileBusyAreShownFromTheMainThreadOnly) {
     put_text(6, 0, "Straight", 0x1E);
     busy_for(video_memory_written);
     EXPECT_NE(pty.take_output().find("Straight"), std::string::npos) << "a program's own cells";
-
-    con_gotoxy(1, 8);
-    busy_for([] { con_cputs("C"); });
-    EXPECT_NE(pty.take_output().find("CCC"), std::string::npos) << "the console's writes";
 }
 
 TEST_F(ScreenOnPty, KeysComeBackAsKeyWords) {

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "platform/runtime/runtime.h"
-#include "platform/terminal/terminal.h"
 #include "platform/video.h"
 #include "platform/video/video_state.h"
 
@@ -29,7 +28,15 @@ void blank(Screen& screen) {
 
 }  // namespace
 
-void video_memory_written() { plat::screen_flush_if_due(); }
+namespace plat {
+
+void (*video_shown)() = nullptr;
+
+}  // namespace plat
+
+void video_memory_written() {
+    if (plat::video_shown != nullptr) plat::video_shown();
+}
 
 uint8_t* video_memory(uint16_t segment) {
     if (segment == COLOR_TEXT_SEGMENT) return colour_screen().data();

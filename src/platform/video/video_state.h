@@ -21,4 +21,11 @@ inline bool cursor_visible() { return (cursor().start_line & 0x20) == 0; }
 uint8_t* active_screen();
 uint16_t active_segment();
 
+// What shows video memory (the terminal, while the kit runs), told of each
+// write to it the program reports; nullptr when nothing does.
+extern void (*video_shown)();
+
+// Both screens blank (0x0720), cursor at (0,0), default shape.
+void video_reset();
+
 }  // namespace plat

@@ -88,4 +88,7 @@ int resolve_slot(const Window* window, int slot);
 
 void reset_palette();
 
+// No windows, default palette, kit not started.
+void winkit_reset();
+
 }  // namespace plat

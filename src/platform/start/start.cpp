@@ -1,0 +1,123 @@
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/console/console_state.h"
+#include "platform/dos/dos_state.h"
+#include "platform/dos/host_list.h"
+#include "platform/hostfs/kept_dirs.h"
+#include "platform/pc/pc_state.h"
+#include "platform/platform.h"
+#include "platform/runtime/options.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/seams.h"
+#include "platform/runtime/signals.h"
+#include "platform/start/exit_state.h"
+#include "platform/terminal/terminal.h"
+#include "platform/video/video_state.h"
+#include "platform/winkit/kit_state.h"
+
+namespace plat {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
+
+// A standard stream that was closed gets /dev/null: the first file opened
+// would take its number otherwise, and messages meant for the stream would
+// be written into it.
+void keep_standard_streams_open() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
+// The program's option that makes a run unattended: /l=FILE.
+bool asks_for_list_file(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() >= 3 && arg[0] == '/' && (arg[1] == 'l' || arg[1] == 'L') && arg[2] == '=') return true;
+    }
+    return false;
+}
+
+std::string term_name() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' ? term : "unset";
+}
+
+bool no_color_requested() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && value[0] != '\0';
+}
+
+void reset_screen_services() {
+    video_reset();
+    console_reset();
+    winkit_reset();
+    keyboard_reset();
+    speaker_reset();
+}
+
+}  // namespace
+
+}  // namespace plat
+
+int platform_start(int argc, char** argv) {
+    plat::keep_standard_streams_open();
+    plat::PlatformOptions options = plat::take_platform_options(argc, argv);
+    if (!options.error.empty()) plat::refuse(options.error);
+    if (options.help || options.version) {
+        // A text that did not reach its reader is no success.
+        const char* text = options.help ? plat::platform_usage_text : plat::platform_version_text;
+        const bool written = std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0;
+        std::exit(written ? 0 : 1);
+    }
+
+    std::string cwd = plat::current_host_directory();
+    if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
+    std::string error = plat::dos_map_drives(options.drives, cwd);
+    if (!error.empty()) plat::refuse(error);
+    if (!options.host_list.empty()) {
+        // Where it was asked for, whatever the program makes current later.
+        const std::string& file = options.host_list;
+        plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
+                            options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
+    }
+    if (plat::seams().started != nullptr) plat::seams().started();
+
+    plat::Runtime& rt = plat::runtime();
+    rt.headless = !plat::tty_open();
+    if (!rt.headless && !plat::tty_addressable()) {
+        // A run that writes its list needs no screen; any other one does.
+        if (!plat::asks_for_list_file(argc, argv)) {
+            plat::refuse("koz: this terminal (TERM=" + plat::term_name() +
+                         ") cannot place the cursor, and KOZ needs a full screen.  Run it in a terminal such as "
+                         "xterm, or give an output file (/l=FILE) to run without one.");
+        }
+        plat::tty_release();
+        rt.headless = true;
+    }
+    rt.mono = options.mono || plat::no_color_requested() || (!rt.headless && plat::tty_colors() < 8);
+    plat::reset_screen_services();
+
+    plat::add_signal_cleanup(plat::terminal_restore_emergency);  // first: the user's terminal
+    plat::install_signal_handling();
+    std::atexit(plat::platform_shutdown);
+    plat::reserve_descriptor_table();
+    plat::timer_start();
+    return argc;
+}

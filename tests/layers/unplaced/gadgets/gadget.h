@@ -1,2 +1,0 @@
-// A folder the order does not know.
-#include "ui/panel.h"
