@@ -42,6 +42,13 @@ endfunction()
 # the headers of src/ it implements, linked against the libraries of the
 # names below it.  koz_<name>_alone links the whole library with nothing but
 # those: a call into a library above it, or into none, fails to link.
+#
+# Unoptimized code runs several times slower under the sanitizers: a debug
+# build checks the program at -O1, as their authors advise, so that the long
+# tests (a million keys, the deletion audit) stay short.  Its debug
+# information is the line tables (-g1), all that a sanitizer's report needs
+# to name each frame's function, file and line, at two thirds of the
+# compile time.
 function(koz_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_ONLY" "FOLDER" "HEADERS;DEPENDS;LINK;SOURCES;EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${arg_FOLDER}/*.cpp)

@@ -19,6 +19,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Names of what the tests step in through: the unit tests' harness, the
+// end-to-end tests' holds and disk figures, and the platform's parts only
+// they call.  The installed program carries none of them.
+const char* const test_hook_names[] = {"headless_", "HeadlessExit", "KOZ_TEST_", "hold_clocks",
+                                       "give_disk_figures", "fire_ticks", "keyboard_push"};
+
+// The names of that list a binary holds, its debugging information aside
+// (it names functions the linker left out).
+std::set<std::string> hook_names_in(const fs::path& binary) {
+    const fs::path copy = make_scratch_dir("koz-hooks") / "koz";
+    const ProcessResult stripped = run_process({"objcopy", "--strip-debug", binary.string(), copy.string()});
+    EXPECT_EQ(stripped.exit_code, 0) << stripped.err;
+    const std::string bytes = read_host_file(copy);
+    fs::remove_all(copy.parent_path());
+    std::set<std::string> found;
+    for (const char* name : test_hook_names) {
+        if (bytes.find(name) != std::string::npos) found.insert(name);
+    }
+    return found;
+}
+
 bool have(const std::string& tool) { return run_process({"sh", "-c", "command -v \"$0\"", tool}).exit_code == 0; }
 
 class Install : public ::testing::Test {
@@ -52,10 +73,17 @@ protected:
         struct stat st {};
         ASSERT_EQ(stat((prefix / "bin/koz").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0111, 0111u) << "executable by all";
+        EXPECT_EQ(hook_names_in(prefix / "bin/koz"), std::set<std::string>{}) << "test hooks in the installed koz";
     }
 
     fs::path scratch_;
 };
+
+// The search can find them: the end-to-end tests' build holds its own.
+TEST(TestHooks, TheEndToEndTestsBuildHoldsItsHooksAndTheInstalledOneNone) {
+    EXPECT_EQ(hook_names_in(KOZ_TESTING_BINARY).count("KOZ_TEST_"), 1u);
+    EXPECT_EQ(hook_names_in(KOZ_BINARY), std::set<std::string>{});
+}
 
 TEST_F(Install, IntoAPrefix) {
     const fs::path prefix = scratch_ / "prefix";
