@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
+#include "support/holds.h"
 #include "support/koz_screen.h"
 
 namespace {
@@ -88,7 +90,11 @@ TEST_F(AliasActions, AWriteProtectedFileIsNotDeleted) {
 // (sparse, so nothing is written): the bar moves while they are read, not
 // only once the grouping starts.  Watched frame by frame, since reading
 // them side by side may take well under a second.
+// The bar follows the bytes read: held in the middle of the reading (on a
+// helper thread, while the main thread goes on showing the progress), it
+// shows part of the work done.
 TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no helper thread reads";
     FixtureTree tree;
     for (int i = 1; i <= 8; ++i) {
         const std::string name = tree.path("f" + std::to_string(i) + ".dat");
@@ -100,29 +106,24 @@ TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
         std::fputc(i, file);
         std::fclose(file);
     }
-    auto screen = start_koz({"--drive", "C=" + tree.root()}, tree.root());
+    ProgramHolds holds({{"helper-read", std::to_string(200 << 20)}});
+    auto screen = start_koz({"--drive", "C=" + tree.root()}, tree.root(), holds.env());
     ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
     ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; }));
-    ASSERT_TRUE(screen->press("F5", [&] { return screen->dump().find("Identifying duplicates by file contents") !=
-                                                 std::string::npos; }))
-        << screen->dump();
+    ASSERT_TRUE(screen->press("F5", [&] { return holds.held(0); })) << screen->dump() << holds.describe();
     // The bar's tip follows the cells it has filled: "─┤", where a bar at
     // its start is the tip alone.
-    int frames = 0;
-    bool moved = false;
-    std::string last;
-    ASSERT_TRUE(screen->wait_until(
-        [&] {
-            const std::string shown = screen->dump();
-            if (shown.find("Identifying duplicates by file contents") == std::string::npos) return true;
-            ++frames;
-            last = shown;
-            moved = shown.find("─┤") != std::string::npos;
-            return moved;
-        },
-        std::chrono::seconds(60)));
-    if (!moved && frames < 3) GTEST_SKIP() << "read before the bar could be watched";
-    EXPECT_TRUE(moved) << "the bar stayed at its tip while the files were read:\n" << last;
+    EXPECT_TRUE(screen->wait_until([&] {
+        const std::string shown = screen->dump();
+        return shown.find("Identifying duplicates by file contents") != std::string::npos &&
+               shown.find("─┤") != std::string::npos;
+    })) << "the bar stayed at its tip while the files were read:\n" << screen->dump();
+    holds.release(0);
+    EXPECT_TRUE(screen->wait_until(
+        [&] { return screen->dump().find("Identifying duplicates") == std::string::npos && screen->wait_reading_keys(); },
+        std::chrono::seconds(60)))
+        << "the reading went on to its end\n" << screen->dump();
+    EXPECT_EQ(cells_text(screen->line(5), 15, 6), "0     ") << "no two alike";
 }
 
 }  // namespace

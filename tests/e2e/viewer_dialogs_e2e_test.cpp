@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/holds.h"
 #include "support/koz_screen.h"
 
 namespace {
@@ -26,10 +27,10 @@ protected:
         tree_.file("c/sub/empty.dat", "");
         tree_.file("d/readme.txt", "the other readme\n");
     }
-    void start(std::vector<std::string> extra = {}) {
+    void start(std::vector<std::string> extra = {}, const std::vector<std::string>& env = {}) {
         std::vector<std::string> args = {"--drive", "C=" + tree_.path("c"), "--drive", "D=" + tree_.path("d")};
         args.insert(args.end(), extra.begin(), extra.end());
-        screen_ = start_koz(args, tree_.path("c"));
+        screen_ = start_koz(args, tree_.path("c"), env);
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
     }
     int row_of(const std::string& text) {
@@ -83,24 +84,28 @@ TEST_F(WholeProgram, TheViewerShowsTheFileAndGivesTheListBack) {
 }
 
 // End on a large file shows the progress popup while it searches, its
-// bar growing, though no key is read until the last page is found.
+// bar growing, though no key is read until the last page is found: held at
+// a quarter of the file and at three quarters, it shows each.
 TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
-    constexpr std::uintmax_t size = 256u << 20;  // sparse: a second or so of searching
+    constexpr std::uintmax_t size = 256u << 20;
     for (const char* name : {"c/big.dat", "c/sub/big.dat"}) {
         tree_.file(name, "");
         std::filesystem::resize_file(tree_.path(name), size);
     }
-    start();
+    ProgramHolds holds({{"read", std::to_string(size / 4)}, {"read", std::to_string(size / 4 * 3)}});
+    start({}, holds.env());
     press("F5", [&] { return field(5, 15, 6) == "6     "; });
     press("F10", [&] { return shows("Line :") && shows("BIG.DAT"); });
     const std::string title = "[ Progress ]";
-    press("End", [&] { return field(11, 34, 12) == title; });
-    const std::string bar_at_first = field(12, 25, 30);
-    ASSERT_TRUE(screen_->wait_until([&] { return field(12, 25, 30) != bar_at_first || !shows(title); }))
-        << screen_->dump();
-    if (shows(title)) {
-        EXPECT_GT(field(12, 25, 30).find("┤"), bar_at_first.find("┤")) << "the bar grew";
-    }
+    const auto tip = [&] { return field(12, 25, 30).find("┤"); };
+    press("End", [&] { return holds.held(0) && field(11, 34, 12) == title; });
+    ASSERT_TRUE(screen_->wait_until([&] { return tip() != std::string::npos; })) << screen_->dump();
+    const size_t at_a_quarter = tip();
+    holds.release(0);
+    ASSERT_TRUE(holds.wait_held(1)) << screen_->dump() << holds.describe();
+    ASSERT_TRUE(screen_->wait_until([&] { return tip() != std::string::npos && tip() > at_a_quarter; }))
+        << "the bar grew\n" << screen_->dump();
+    holds.release(1);
     ASSERT_TRUE(screen_->wait_until([&] { return !shows(title); }, std::chrono::seconds(60))) << screen_->dump();
     EXPECT_NE(field(0, 9, 7), "1      ") << "the last page, far down\n" << screen_->dump();
 }

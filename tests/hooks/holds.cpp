@@ -2,18 +2,21 @@
 // moments the environment names until the test lets it go on, so that
 // "during a scan" or "while the files are read" is true on any machine.
 //
-//   KOZ_TEST_HOLDS=find:\D50\*.*;open:\ONE.DAT   the moments, in no order
-//   KOZ_TEST_HOLD_DIR=/tmp/holds                 where each is reported
+//   KOZ_TEST_HOLDS=find:\D50\*.*;open:\ONE.DAT;read:1048576   the moments
+//   KOZ_TEST_HOLD_DIR=/tmp/holds                                where each is reported
 //
 // A moment is a directory about to be searched (find) or a file about to be
-// opened for reading (open), named by the end of its DOS path; each holds
-// the program once, the first time it comes.  Held at moment N (counted
+// opened for reading (open), named by the end of its DOS path, or a read
+// from that offset or beyond (read: on any thread; helper-read: on one of
+// the platform's helper threads, while the main thread goes on).  Each
+// holds the program once, the first time it comes.  Held at moment N (counted
 // from 0 in the list), the program writes N.held into the directory and
 // waits until the test removes it.  While it waits on the main thread it
 // keeps looking at the keyboard as every long operation does, so the
 // screen follows the terminal's size and keys typed meanwhile are kept.
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +33,9 @@ namespace {
 
 struct Hold {
     plat::HoldPoint where;
-    std::string path_end;
+    std::string path_end;  // find, open
+    int64_t offset = 0;    // read
+    bool helper_only = false;
     bool reached = false;
 };
 
@@ -54,20 +59,33 @@ bool parse_point(std::string_view text, Hold& out) {
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos) return false;
     const std::string_view kind = text.substr(0, colon);
+    const std::string_view value = text.substr(colon + 1);
+    if (kind == "read" || kind == "helper-read") {
+        out.where = plat::HoldPoint::read_file;
+        out.helper_only = kind == "helper-read";
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), out.offset);
+        return error == std::errc{} && end == value.data() + value.size();
+    }
     if (kind == "find") out.where = plat::HoldPoint::find_first;
     else if (kind == "open") out.where = plat::HoldPoint::open_file;
     else return false;
-    out.path_end = std::string(text.substr(colon + 1));
+    out.path_end = std::string(value);
     return !out.path_end.empty();
 }
 
+bool is_moment(const Hold& point, plat::HoldPoint where, const char* dos_path, int64_t offset, bool main_thread) {
+    if (point.reached || point.where != where) return false;
+    if (where == plat::HoldPoint::read_file) return offset >= point.offset && !(point.helper_only && main_thread);
+    return ends_with(dos_path, point.path_end);
+}
+
 // The first moment not yet reached that this call is, or -1.
-int claim(plat::HoldPoint where, const char* dos_path) {
+int claim(plat::HoldPoint where, const char* dos_path, int64_t offset, bool main_thread) {
     Holds& h = holds();
     std::lock_guard lock(h.mutex);
     for (size_t i = 0; i < h.points.size(); ++i) {
         Hold& point = h.points[i];
-        if (point.reached || point.where != where || !ends_with(dos_path, point.path_end)) continue;
+        if (!is_moment(point, where, dos_path, offset, main_thread)) continue;
         point.reached = true;
         return static_cast<int>(i);
     }
@@ -75,21 +93,21 @@ int claim(plat::HoldPoint where, const char* dos_path) {
 }
 
 // Written whole under its name: the test may look at any moment.
-void report_held(const std::string& file, const char* dos_path) {
+void report_held(const std::string& file, const char* dos_path, int64_t offset) {
     const std::string partial = file + ".partial";
     if (FILE* out = std::fopen(partial.c_str(), "w")) {
-        std::fprintf(out, "%s\n", dos_path);
+        std::fprintf(out, "%s at %lld\n", dos_path != nullptr ? dos_path : "a file", static_cast<long long>(offset));
         std::fclose(out);
         std::rename(partial.c_str(), file.c_str());
     }
 }
 
-void hold(plat::HoldPoint where, const char* dos_path) {
-    const int index = claim(where, dos_path);
+void hold(plat::HoldPoint where, const char* dos_path, int64_t offset) {
+    const bool main_thread = std::this_thread::get_id() == holds().main_thread;
+    const int index = claim(where, dos_path, offset, main_thread);
     if (index < 0) return;
     const std::string file = holds().dir + "/" + std::to_string(index) + ".held";
-    report_held(file, dos_path);
-    const bool main_thread = std::this_thread::get_id() == holds().main_thread;
+    report_held(file, dos_path, offset);
     while (access(file.c_str(), F_OK) == 0) {
         if (main_thread) bios_key_ready();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -18,7 +18,7 @@ ProgramHolds::~ProgramHolds() {
 
 std::vector<std::string> ProgramHolds::env() const {
     std::string list;
-    for (const Point& point : points_) list += (list.empty() ? "" : ";") + point.kind + ":" + point.path_end;
+    for (const Point& point : points_) list += (list.empty() ? "" : ";") + point.kind + ":" + point.where;
     return {"KOZ_TEST_HOLDS=" + list, "KOZ_TEST_HOLD_DIR=" + dir_};
 }
 
@@ -43,7 +43,7 @@ void ProgramHolds::release(size_t i) {
 std::string ProgramHolds::describe() const {
     std::string text;
     for (size_t i = 0; i < points_.size(); ++i) {
-        text += "hold " + std::to_string(i) + " (" + points_[i].kind + " " + points_[i].path_end + "): " +
+        text += "hold " + std::to_string(i) + " (" + points_[i].kind + " " + points_[i].where + "): " +
                 (held(i) ? "the program is held there" : released_[i] ? "let go" : "not reached") + "\n";
     }
     return text;

@@ -1,7 +1,9 @@
 // Holds the end-to-end tests' build of koz at chosen moments until the test
 // lets it go on (tests/hooks/holds.cpp is the program's side): a directory
-// about to be searched ("find", by the end of its DOS path, "\D50\*.*") or
-// a file about to be opened for reading ("open", "\ONE.DAT").
+// about to be searched ("find", by the end of its DOS path, "\D50\*.*"), a
+// file about to be opened for reading ("open", "\ONE.DAT"), or a read from
+// an offset or beyond ("read", "1048576"; "helper-read" for one made on a
+// helper thread, while the main thread goes on drawing its progress).
 #pragma once
 
 #include <chrono>
@@ -13,8 +15,8 @@
 class ProgramHolds {
 public:
     struct Point {
-        std::string kind;      // "find" or "open"
-        std::string path_end;  // the end of the DOS path
+        std::string kind;   // "find", "open", "read" or "helper-read"
+        std::string where;  // the end of the DOS path, or the offset
     };
     explicit ProgramHolds(const std::vector<Point>& points);
     ~ProgramHolds();  // lets the program go on from every moment

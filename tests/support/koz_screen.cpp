@@ -20,11 +20,13 @@ void FixtureTree::file(const std::string& relative, const std::string& content) 
     std::ofstream(path(relative), std::ios::binary) << content;
 }
 
-std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd) {
+std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd,
+                                      const std::vector<std::string>& env) {
     std::vector<std::string> argv = {KOZ_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     TmuxScreen::Options options;
     options.cwd = cwd;
+    options.env = env;
     return std::make_unique<TmuxScreen>(argv, options);
 }
 

@@ -28,8 +28,10 @@ private:
     std::string root_;
 };
 
-// koz in an 80 x 25 pane with the given arguments (platform options first).
-std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd = "");
+// koz in an 80 x 25 pane with the given arguments (platform options first),
+// and the environment's additions (holds).
+std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd = "",
+                                      const std::vector<std::string>& env = {});
 
 // Text that `width` cells of the screen show, from a line of UTF-8.
 std::string cells_text(const std::string& line, int col, int width);

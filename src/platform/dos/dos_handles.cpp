@@ -112,6 +112,7 @@ int dos_open_read_id(const char* path, uint64_t file_id) {
 }
 
 int dos_read(int handle, void* buffer, unsigned count) {
+    if (plat::seams().hold != nullptr) plat::hold_point(plat::HoldPoint::read_file, nullptr, lseek(handle, 0, SEEK_CUR));
     const size_t wanted = std::min<size_t>(count, INT_MAX);
     for (;;) {
         const ssize_t got = read(handle, buffer, wanted);
@@ -122,6 +123,7 @@ int dos_read(int handle, void* buffer, unsigned count) {
 }
 
 int dos_read_at(int handle, void* buffer, unsigned count, int64_t offset) {
+    plat::hold_point(plat::HoldPoint::read_file, nullptr, offset);
     const size_t wanted = std::min<size_t>(count, INT_MAX);
     for (;;) {
         const ssize_t got = pread(handle, buffer, wanted, static_cast<off_t>(offset));

@@ -8,15 +8,17 @@
 
 namespace plat {
 
-// Moments a test may hold the program at, each named by a DOS path.
+// Moments a test may hold the program at.
 enum class HoldPoint : uint8_t {
-    find_first,  // a directory is about to be searched ("C:\SUB\*.*")
-    open_file,   // a file is about to be opened for reading ("C:\SUB\A.TXT")
+    find_first,  // a directory is about to be searched: its DOS path ("C:\SUB\*.*")
+    open_file,   // a file is about to be opened for reading: its DOS path ("C:\SUB\A.TXT")
+    read_file,   // a file is about to be read from an offset
 };
 
 struct Seams {
-    // Returns when the test lets the program go on.
-    void (*hold)(HoldPoint where, const char* dos_path) = nullptr;
+    // Returns when the test lets the program go on.  The path is nullptr
+    // for a read, the offset 0 but for a read.
+    void (*hold)(HoldPoint where, const char* dos_path, int64_t offset) = nullptr;
     // Test code run at the keyboard: at each poll of a long operation
     // (is_poll) and before each key read.
     void (*before_key)(bool is_poll) = nullptr;
@@ -31,8 +33,8 @@ struct Seams {
 
 Seams& seams();
 
-inline void hold_point(HoldPoint where, const char* dos_path) {
-    if (seams().hold != nullptr) seams().hold(where, dos_path);
+inline void hold_point(HoldPoint where, const char* dos_path, int64_t offset = 0) {
+    if (seams().hold != nullptr) seams().hold(where, dos_path, offset);
 }
 
 }  // namespace plat
