@@ -9,35 +9,11 @@
 #include <string>
 
 #include "core/driver_state.h"
-#include "support/program_fixture.h"
-#include "support/scratch_dir.h"
+#include "scan/drives_test_support.h"
 
 namespace {
 
-class Drives : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = make_scratch_dir("koz-drives");
-        mkdir((root_ + "/c").c_str(), 0755);
-        mkdir((root_ + "/c/sub").c_str(), 0755);
-        mkdir((root_ + "/d").c_str(), 0755);
-        HeadlessConfig config;
-        config.drives = {{'C', root_ + "/c"}, {'D', root_ + "/d"}};
-        config.cwd = root_ + "/c";
-        start_program_screen(config);
-        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
-        logged_drive = -1;
-        probe_drives();
-    }
-    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
-    static std::string cwd_of(int drive) {
-        char path[81];
-        dos_get_drive_cwd(drive, path, sizeof path);
-        return path;
-    }
-    std::string panel(int row, int col, int width) { return headless_screen_row(row).substr(col, width); }
-    std::string root_;
-};
+using drivestest::Drives;
 
 TEST_F(Drives, TheProbeFindsTheMappedDrivesAndSelectsTheCurrentOne) {
     EXPECT_EQ(DriveTable[2].flags, DRIVE_AVAILABLE | DRIVE_SELECTED);
