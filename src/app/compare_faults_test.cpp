@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "ui/keyboard.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
 #include "support/program_run.h"
-#include "ui/list_window.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
+#include "ui/list_window.h"
 
 namespace compare_faults {
 namespace {

@@ -13,13 +13,13 @@
 
 #include "core/driver_state.h"
 #include "identify/content_digest.h"
-#include "platform/hostfs/helper_threads.h"
-#include "ui/progress.h"
-#include "platform/headless.h"
-#include "scan/drives.h"
 #include "identify/identify_test_support.h"
+#include "platform/headless.h"
+#include "platform/hostfs/helper_threads.h"
+#include "scan/drives.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
+#include "ui/progress.h"
 
 namespace {
 

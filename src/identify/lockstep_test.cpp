@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/hostfs/helper_threads.h"
 #include "platform/headless.h"
+#include "platform/hostfs/helper_threads.h"
 #include "scan/drives.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"

@@ -10,9 +10,9 @@
 #include "core/driver_state.h"
 #include "core/tag_state.h"
 #include "identify/gap_sort.h"
-#include "ui/progress.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
+#include "ui/progress.h"
 
 namespace {
 

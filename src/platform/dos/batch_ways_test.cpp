@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/hostfs/dos_resolve.h"
 
 namespace {
 

@@ -26,14 +26,14 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/hostfs/batch_ways.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/hostfs/batch_ways.h"
 #include "platform/hostfs/dos_path.h"
-#include "platform/runtime/seams.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/helper_threads.h"
 #include "platform/hostfs/listing_prefetch.h"
+#include "platform/runtime/seams.h"
 
 namespace plat {
 

@@ -19,8 +19,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
-#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/helper_threads.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "platform/dos.h"
-#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_state.h"
+#include "platform/hostfs/dos_resolve.h"
 
 namespace plat {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/hostfs/alias_table.h"
-#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_find.h"
-#include "platform/hostfs/dos_resolve.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
+#include "platform/hostfs/alias_table.h"
+#include "platform/hostfs/dir_listing.h"
+#include "platform/hostfs/dos_resolve.h"
 #include "platform/runtime/runtime.h"
 
 namespace plat {

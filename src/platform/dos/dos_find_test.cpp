@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/hostfs/dir_listing.h"
 #include "support/dos_stamp.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos/dos_find.h"
+#include "platform/dos/dos_state.h"
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dir_listing.h"
-#include "platform/dos/dos_find.h"
 #include "platform/hostfs/dos_names.h"
 #include "platform/hostfs/dos_path.h"
 #include "platform/hostfs/dos_resolve.h"
-#include "platform/dos/dos_state.h"
 #include "platform/hostfs/mountinfo.h"
 #include "platform/runtime/runtime.h"
 

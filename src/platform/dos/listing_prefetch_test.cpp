@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "platform/dos/dos_test_support.h"
 #include "platform/headless.h"
 #include "platform/hostfs/dir_listing.h"
-#include "platform/dos/dos_test_support.h"
 #include "platform/hostfs/helper_threads.h"
 #include "platform/hostfs/listing_prefetch.h"
 

@@ -27,8 +27,8 @@
 #include <string_view>
 
 #include "platform/dos.h"
-#include "platform/hostfs/dir_listing.h"
 #include "platform/dos/dos_files.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/runtime/signals.h"
 

@@ -20,8 +20,8 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_test_support.h"
-#include "platform/hostfs/listing_prefetch.h"
 #include "platform/headless.h"
+#include "platform/hostfs/listing_prefetch.h"
 #include "platform/runtime/signals.h"
 
 namespace {

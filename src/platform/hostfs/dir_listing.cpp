@@ -11,8 +11,8 @@
 #include <deque>
 #include <unordered_map>
 
-#include "platform/hostfs/dos_codes.h"
 #include "platform/hostfs/alias_table.h"
+#include "platform/hostfs/dos_codes.h"
 #include "platform/hostfs/dos_names.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/hostfs/unique_fd.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hostfs/failure.h"
 #include "platform/hostfs/dos_names.h"
 #include "platform/hostfs/dos_stamp.h"
 #include "platform/hostfs/drives.h"
+#include "platform/hostfs/failure.h"
 
 namespace plat {
 

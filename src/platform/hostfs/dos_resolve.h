@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/hostfs/dir_listing.h"
-#include "platform/hostfs/failure.h"
 #include "platform/hostfs/dos_path.h"
 #include "platform/hostfs/drives.h"
+#include "platform/hostfs/failure.h"
 #include "platform/hostfs/kept_dirs.h"
 #include "platform/hostfs/unique_fd.h"
 

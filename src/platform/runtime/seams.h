@@ -24,7 +24,7 @@ struct Seams {
     void (*before_key)(bool is_poll) = nullptr;
     // Ends the program in place of exit(): a test's run of the whole
     // program in its own process comes back to the test.
-    [[noreturn]] void (*exit)(int code) = nullptr;
+    void (*exit)(int code) = nullptr;
     // Once the drives are mapped, before anything is drawn.
     void (*started)() = nullptr;
     // Every write through a stream from dos_fopen fails as on a full disk.

@@ -8,9 +8,9 @@
 #include "platform/dos.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/pc/pc_state.h"
-#include "platform/start/exit_state.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/seams.h"
+#include "platform/start/exit_state.h"
 #include "platform/terminal/terminal.h"
 
 namespace plat {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/charset/key_words.h"
 #include "platform/charset/cp437.h"
+#include "platform/charset/key_words.h"
 #include "platform/terminal/curses_api.h"
 
 namespace plat {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "platform/winkit.h"
 #include "platform/video/video_state.h"
+#include "platform/winkit.h"
 
 namespace plat {
 
