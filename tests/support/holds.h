@@ -3,7 +3,8 @@
 // about to be searched ("find", by the end of its DOS path, "\D50\*.*"), a
 // file about to be opened for reading ("open", "\ONE.DAT"), or a read from
 // an offset or beyond ("read", "1048576"; "helper-read" for one made on a
-// helper thread, while the main thread goes on drawing its progress).
+// helper thread, while the main thread goes on drawing its progress), or a
+// stream's write to its file from an offset or beyond ("write", "65536").
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,7 @@
 class ProgramHolds {
 public:
     struct Point {
-        std::string kind;   // "find", "open", "read" or "helper-read"
+        std::string kind;   // "find", "open", "read", "helper-read" or "write"
         std::string where;  // the end of the DOS path, or the offset
     };
     explicit ProgramHolds(const std::vector<Point>& points);

@@ -58,6 +58,7 @@ struct StreamCookie {
 };
 
 bool write_all(int fd, const char* data, size_t size) {
+    if (seams().hold != nullptr) hold_point(HoldPoint::write_file, nullptr, lseek(fd, 0, SEEK_CUR));
     if (seams().fail_writes) {  // a full disk, for tests
         errno = ENOSPC;
         return false;

@@ -13,11 +13,12 @@ enum class HoldPoint : uint8_t {
     find_first,  // a directory is about to be searched: its DOS path ("C:\SUB\*.*")
     open_file,   // a file is about to be opened for reading: its DOS path ("C:\SUB\A.TXT")
     read_file,   // a file is about to be read from an offset
+    write_file,  // a stream is about to write its file from an offset
 };
 
 struct Seams {
     // Returns when the test lets the program go on.  The path is nullptr
-    // for a read, the offset 0 but for a read.
+    // for a read or a write, the offset 0 but for those.
     void (*hold)(HoldPoint where, const char* dos_path, int64_t offset) = nullptr;
     // Test code run at the keyboard: at each poll of a long operation
     // (is_poll) and before each key read.
