@@ -73,7 +73,7 @@ void add_files(fuzz::Input& input, const std::vector<int32_t>& dirs) {
         const uint64_t size = input.qword();
         found.size = (size & 1) ? static_cast<int64_t>(size) : static_cast<int64_t>(size >> 24);
         std::snprintf(found.name, sizeof found.name, "%s", dos_name(input).c_str());
-        add_file_entry(dir, &found.attrib, 0);
+        add_file_entry(dir, &found.attrib, DosFileId{});
     }
 }
 

@@ -59,7 +59,7 @@ int16_t file_exists(const char* path, const FileEntry* entry) {
     FindRecord found{};
     critical_error = 0;
     if (!succeeded(dos_find_first(path, ANY_FILE, &found))) return 0;
-    return dos_find_file_id(&found) == entry->file_id ? 1 : 0;
+    return dos_same_file(dos_find_file_id(&found), entry->file_id) ? 1 : 0;
 }
 
 int16_t file_writable(const char* path) {

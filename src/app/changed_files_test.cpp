@@ -50,19 +50,22 @@ TEST_F(ChangedFileTest, TheFileUnderTheBarGoesOnlyWhenItAndACopyAreAsScanned) {
     std::vector<ChangeCase> cases;
     // Its own change, in both modes: refused, and told why.
     for (int16_t mode : {MODE_NAME, MODE_ALIAS}) {
-        cases.push_back({"gone", mode, pairs, {{"A1", Change::deleted}}, "", DOES_NOT_EXIST, false});
+        // Gone, or another file in its place though of its size and time
+        // and, as ext4 gives a freed inode straight back, of its inode.
+        for (Change change : {Change::deleted, Change::made_again}) {
+            cases.push_back({file_faults::change_name(change), mode, pairs, {{"A1", change}}, "", DOES_NOT_EXIST, false});
+        }
+        // Changed, also with size and time as scanned: rewritten, or its
+        // status changed.
         for (Change change : {Change::truncated, Change::emptied, Change::grown, Change::rewritten_later,
-                              Change::touched}) {
+                              Change::touched, Change::rewritten_in_place, Change::mode_changed, Change::linked}) {
             cases.push_back({file_faults::change_name(change), mode, pairs, {{"A1", change}}, DELETE_THIS, CHANGED,
                              false});
         }
     }
-    // By contents, bytes that no longer match the copy's are no copy, even
-    // with size and stamp as scanned; and a copy changed in any way is none.
-    cases.push_back({"rewritten in place, by contents", MODE_ALIAS, pairs, {{"A1", Change::rewritten_in_place}}, "",
-                     NO_OTHER_COPY, false});
+    // By contents, a copy changed in any way is none.
     for (Change change : {Change::truncated, Change::emptied, Change::rewritten_later, Change::rewritten_in_place,
-                          Change::touched}) {
+                          Change::touched, Change::made_again, Change::mode_changed}) {
         cases.push_back({file_faults::change_name(change), MODE_ALIAS, pairs, {{"A2", change}}, "", NO_OTHER_COPY,
                          false});
     }
@@ -107,7 +110,8 @@ TEST_F(ChangedFileTest, WhatChangesWhileTheQuestionWaitsIsCheckedAfterTheAnswer)
         {"the only copy deleted", MODE_ALIAS, "A2", Change::deleted, NO_OTHER_COPY},
         {"the only copy grown", MODE_ALIAS, "A2", Change::grown, NO_OTHER_COPY},
         {"the file itself grown", MODE_NAME, "A1", Change::grown, CHANGED},
-        {"the file itself rewritten in place", MODE_ALIAS, "A1", Change::rewritten_in_place, NO_OTHER_COPY},
+        {"the file itself rewritten in place", MODE_ALIAS, "A1", Change::rewritten_in_place, CHANGED},
+        {"the file itself made again", MODE_NAME, "A1", Change::made_again, CHANGED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

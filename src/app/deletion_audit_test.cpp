@@ -6,12 +6,17 @@
 // every question at random, while files change behind the program's back.
 // What the user confirmed is taken from the screen at the moment of each
 // answer.  Afterwards every file gone was confirmed with y or Y and had not
-// changed, no file added or renamed into the tree afterwards went, nothing
-// outside the drive changed, and by contents every group of equal bytes
-// found at the scan still has a file on disk holding them.
+// changed, no file added or renamed into the tree afterwards went (nor one
+// made again in place of a listed one, its size and time kept, as ext4
+// gives it the freed inode, nor one exchanged with the file being deleted
+// between the deletion's checks and its removal), nothing outside the
+// drive changed, and by contents every group of equal bytes found at the
+// scan still has a file on disk holding them.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +24,7 @@
 #include "app/fault_test_support.h"
 #include "identify/identify_test_support.h"
 #include "identify/name_identify.h"
+#include "platform/runtime/seams.h"
 
 namespace actions_test {
 namespace {
@@ -119,14 +125,19 @@ protected:
         }
         using file_faults::Change;
         static const Change by_names[] = {Change::deleted, Change::truncated, Change::grown, Change::rewritten_later,
-                                          Change::touched};
-        static const Change by_contents[] = {Change::deleted, Change::truncated, Change::grown,
-                                             Change::rewritten_later, Change::rewritten_in_place, Change::touched};
+                                          Change::touched,  Change::made_again, Change::made_again};
+        static const Change by_contents[] = {Change::deleted,         Change::truncated,          Change::grown,
+                                             Change::rewritten_later, Change::rewritten_in_place, Change::touched,
+                                             Change::made_again};
         const Change change = mode == MODE_ALIAS ? by_contents[random() % std::size(by_contents)]
                                                  : by_names[random() % std::size(by_names)];
         if (change == Change::deleted) {
             fs::remove(host(path));
             removed_.insert(path);
+            return;
+        }
+        if (change == Change::made_again) {
+            make_again(path);
             return;
         }
         const std::string before = stamped_hash(path);
@@ -161,6 +172,44 @@ protected:
         removed_.insert(path);
         must_stay_.insert(path);
         log_ += "(renamed " + other + " onto " + path + ") ";
+    }
+
+    // Removed, and another file made under its name with its size and time
+    // (touch -r): where its inode was its own, ext4 gives it to the new one.
+    void make_again(const std::string& path) {
+        const file_faults::Stamp stamp = file_faults::modification_time(host(path));
+        std::string bytes = file_faults::read_bytes(host(path));
+        const std::string mark = "@" + std::to_string(++rewrites_) + "@";
+        for (size_t i = 0; i < bytes.size() && i < mark.size(); ++i) bytes[i] = mark[i];
+        fs::remove(host(path));
+        file_faults::write_bytes(host(path), bytes);
+        file_faults::set_modification_time(host(path), stamp);
+        removed_.insert(path);
+        must_stay_.insert(path);
+        log_ += "(made " + path + " again) ";
+    }
+
+    // Between a deletion's checks and its removal, now and then the file
+    // is exchanged with another present one: neither may go then.
+    static void exchange_at_removal(plat::HoldPoint where, const char* dos_path, int64_t) {
+        if (where == plat::HoldPoint::remove_file && running_ != nullptr) running_->exchange_victim(dos_path);
+    }
+    void exchange_victim(const std::string& dos_path) {
+        const auto victim = host_of_.find(dos_path);
+        if (exchanges_() % 4 != 0 || victim == host_of_.end()) return;
+        std::vector<std::string> present;
+        for (const auto& [path, original] : originals_) {
+            if (path != victim->second && fs::exists(host(path))) present.push_back(path);
+        }
+        if (present.empty()) return;
+        const std::string a = victim->second;
+        const std::string b = present[exchanges_() % present.size()];
+        if (renameat2(AT_FDCWD, host(a).c_str(), AT_FDCWD, host(b).c_str(), RENAME_EXCHANGE) != 0) return;
+        for (const std::string& path : {a, b}) {
+            removed_.insert(path);
+            must_stay_.insert(path);
+        }
+        log_ += "(exchanged " + a + " and " + b + " at a removal) ";
     }
 
     std::string stamped_hash(const std::string& path) const {
@@ -198,7 +247,7 @@ protected:
             std::replace(dos_dir.begin(), dos_dir.end(), '/', '\\');
             FindRecord found{};
             for (int r = dos_find_first((dos_dir + "*.*").c_str(), 0x07, &found); r == 0; r = dos_find_next(&found)) {
-                if (dos_find_file_id(&found) == original.inode) host_of_[dos_dir + found.name] = path;
+                if (dos_find_file_id(&found).inode == original.inode) host_of_[dos_dir + found.name] = path;
             }
         }
     }
@@ -301,12 +350,17 @@ protected:
         headless_before_key([&](bool is_poll) {
             if (!is_poll) user_step(random, mode, commands_left);
         });
+        exchanges_.seed(seed);
+        running_ = this;
+        plat::seams().hold = exchange_at_removal;
         first_key_loop = 0;
         {
             file_faults::Watchdog watchdog(std::chrono::seconds(30), "a round of the audit");
             key_loop();
         }
         headless_before_key(nullptr);
+        plat::seams().hold = nullptr;
+        running_ = nullptr;
         EXPECT_EQ(keep_running, 0);
         EXPECT_EQ(file_faults::snapshot(outside_), outside);
         EXPECT_TRUE(fs::is_symlink(host("LINK.DAT")));
@@ -357,6 +411,8 @@ protected:
     std::set<std::string> believed_tagged_;  // as the screen showed them
     std::string bar_file_;                   // where the bar was at the last command
     int rewrites_ = 0;
+    std::mt19937 exchanges_;  // whether and which files are exchanged at a removal
+    static inline DeletionAudit* running_ = nullptr;  // the round the removal seam serves
     std::string log_;  // what the user saw and pressed, for a failure's message
 };
 

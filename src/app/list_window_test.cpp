@@ -67,7 +67,7 @@ protected:
             found.date = line->date;
             found.size = line->size;
             std::snprintf(found.name, sizeof found.name, "%s", line->name.c_str());
-            add_file_entry(directory(line->path), &found.attrib, 0);
+            add_file_entry(directory(line->path), &found.attrib, DosFileId{});
         }
         build_index();
         for (size_t k = 0; k < lines.size(); ++k) DupList[k] = static_cast<int32_t>(k);

@@ -23,7 +23,7 @@ struct FileEntry {
     int32_t prev_file;  // the file added just before this one; 0 for the first
     uint32_t group;     // duplicate group from 1; 0 = in no group (32-bit: a big scan has more than 65535)
     uint16_t flags;     // bit 0 tagged, bits 1-5 drive number
-    uint64_t file_id;   // which file of its drive it was (dos_find_file_id): a name alone may come to mean another
+    DosFileId file_id;  // which file of its drive it was, as it was (dos_find_file_id): a name alone may come to mean another
     // The find data, as find-first reports it:
     uint8_t attrib;
     uint16_t time;
@@ -33,7 +33,7 @@ struct FileEntry {
 };
 #pragma pack(pop)
 static_assert(sizeof(DirEntry) == 17);
-static_assert(sizeof(FileEntry) == 48);
+static_assert(sizeof(FileEntry) == 56);
 static_assert(offsetof(FileEntry, attrib) + FIND_DATA_BYTES == sizeof(FileEntry));
 
 constexpr int32_t DIR_ENTRY_BYTES = sizeof(DirEntry);

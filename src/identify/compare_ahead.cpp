@@ -90,7 +90,7 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work)
     DosFileBatch batch{};
     batch.count = compared.size();
     batch.files = 2;
-    batch.path_of = [](void*, size_t item, int file, char* path, uint64_t* file_id) {
+    batch.path_of = [](void*, size_t item, int file, char* path, DosFileId* file_id) {
         const Compared& pair = compared[item];
         const FileEntry* entry = file_at(file == 0 ? pair.base : pair.candidate);
         file_path(path, entry);

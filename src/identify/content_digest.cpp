@@ -169,7 +169,7 @@ void read_batch(ReadBatch& work) {
     batch.count = work.entries.size();
     batch.files = 1;
     batch.context = &work;
-    batch.path_of = [](void* context, size_t item, int, char* path, uint64_t* file_id) {
+    batch.path_of = [](void* context, size_t item, int, char* path, DosFileId* file_id) {
         progress_update_credited();
         const FileEntry* entry = file_at(static_cast<ReadBatch*>(context)->entries[item]->offset);
         file_path(path, entry);
@@ -236,7 +236,7 @@ void mark_second_names(const std::vector<Known*>& members) {
     }
     auto identity = [&](uint32_t i) {
         const FileEntry* entry = file_at(members[i]->offset);
-        const uint64_t file_id = entry->file_id;  // a copy: the record is packed
+        const uint64_t file_id = entry->file_id.inode;  // a copy: the record is packed
         return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], file_id);
     };
     auto same_file = [&](uint32_t a, uint32_t b) { return identity(a) == identity(b); };
@@ -364,7 +364,7 @@ void read_in_lockstep(EntrySets sets) {
     batch.files_of = [](void* context, size_t item) {
         return static_cast<int>(static_cast<LockstepSets*>(context)->of_item(item).size());
     };
-    batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
+    batch.path_of = [](void* context, size_t item, int file, char* path, DosFileId* file_id) {
         if (file == 0) progress_update_credited();
         const auto& work = *static_cast<const LockstepSets*>(context);
         const FileEntry* entry = file_at(work.of_item(item)[static_cast<size_t>(file)]->offset);

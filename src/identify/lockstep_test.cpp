@@ -65,12 +65,12 @@ void split(SetRead& run) {
     batch.count = 1;
     batch.files = static_cast<int>(run.paths.size());
     batch.context = &run;
-    batch.path_of = [](void* context, size_t, int file, char* path, uint64_t* file_id) {
+    batch.path_of = [](void* context, size_t, int file, char* path, DosFileId* file_id) {
         const std::string& wanted = static_cast<SetRead*>(context)->paths[static_cast<size_t>(file)];
         wanted.copy(path, 80);
         path[wanted.size()] = '\0';
         FindRecord found{};
-        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : 0;
+        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
         return true;
     };
     batch.use = [](void* context, size_t, const int* handles) {

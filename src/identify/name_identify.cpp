@@ -83,7 +83,7 @@ std::vector<int32_t> distinct_files(int32_t first, int32_t end, const std::array
     std::vector<Identity> files;
     for (int32_t p = first; p < end; ++p) {
         const FileEntry* entry = file_at(FileIndex[p]);
-        files.push_back({devices[static_cast<size_t>(drive_of(entry)) % devices.size()], entry->file_id, p});
+        files.push_back({devices[static_cast<size_t>(drive_of(entry)) % devices.size()], entry->file_id.inode, p});
     }
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end(),

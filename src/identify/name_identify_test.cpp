@@ -41,7 +41,7 @@ protected:
     void add(const char* name, int32_t dir = 0, uint64_t file_id = 0) {
         FindRecord found{};
         std::strcpy(found.name, name);
-        add_file_entry(dir ? dir : drive_c_, &found.attrib, file_id ? file_id : ++last_file_id_);
+        add_file_entry(dir ? dir : drive_c_, &found.attrib, DosFileId{file_id ? file_id : ++last_file_id_, 1});
     }
     void identify() {
         build_index();
@@ -91,7 +91,7 @@ TEST_F(NameIdentify, NamesOfOneFileAreNoDuplicates) {
     identify();
     EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"W.TXT#1", "W.TXT#1", "Y.TXT#2", "Y.TXT#2"}));
     std::vector<uint64_t> ids;
-    for (int32_t k = 0; k < dup_count; ++k) ids.push_back(uint64_t{listed_file(k)->file_id});
+    for (int32_t k = 0; k < dup_count; ++k) ids.push_back(uint64_t{listed_file(k)->file_id.inode});
     EXPECT_EQ(ids[0] == 4 ? ids[1] : ids[0], 5u) << "W.TXT: one name of file 4 and the other file";
     EXPECT_EQ(ids[2] + ids[3], 3u) << "Y.TXT: files 1 and 2";
     EXPECT_EQ(file_count, 10) << "every name is still counted";

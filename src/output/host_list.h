@@ -9,7 +9,7 @@ bool host_list_wanted();
 // Writes the host list of the table whole, or leaves its file as it was:
 // true when every listed file the scan found is in it.  A file its DOS path
 // no longer leads to (one replaced, moved or removed since the scan), or
-// whose size or time is not the scan's, is left out, so that the list never
+// whose size, time or status is not the scan's, is left out, so that the list never
 // names a namesake, nor a file that may no longer be what its group says;
 // that is no failure, and how many were left out is said at the end of the
 // run.  A host list that could not be written is said there too.

@@ -49,9 +49,9 @@ protected:
         EXPECT_EQ(lstat(host(host_dir + name).c_str(), &st), 0) << name;
         FindRecord found{};
         for (int r = dos_find_first((dos_dir + "*.*").c_str(), FA_DIREC, &found); r == 0; r = dos_find_next(&found)) {
-            if (dos_find_file_id(&found) == st.st_ino)
+            if (dos_find_file_id(&found).inode == st.st_ino)
                 return {.name = found.name, .dir = dos_dir, .group = group, .size = found.size, .date = found.date,
-                        .time = found.time, .file_id = st.st_ino};
+                        .time = found.time, .file_id = dos_find_file_id(&found)};
         }
         ADD_FAILURE() << name << " is not found in " << dos_dir;
         return {};

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "output/output_dialog.h"
+#include "platform/headless.h"
 #include "support/dos_stamp.h"
 #include "support/host_file.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
-#include "platform/headless.h"
 #include "support/screen_text.h"
 #include "ui/key_names.h"
 #include "ui/keyboard.h"
@@ -94,7 +94,7 @@ struct Listed {
     int64_t size = 1234;
     uint16_t date = dos_date(1995, 6, 15);
     uint16_t time = dos_time(9, 30, 0);
-    uint64_t file_id = 0;  // the host file's, where a test has one
+    DosFileId file_id{};  // the host file's, where a test has one
 };
 
 // Drives C: and D: over fresh host directories, the program's screen, and

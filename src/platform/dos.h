@@ -54,7 +54,7 @@ int dos_chdir(const char* path);
 // `attrib` to the end of `name` are the find data (FIND_DATA_BYTES bytes),
 // copied by callers as one block.
 struct FindRecord {
-    uint8_t reserved[21];
+    uint8_t reserved[29];
     uint8_t attrib;
     uint16_t time;  // packed: bits 11-15 hours, 5-10 minutes, 0-4 seconds / 2
     uint16_t date;  // packed: bits 9-15 years since 1980, 5-8 month, 0-4 day
@@ -62,7 +62,7 @@ struct FindRecord {
     char name[13];  // 8.3 name with its dot, NUL-terminated
 };
 #pragma pack(pop)
-static_assert(sizeof(FindRecord) == 47);
+static_assert(sizeof(FindRecord) == 55);
 constexpr int FIND_DATA_BYTES = 26;
 
 // Starts a search for the wildcard pattern in the last component of the path
@@ -75,10 +75,28 @@ constexpr int FIND_DATA_BYTES = 26;
 int dos_find_first(const char* path, int attrib_mask, FindRecord* record);
 // Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
 int dos_find_next(FindRecord* record);
-// Which file of its drive the entry found is (hard links share one); 0
-// for "." and "..".  The calls that end in _id take it to act on that file
-// only.
-uint64_t dos_find_file_id(const FindRecord* record);
+// Which file of its drive an entry found is: its inode (hard links share
+// one), and its version: which life of that inode (a file removed and
+// another given its freed inode is another life) with which status (a
+// chmod, a new link, a rewrite, a touch give another).  The calls that end
+// in _id act on that file only: those that read, on that life of the
+// inode, however it was written since; dos_unlink_id and dos_host_path
+// only while its status too is as it was.
+// Packed: the program keeps ids in its packed records, and copies them.
+#pragma pack(push, 1)
+struct DosFileId {
+    uint64_t inode = 0;
+    uint64_t version = 0;
+    friend bool operator==(DosFileId a, DosFileId b) { return a.inode == b.inode && a.version == b.version; }
+};
+#pragma pack(pop)
+// The same file, however its status changed since: the same life of the
+// inode (the version's high half).
+inline bool dos_same_file(DosFileId a, DosFileId b) {
+    return a.inode == b.inode && (a.version >> 32) == (b.version >> 32);
+}
+// All zero for "." and "..".
+DosFileId dos_find_file_id(const FindRecord* record);
 
 // What a search has still to report, from the entry found last on (nothing
 // once find-next found no more): its directories (not "." or "..") and
@@ -134,7 +152,7 @@ int dos_open_read(const char* path);
 // The same, but only while the path still leads to the file `file_id` of
 // its drive; a path that now leads to another file, or to none, fails with
 // DOSERR_FILE_NOT_FOUND.
-int dos_open_read_id(const char* path, uint64_t file_id);
+int dos_open_read_id(const char* path, DosFileId file_id);
 // Bytes read (0 at the end of the file), or -1.
 int dos_read(int handle, void* buffer, unsigned count);
 // The same from `offset` on (0 there or past the end), the handle's
@@ -180,7 +198,7 @@ struct DosFileBatch {
     // another file is handed over as -1.  On the caller's thread.  False
     // for an item's first file stops the batch: that item and the later
     // ones are not used.
-    bool (*path_of)(void* context, size_t item, int file, char* path, uint64_t* file_id);
+    bool (*path_of)(void* context, size_t item, int file, char* path, DosFileId* file_id);
     void (*use)(void* context, size_t item, const int* handles);
     // Called on the caller's thread about every 50 ms while it waits for
     // the helpers (a progress display); may be nullptr.
@@ -223,7 +241,7 @@ void dos_free(void* block, size_t bytes);
 // failure.
 FILE* dos_fopen(const char* path, const char* mode);
 // "rb", only while the path still leads to the file `file_id` of its drive.
-FILE* dos_fopen_read_id(const char* path, uint64_t file_id);
+FILE* dos_fopen_read_id(const char* path, DosFileId file_id);
 
 // ---- Files written whole -------------------------------------------------------
 
@@ -265,11 +283,11 @@ bool dos_host_list_asked(char* path, size_t room, bool* nul_records);
 FILE* dos_fopen_host_whole(const char* host_path);
 // The absolute host path of the file the DOS path leads to, into `out`
 // (room bytes), only while the path leads to the file `file_id` of its
-// drive (dos_find_file_id) and its size and packed date and time are still
-// these: 0, or -1 for a file replaced, moved or removed since, changed, or
-// whose host path does not fit.  The path is checked to lead to that very
+// drive (dos_find_file_id), its status as it was, and its size and packed
+// date and time are still these: 0, or -1 for a file replaced, moved or
+// removed since, changed, or whose host path does not fit.  The path is checked to lead to that very
 // file as the host resolves it; never runs the critical-error hook.
-int dos_host_path(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
                   size_t room);
 
 // ---- Access test and delete ------------------------------------------------
@@ -278,11 +296,16 @@ int dos_host_path(const char* path, uint64_t file_id, int64_t size, uint16_t dat
 // read-only file may not).  Returns 0, or -1.
 int dos_access(const char* path, int mode);
 // Deletes a file.  Fails for a read-only file, as DOS does, and for a
-// directory.  Returns 0, or -1.
+// directory.  Returns 0, or -1.  What is deleted is the file that was
+// checked: it is first renamed to a name of its own in its directory and
+// deleted only when that is still it, so a rename by anyone in between
+// cannot send the deletion to another file (it is put back then, and the
+// error is DOSERR_FILE_NOT_FOUND).
 int dos_unlink(const char* path);
 // The same, only while the path still leads to the file `file_id` of its
-// drive; otherwise nothing is deleted and the error is DOSERR_FILE_NOT_FOUND.
-int dos_unlink_id(const char* path, uint64_t file_id);
+// drive, as it was; otherwise nothing is deleted and the error is
+// DOSERR_FILE_NOT_FOUND.
+int dos_unlink_id(const char* path, DosFileId file_id);
 
 // ---- Date and time -----------------------------------------------------------
 

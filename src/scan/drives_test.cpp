@@ -77,7 +77,7 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
         FindRecord found{};
         found.size = f.size;
         std::strcpy(found.name, "X");
-        add_file_entry(f.dir, &found.attrib, 0);
+        add_file_entry(f.dir, &found.attrib, DosFileId{});
     }
     build_index();
     for (int32_t k = 0; k < 4; ++k) DupList[k] = k;
@@ -116,7 +116,7 @@ TEST_F(Drives, PanelFiguresOfLargeDisksKeepABlankBeforeTheFrame) {
         FindRecord found{};
         found.size = c.listed;
         std::strcpy(found.name, "X");
-        add_file_entry(add_dir_entry(0, "C:"), &found.attrib, 0);
+        add_file_entry(add_dir_entry(0, "C:"), &found.attrib, DosFileId{});
         build_index();
         DupList[0] = 0;
         dup_count = 1;

@@ -82,7 +82,7 @@ int32_t add_dir_entry(int32_t parent, const char* name) {
     return offset;
 }
 
-void add_file_entry(int32_t dir, const void* find_data, uint64_t file_id) {
+void add_file_entry(int32_t dir, const void* find_data, DosFileId file_id) {
     table_reserve(FILE_ENTRY_BYTES);
     if (out_of_memory) return;
     int32_t offset = table_used;

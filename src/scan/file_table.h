@@ -13,5 +13,5 @@ bool table_allocate();
 void table_reset();
 void table_reserve(int32_t bytes);
 int32_t add_dir_entry(int32_t parent, const char* name);
-void add_file_entry(int32_t dir, const void* find_data, uint64_t file_id);
+void add_file_entry(int32_t dir, const void* find_data, DosFileId file_id);
 void build_index();

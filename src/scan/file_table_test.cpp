@@ -28,7 +28,7 @@ protected:
     int32_t add_file(int32_t dir, const char* name, int64_t size = 1) {
         FindRecord found = file_named(name, size);
         int32_t offset = table_used;
-        add_file_entry(dir, &found.attrib, 0);
+        add_file_entry(dir, &found.attrib, DosFileId{});
         return offset;
     }
 };

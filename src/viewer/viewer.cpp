@@ -57,7 +57,7 @@ void close_file() {
 }
 
 // The file open and its length known, or the error result.
-int16_t open_file(const char* path, std::optional<uint64_t> file_id) {
+int16_t open_file(const char* path, std::optional<DosFileId> file_id) {
     critical_error = 0;
     view_handle = file_id ? dos_open_read_id(path, *file_id) : dos_open_read(path);
     if (view_handle >= 0 && critical_error) close_file();
@@ -97,7 +97,7 @@ void show_file_name(const char* path) {
 
 }  // namespace
 
-int16_t open_viewer(const char* path, std::optional<uint64_t> file_id) {
+int16_t open_viewer(const char* path, std::optional<DosFileId> file_id) {
     reset_view_state();
     flags_changed = 1;
     set_tab_width(8);
@@ -129,7 +129,7 @@ void close_viewer() {
     end_known = 0;
 }
 
-int16_t view_file(const char* path, std::optional<uint64_t> file_id) {
+int16_t view_file(const char* path, std::optional<DosFileId> file_id) {
     const int16_t opened = open_viewer(path, file_id);
     if (opened != VIEW_DONE) return opened;
     viewer_key_loop();
@@ -144,7 +144,7 @@ void view_selected_file() {
     dir_path(path, entry->dir);
     const size_t used = std::strlen(path);
     std::snprintf(path + used, sizeof path - used, "%s", entry->name);
-    const uint64_t file_id = entry->file_id;  // a copy: the record is packed
+    const DosFileId file_id = entry->file_id;  // a copy: the record is packed
     const int16_t result = view_file(path, file_id);
     if (result != VIEW_DONE) message_box(error_messages[result]);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/dos.h"
+
 // Results of view_file.
 constexpr int16_t VIEW_DONE = 0;         // viewed and closed with Esc
 constexpr int16_t VIEW_NO_MEMORY = 1;    // no room for the block buffer
@@ -33,11 +35,11 @@ void view_selected_file();
 // Views the file at a DOS path until Esc: VIEW_DONE, or an error result
 // before anything is drawn.  With a file id, only while the path leads to
 // that file (dos_find_file_id): a listed name may have come to mean another.
-int16_t view_file(const char* path, std::optional<uint64_t> file_id = std::nullopt);
+int16_t view_file(const char* path, std::optional<DosFileId> file_id = std::nullopt);
 
 // The steps of view_file.  open_viewer takes over the screen only when it
 // returns VIEW_DONE; close_viewer then gives it back.
-int16_t open_viewer(const char* path, std::optional<uint64_t> file_id = std::nullopt);
+int16_t open_viewer(const char* path, std::optional<DosFileId> file_id = std::nullopt);
 void viewer_key_loop();  // until Esc
 void close_viewer();
 

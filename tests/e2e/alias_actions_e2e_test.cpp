@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 
 #include "support/holds.h"
+#include "support/host_file.h"
 #include "support/koz_screen.h"
 
 namespace {
@@ -84,6 +86,31 @@ TEST_F(AliasActions, AWriteProtectedFileIsNotDeleted) {
     press("F8", [&] { return status() == "File is write protected"; });
     EXPECT_TRUE(on_disk(host));
     EXPECT_EQ(field(5, 15, 6), "4     ");
+}
+
+// The file under the bar exchanged with another between the deletion's
+// checks and the removal: neither goes.
+TEST(DeletionRace, AFileRenamedInBetweenIsNeverTheOneDeleted) {
+    FixtureTree tree;
+    tree.dir("c");
+    tree.dir("c/backup");
+    tree.file("c/report.txt", "quarterly figures\n");
+    tree.file("c/backup/copy.txt", "quarterly figures\n");
+    tree.file("c/notes.txt", "private notes\n");
+    ProgramHolds holds({{"remove", "\\REPORT.TXT"}, {"remove", "\\COPY.TXT"}});
+    auto screen = start_koz({"--drive", "C=" + tree.path("c")}, tree.path("c"), holds.env());
+    ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
+    ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; }));
+    ASSERT_TRUE(screen->press("F5", [&] { return cells_text(screen->line(5), 15, 6) == "2     "; })) << screen->dump();
+    ASSERT_TRUE(screen->press("F8", [&] { return screen->line(8).find("Delete this file ?") != std::string::npos; }));
+    ASSERT_TRUE(screen->press("y", [&] { return holds.held(0) || holds.held(1); })) << screen->dump() << holds.describe();
+    const std::string victim = tree.path(holds.held(0) ? "c/report.txt" : "c/backup/copy.txt");
+    ASSERT_EQ(renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, tree.path("c/notes.txt").c_str(), RENAME_EXCHANGE), 0);
+    holds.release(holds.held(0) ? 0 : 1);
+    EXPECT_TRUE(screen->wait_until([&] { return screen->line(8).find("File delete request failed") != std::string::npos; }))
+        << screen->dump();
+    EXPECT_EQ(read_host_file(victim), "private notes\n") << "the file put in its place stays";
+    EXPECT_EQ(read_host_file(tree.path("c/notes.txt")), "quarterly figures\n") << "and the listed one too";
 }
 
 // Files of one size and the same first bytes, which take a while to read

@@ -9,7 +9,8 @@
 // opened for reading (open), named by the end of its DOS path, a read from
 // that offset or beyond (read: on any thread; helper-read: on one of the
 // platform's helper threads, while the main thread goes on), or a stream's
-// write to its file from that offset or beyond (write: a list file, say).
+// write to its file from that offset or beyond (write: a list file, say),
+// or a file checked and about to be deleted (remove, by its DOS path).
 // Each holds the program once, the first time it comes.  Held at moment N (counted
 // from 0 in the list), the program writes N.held into the directory and
 // waits until the test removes it.  While it waits on the main thread it
@@ -69,6 +70,7 @@ bool parse_point(std::string_view text, Hold& out) {
     }
     if (kind == "find") out.where = plat::HoldPoint::find_first;
     else if (kind == "open") out.where = plat::HoldPoint::open_file;
+    else if (kind == "remove") out.where = plat::HoldPoint::remove_file;
     else return false;
     out.path_end = std::string(value);
     return !out.path_end.empty();

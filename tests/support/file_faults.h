@@ -67,6 +67,9 @@ enum class Change {
     rewritten_later,     // same size, other bytes, a time two minutes on
     rewritten_in_place,  // same size, other bytes, the time set back exactly
     touched,             // the same bytes, a time two minutes on
+    made_again,          // removed, and another file of its size and time made in its place (its freed inode reused)
+    mode_changed,        // chmod, still writable
+    linked,              // a second name made beside it
 };
 
 inline const char* change_name(Change change) {
@@ -78,6 +81,9 @@ inline const char* change_name(Change change) {
     case Change::rewritten_later: return "rewritten later";
     case Change::rewritten_in_place: return "rewritten in place";
     case Change::touched: return "touched";
+    case Change::made_again: return "made again";
+    case Change::mode_changed: return "mode changed";
+    case Change::linked: return "linked";
     }
     return "?";
 }
@@ -103,6 +109,15 @@ inline void change_file(const fs::path& file, Change change) {
         break;
     case Change::rewritten_in_place: write_bytes(file, other_bytes(bytes)); break;
     case Change::touched: stamp.tv_sec += 120; break;
+    case Change::made_again:
+        fs::remove(file);
+        write_bytes(file, other_bytes(bytes));
+        break;
+    case Change::mode_changed:
+        fs::permissions(file, fs::perms::group_write, fs::perm_options::add);
+        fs::permissions(file, fs::perms::group_write, fs::perm_options::remove);
+        break;
+    case Change::linked: fs::create_hard_link(file, file.string() + ".link"); break;
     }
     set_modification_time(file, stamp);
 }

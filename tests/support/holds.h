@@ -4,7 +4,8 @@
 // file about to be opened for reading ("open", "\ONE.DAT"), or a read from
 // an offset or beyond ("read", "1048576"; "helper-read" for one made on a
 // helper thread, while the main thread goes on drawing its progress), or a
-// stream's write to its file from an offset or beyond ("write", "65536").
+// stream's write to its file from an offset or beyond ("write", "65536"), or
+// a file checked and about to be deleted ("remove", "\\A.TXT").
 #pragma once
 
 #include <chrono>
@@ -16,7 +17,7 @@
 class ProgramHolds {
 public:
     struct Point {
-        std::string kind;   // "find", "open", "read", "helper-read" or "write"
+        std::string kind;   // "find", "open", "read", "helper-read", "write" or "remove"
         std::string where;  // the end of the DOS path, or the offset
     };
     explicit ProgramHolds(const std::vector<Point>& points);

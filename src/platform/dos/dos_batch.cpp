@@ -31,6 +31,7 @@
 #include "platform/hostfs/batch_ways.h"
 #include "platform/hostfs/dos_path.h"
 #include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/file_version.h"
 #include "platform/hostfs/helper_threads.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/runtime/seams.h"
@@ -62,6 +63,7 @@ struct Found {
     const BatchDirectory* directory = nullptr;  // where it has no way
     std::string_view host_name;                 // in its directory's listing
     uint64_t inode = 0;
+    uint64_t version = 0;  // what it must still be: the file id's
 };
 
 // Items for the helpers, a few at a time (a wake-up for each would cost
@@ -343,7 +345,7 @@ int32_t way_of(std::string_view prefix, Directories& directories) {
 // thread should open it itself.  A file is opened by its way from its
 // drive's root: a directory opened for its files would cost more calls than
 // it saves when the files come from all over the tree.
-bool find_file(const char* path, uint64_t file_id, Directories& directories, Found& found, Chunk& chunk) {
+bool find_file(const char* path, DosFileId file_id, Directories& directories, Found& found, Chunk& chunk) {
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
@@ -356,7 +358,7 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
         if (way < 0 && (!other->opened || !other->opened->listing)) return false;
     }
     const Listing& listing = way >= 0 ? *directories.ways.listing(way) : *other->opened->listing;
-    const HostEntry* entry = wanted_entry(listing, text.substr(separator + 1), file_id);
+    const HostEntry* entry = wanted_entry(listing, text.substr(separator + 1), file_id.inode);
     if (entry == nullptr) return false;
     if (way < 0 && (chunk.directories.empty() || chunk.directories.back() != other->opened))
         chunk.directories.push_back(other->opened);
@@ -364,13 +366,14 @@ bool find_file(const char* path, uint64_t file_id, Directories& directories, Fou
     found.directory = way < 0 ? other->opened.get() : nullptr;
     found.host_name = listing.host_name(*entry);
     found.inode = entry->inode;
+    found.version = file_id.version;
     return true;
 }
 
 // An item's files: their paths and the file each must lead to.
 struct ItemPaths {
     std::array<std::array<char, kPathRoom>, kMostFiles> paths;
-    std::array<uint64_t, kMostFiles> file_ids;
+    std::array<DosFileId, kMostFiles> file_ids;
 };
 
 int files_of(const DosFileBatch& batch, size_t item) {
@@ -383,7 +386,7 @@ bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         paths.paths[f][0] = '\0';
-        paths.file_ids[f] = 0;
+        paths.file_ids[f] = DosFileId{};
         if (!batch.path_of(batch.context, item, file, paths.paths[f].data(), &paths.file_ids[f]) && file == 0)
             return false;
         paths.paths[f][kPathRoom - 1] = '\0';
@@ -460,15 +463,16 @@ void read_all_here(const DosFileBatch& batch) {
 }
 
 // A file of an item, on a helper thread: -1 where it cannot be opened so.
-int open_found(const Found& found, const BatchWays& ways, struct stat& st) {
+int open_found(const Found& found, const BatchWays& ways, struct stat& st, uint64_t& version) {
     if (found.way >= 0) {
         char path[PATH_MAX];
         if (!ways.host_path(found.way, found.host_name, path, sizeof path)) return -1;
         return open_path_beneath(ways.root(found.way)->get(), path, O_RDONLY | O_NONBLOCK, ways.volume(found.way), st,
-                                 false);
+                                 false, &version);
     }
     const BatchDirectory& directory = *found.directory;
-    return open_beneath(directory.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false, st);
+    return open_beneath(directory.dir->get(), found.host_name, O_RDONLY | O_NONBLOCK, 0, directory.volume, false, st,
+                        &version);
 }
 
 // The files of an item opened on a helper thread: all of them, each still
@@ -476,9 +480,11 @@ int open_found(const Found& found, const BatchWays& ways, struct stat& st) {
 bool open_item(const DosFileBatch& batch, std::span<const Found> files, const BatchWays& ways, Handles& handles) {
     for (size_t file = 0; file < files.size(); ++file) {
         struct stat st {};
-        const int fd = open_found(files[file], ways, st);
+        uint64_t version = 0;
+        const int fd = open_found(files[file], ways, st, version);
         handles[file] = fd;
-        if (fd < 0 || static_cast<uint64_t>(st.st_ino) != files[file].inode) return false;
+        if (fd < 0 || static_cast<uint64_t>(st.st_ino) != files[file].inode || !same_life(version, files[file].version))
+            return false;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
         reading_front_to_back(batch, fd, static_cast<int64_t>(st.st_size));
     }

@@ -30,7 +30,7 @@ using dostest::drive_option;
 // What an item's `use` saw: each file's bytes, or "-1".
 struct Seen {
     std::vector<std::string> paths;  // two an item when `files` is 2
-    std::vector<uint64_t> file_ids;  // by path; where empty, the file the path leads to now
+    std::vector<DosFileId> file_ids;  // by path; where empty, the file the path leads to now
     int files = 1;
     size_t stop_at = SIZE_MAX;
     std::function<void(size_t item)> before_path;  // on the caller's thread, before an item's first path
@@ -55,7 +55,7 @@ void run(Seen& seen) {
     batch.count = count;
     batch.files = seen.files;
     batch.context = &seen;
-    batch.path_of = [](void* context, size_t item, int file, char* path, uint64_t* file_id) {
+    batch.path_of = [](void* context, size_t item, int file, char* path, DosFileId* file_id) {
         auto* s = static_cast<Seen*>(context);
         if (file == 0 && s->before_path) s->before_path(item);
         const size_t at = item * static_cast<size_t>(s->files) + static_cast<size_t>(file);
@@ -65,7 +65,7 @@ void run(Seen& seen) {
         FindRecord found{};
         *file_id = at < s->file_ids.size()                      ? s->file_ids[at]
                    : dos_find_first(path, FA_HIDDEN, &found) == 0 ? dos_find_file_id(&found)
-                                                                   : 0;
+                                                                   : DosFileId{};
         return item < s->stop_at;
     };
     batch.use = [](void* context, size_t item, const int* handles) {
@@ -210,7 +210,7 @@ TEST_P(BatchTest, NestedDirectoriesThatChangedPlacesDeeperDown) {
         EXPECT_EQ(dos_find_first(path.c_str(), 0, &found), 0) << path;
         return dos_find_file_id(&found);
     };
-    std::vector<uint64_t> left_ids, right_ids;
+    std::vector<DosFileId> left_ids, right_ids;
     for (int f = 0; f < 3; ++f) {
         left_ids.push_back(id_of("C:\\TOP\\MID\\LEFT\\G" + std::to_string(f)));
         right_ids.push_back(id_of("C:\\TOP\\MID\\RIGHT\\G" + std::to_string(f)));
@@ -288,17 +288,17 @@ TEST_P(BatchTest, ADirectoryReplacedAfterHundredsOfOthers) {
         EXPECT_EQ(dos_find_first(path.c_str(), 0, &found), 0) << path;
         return dos_find_file_id(&found);
     };
-    const uint64_t old_id = id_of("C:\\KEEP\\F");
-    const uint64_t new_id = id_of("C:\\SPARE\\F");
+    const DosFileId old_id = id_of("C:\\KEEP\\F");
+    const DosFileId new_id = id_of("C:\\SPARE\\F");
     for (int d = 0; d < kBetween; ++d) id_of("C:\\P" + std::to_string(d) + "\\G");  // listed, as a scan would
     const struct {
-        uint64_t file_id;
+        DosFileId file_id;
         std::string contents;
     } cases[] = {{old_id, "-1"}, {new_id, "new"}};
     for (const auto& c : cases) {
         Seen seen;
         std::vector<std::string> expected;
-        const auto add = [&](const std::string& path, uint64_t file_id, const std::string& contents) {
+        const auto add = [&](const std::string& path, DosFileId file_id, const std::string& contents) {
             seen.paths.push_back(path);
             seen.file_ids.push_back(file_id);
             expected.push_back(contents);
@@ -389,10 +389,10 @@ TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
     DosFileBatch batch{};
     batch.count = 1;
     batch.files = 1;
-    batch.path_of = [](void*, size_t, int, char* path, uint64_t* file_id) {
+    batch.path_of = [](void*, size_t, int, char* path, DosFileId* file_id) {
         std::strcpy(path, "C:\\ALPHA.TXT");
         FindRecord found{};
-        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : 0;
+        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
         return true;
     };
     batch.use = [](void*, size_t, const int*) {

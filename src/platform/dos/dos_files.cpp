@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/file_version.h"
 
 namespace plat {
 
@@ -33,7 +34,7 @@ Failure prepare_for_writing(WriteMode mode, UniqueFd& fd) {
 
 bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
 
-Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uint64_t> file_id) {
+Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
     FileTarget target;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
@@ -43,7 +44,7 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uin
                         Intent::read};
     HostEntry entry;
     if (Failure why = open_entry(*target.drive, target.dir->get(), target.name, how, out, &entry)) return why;
-    if (file_id && entry.inode != *file_id) {
+    if (file_id && (entry.inode != file_id->inode || !same_life(file_version_of(out.get()), file_id->version))) {
         out.reset();
         return fault(DOSERR_FILE_NOT_FOUND);
     }

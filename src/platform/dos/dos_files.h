@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/hostfs/unique_fd.h"
 
@@ -22,9 +23,9 @@ void forget_identity(int fd);
 bool owner_may_write(mode_t mode);
 
 // An existing visible regular file, for reading; never blocks, never
-// follows a link.  With a file id, only that file: a path that leads to
-// another is not found.
-Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<uint64_t> file_id = std::nullopt);
+// follows a link.  With a file id, only that file as it was: a path that
+// leads to another, or to it changed, is not found.
+Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id = std::nullopt);
 
 // For writing: truncate or append to the visible regular file of that
 // name, or create it with the DOS name as host name (mode 0666 less the

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+
 #include "platform/dos.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/headless.h"
+#include "platform/runtime/seams.h"
 
 namespace {
 
@@ -26,6 +32,7 @@ protected:
         ASSERT_EQ(dostest::map_drives({drive_option('C', tree.path("drive"))}, tree.root()), "");
     }
     void TearDown() override {
+        plat::seams().hold = nullptr;
         headless_hold_clock(false);
         plat::dos_reset();
     }
@@ -303,6 +310,56 @@ TEST_F(FilesTest, DeleteRemovesTheHostFileOfTheDosName) {
     EXPECT_TRUE(tree.exists("drive/My Document.txt"));
     // README.TXT lost its twin, but keeps the name it was listed by.
     EXPECT_EQ(find_names("*.*", 0), (Names{"DIGITS.BIN", "MYDOCU~1.TXT", "README~1.TXT"}));
+}
+
+// What happens on the disk between a delete's check and the removal.
+std::function<void()> race_at_removal;
+void run_race(plat::HoldPoint where, const char*, int64_t) {
+    if (where == plat::HoldPoint::remove_file && race_at_removal) race_at_removal();
+}
+
+// The file checked is the file deleted: a rename by anyone in between sends
+// the deletion nowhere else, and nothing is left under another name.
+TEST_F(FilesTest, ADeleteRemovesTheFileItCheckedWhateverIsRenamedMeanwhile) {
+    const auto in_drive = [&](const std::string& name) { return tree.path("drive/" + name); };
+    const struct {
+        const char* what;
+        std::function<void()> race;
+        bool deleted;
+    } cases[] = {
+        {"nothing", [] {}, true},
+        {"exchanged with another file",
+         [&] { ASSERT_EQ(renameat2(AT_FDCWD, in_drive("victim.dat").c_str(), AT_FDCWD, in_drive("b.txt").c_str(),
+                                   RENAME_EXCHANGE), 0); }, false},
+        {"moved away, another put in its place",
+         [&] {
+             ASSERT_EQ(rename(in_drive("victim.dat").c_str(), in_drive("sub/victim.dat").c_str()), 0);
+             ASSERT_EQ(rename(in_drive("b.txt").c_str(), in_drive("victim.dat").c_str()), 0);
+         }, false},
+    };
+    plat::seams().hold = run_race;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tree.path("drive/sub"));
+        tree.dir("drive/sub");
+        tree.file("drive/victim.dat", "listed");
+        tree.file("drive/b.txt", "other");
+        FindRecord found{};
+        ASSERT_EQ(dos_find_first("VICTIM.DAT", 0, &found), 0);
+        race_at_removal = c.race;
+        EXPECT_EQ(dos_unlink_id("VICTIM.DAT", dos_find_file_id(&found)), c.deleted ? 0 : -1);
+        race_at_removal = nullptr;
+        std::multiset<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path("drive"))) {
+            if (entry.is_regular_file()) left.insert(tree.read(std::filesystem::relative(entry.path(), tree.root())));
+        }
+        const std::multiset<std::string> after_deletion{"0123456789", "other"};
+        const std::multiset<std::string> untouched{"0123456789", "other", "listed"};
+        EXPECT_EQ(left, c.deleted ? after_deletion : untouched);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.path("drive")))
+            EXPECT_EQ(entry.path().filename().string().rfind(".koz", 0), std::string::npos) << "left under a private name";
+    }
+    plat::seams().hold = nullptr;
 }
 
 TEST_F(FilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {

@@ -73,15 +73,16 @@ struct RecordState {
 };
 constexpr size_t kFileIdAt = 11;
 
-void store(FindRecord* record, const RecordState& state, uint64_t file_id) {
+void store(FindRecord* record, const RecordState& state, DosFileId file_id) {
     std::memset(record->reserved, 0, sizeof record->reserved);
     record->reserved[0] = kRecordMark;
     std::memcpy(record->reserved + 1, &state.slot, sizeof state.slot);
     std::memcpy(record->reserved + 3, &state.serial, sizeof state.serial);
     std::memcpy(record->reserved + 7, &state.position, sizeof state.position);
-    std::memcpy(record->reserved + kFileIdAt, &file_id, sizeof file_id);
+    std::memcpy(record->reserved + kFileIdAt, &file_id.inode, sizeof file_id.inode);
+    std::memcpy(record->reserved + kFileIdAt + 8, &file_id.version, sizeof file_id.version);
 }
-static_assert(kFileIdAt + sizeof(uint64_t) <= sizeof FindRecord::reserved);
+static_assert(kFileIdAt + 2 * sizeof(uint64_t) <= sizeof FindRecord::reserved);
 
 std::optional<RecordState> load(const FindRecord* record) {
     if (record->reserved[0] != kRecordMark) return std::nullopt;
@@ -121,12 +122,12 @@ int advance(FindRecord* record, Search& search, RecordState state) {
         if (!search.wants(search.at(i))) continue;
         fill(record, search.at(i), search.details_at(i));
         state.position = static_cast<uint32_t>(i + 1);
-        store(record, state, search.at(i).inode);
+        store(record, state, DosFileId{search.at(i).inode, search.details_at(i).version});
         return 0;
     }
     search.ended = true;
     state.position = static_cast<uint32_t>(search.size());
-    store(record, state, 0);
+    store(record, state, DosFileId{});
     set_last_error(DOSERR_NO_MORE_FILES);
     return DOSERR_NO_MORE_FILES;
 }
@@ -200,10 +201,11 @@ int dos_find_first(const char* path, int attrib_mask, FindRecord* record) {
     return 0;
 }
 
-uint64_t dos_find_file_id(const FindRecord* record) {
-    if (!plat::load(record)) return 0;
-    uint64_t file_id = 0;
-    std::memcpy(&file_id, record->reserved + plat::kFileIdAt, sizeof file_id);
+DosFileId dos_find_file_id(const FindRecord* record) {
+    DosFileId file_id;
+    if (!plat::load(record)) return file_id;
+    std::memcpy(&file_id.inode, record->reserved + plat::kFileIdAt, sizeof file_id.inode);
+    std::memcpy(&file_id.version, record->reserved + plat::kFileIdAt + 8, sizeof file_id.version);
     return file_id;
 }
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -13,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
 #include "platform/hostfs/dos_resolve.h"
+#include "platform/hostfs/file_version.h"
 #include "platform/runtime/seams.h"
 
 namespace plat {
@@ -55,27 +58,75 @@ Failure find_target(const char* path, FileTarget& target, const HostEntry*& entr
     return {};
 }
 
+// A name of its own beside the file, that no other name takes: hidden (a
+// dot name) and random.
+std::string private_name() {
+    static std::mt19937_64 random{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, ".koz-deleting-%016llx", static_cast<unsigned long long>(random()));
+    return name;
+}
+
+// Whether the name now leads to the file open as pinned: the same inode of
+// the same device (held open, its inode number cannot be given to another).
+bool leads_to(int dir, const std::string& name, const struct stat& pinned) {
+    struct stat st {};
+    return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == pinned.st_dev &&
+           st.st_ino == pinned.st_ino;
+}
+
+// Deletes the file checked, by its own name.  Moved to a private name first
+// (no rename of anyone else can then send the unlink to another file), and
+// unlinked there only when that is still it; else put back.
+Failure remove_checked(int dir, const std::string& host_name, const struct stat& pinned) {
+    std::string moved = private_name();
+    int renamed = -1;
+    for (int attempt = 0; attempt < 4 && renamed != 0; ++attempt) {
+        renamed = renameat2(dir, host_name.c_str(), dir, moved.c_str(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EEXIST) moved = private_name();
+        else if (renamed != 0) break;
+    }
+    if (renamed != 0) {
+        // A filesystem that cannot rename without replacing: the name, checked once more.
+        if (errno != EINVAL && errno != ENOSYS) return handle_failure(errno, Intent::write);
+        if (!leads_to(dir, host_name, pinned)) return fault(DOSERR_FILE_NOT_FOUND);
+        if (unlinkat(dir, host_name.c_str(), 0) != 0) return handle_failure(errno, Intent::write);
+        return {};
+    }
+    if (!leads_to(dir, moved, pinned)) {
+        renameat2(dir, moved.c_str(), dir, host_name.c_str(), RENAME_NOREPLACE);
+        return fault(DOSERR_FILE_NOT_FOUND);
+    }
+    if (unlinkat(dir, moved.c_str(), 0) != 0) {
+        const int err = errno;
+        renameat2(dir, moved.c_str(), dir, host_name.c_str(), RENAME_NOREPLACE);
+        return handle_failure(err, Intent::write);
+    }
+    return {};
+}
+
 // The name must still be the regular file that was listed, and with a file
-// id that file.
-Failure unlink_file(const char* path, std::optional<uint64_t> file_id) {
+// id that file as it was.
+Failure unlink_file(const char* path, std::optional<DosFileId> file_id) {
     FileTarget target;
     const HostEntry* entry = nullptr;
     ListingPtr listing;
     if (Failure why = find_target(path, target, entry, listing)) return why;
     if (entry == nullptr || entry->is_directory()) return fault(DOSERR_ACCESS_DENIED);
-    if (file_id && entry->inode != *file_id) return fault(DOSERR_FILE_NOT_FOUND);
+    if (file_id && entry->inode != file_id->inode) return fault(DOSERR_FILE_NOT_FOUND);
 
-    struct stat st {};
     const int dir = target.dir->get();
     const std::string host_name(listing->host_name(*entry));
-    if (fstatat(dir, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return handle_failure(errno, Intent::write);
-    if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_ino) != entry->inode)
-        return fault(DOSERR_FILE_NOT_FOUND);
-    if (!owner_may_write(st.st_mode)) return fault(DOSERR_ACCESS_DENIED);
-    if (unlinkat(dir, host_name.c_str(), 0) != 0) return handle_failure(errno, Intent::write);
+    struct stat pinned {};
+    UniqueFd file(open_beneath(dir, host_name, O_PATH, 0, target.drive->volume, false, pinned));
+    if (!file.valid()) return errno == ELOOP ? fault(DOSERR_FILE_NOT_FOUND) : handle_failure(errno, Intent::write);
+    if (static_cast<uint64_t>(pinned.st_ino) != entry->inode) return fault(DOSERR_FILE_NOT_FOUND);
+    if (file_id && file_version_of(file.get()) != file_id->version) return fault(DOSERR_FILE_NOT_FOUND);
+    if (!owner_may_write(pinned.st_mode)) return fault(DOSERR_ACCESS_DENIED);
+    hold_point(HoldPoint::remove_file, path);
+    const Failure why = remove_checked(dir, host_name, pinned);
     forget_listing(dir, target.drive->volume);
-    return {};
+    return why;
 }
 
 }  // namespace
@@ -104,7 +155,7 @@ int dos_open_read(const char* path) {
     return fd.release();
 }
 
-int dos_open_read_id(const char* path, uint64_t file_id) {
+int dos_open_read_id(const char* path, DosFileId file_id) {
     plat::hold_point(plat::HoldPoint::open_file, path);
     plat::UniqueFd fd;
     if (plat::Failure why = plat::open_file_for_reading(path, fd, file_id)) return plat::report(why);
@@ -180,7 +231,7 @@ int dos_unlink(const char* path) {
     return why ? plat::report(why) : 0;
 }
 
-int dos_unlink_id(const char* path, uint64_t file_id) {
+int dos_unlink_id(const char* path, DosFileId file_id) {
     const plat::Failure why = plat::unlink_file(path, file_id);
     return why ? plat::report(why) : 0;
 }

@@ -201,7 +201,7 @@ FILE* writing_stream(UniqueFd fd, bool text) {
 
 }  // namespace plat
 
-FILE* dos_fopen_read_id(const char* path, uint64_t file_id) {
+FILE* dos_fopen_read_id(const char* path, DosFileId file_id) {
     using namespace plat;
     hold_point(HoldPoint::open_file, path);
     UniqueFd fd;

@@ -10,6 +10,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/dos_stamp.h"
+#include "platform/hostfs/file_version.h"
 
 namespace plat {
 
@@ -25,7 +26,7 @@ std::string host_dirs(const KeptDir* dir) {
 
 }  // namespace
 
-Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, struct stat* status) {
+Failure host_path_of(const char* dos_path, DosFileId file_id, std::string& out, struct stat* status) {
     out.clear();
     Located located;
     if (Failure why = locate(dos_path, LastPart::name, located)) return why;
@@ -42,14 +43,15 @@ Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, s
     HostEntry entry;
     ListingPtr listing;
     if (Failure why = open_entry(drive, dir->get(), parts.back(), how, file, &entry, &listing)) return why;
-    if (entry.inode != file_id) return fault(DOSERR_FILE_NOT_FOUND);
+    if (entry.inode != file_id.inode || file_version_of(file.get()) != file_id.version)
+        return fault(DOSERR_FILE_NOT_FOUND);
 
     const std::string root = drive.host_root == "/" ? "" : drive.host_root;
     std::string path = root + host_dirs(kept.get()) + "/" + std::string(listing->host_name(entry));
     // The names were right when each was looked up; the whole path must
     // still lead to the file now, as any tool of the host will resolve it.
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_ino) != file_id ||
+    if (lstat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_ino) != file_id.inode ||
         static_cast<uint64_t>(st.st_dev) != drive.volume.dev || !S_ISREG(st.st_mode))
         return fault(DOSERR_FILE_NOT_FOUND);
     out = std::move(path);
@@ -59,7 +61,7 @@ Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, s
 
 }  // namespace plat
 
-int dos_host_path(const char* path, uint64_t file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
                   size_t room) {
     using namespace plat;
     std::string host_path;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 
 namespace plat {
@@ -21,9 +22,8 @@ namespace plat {
 // resolves it; `st` (optional) gets the file's status as it was then.
 // Never runs the critical-error hook.
 //
-// The id is the inode: a file removed and another made under its name may
-// be given the freed inode number, and only what else is known of the file
-// (its size, its time) tells the two apart.
-Failure host_path_of(const char* dos_path, uint64_t file_id, std::string& out, struct stat* st = nullptr);
+// The id holds the inode's version too: a file removed and another given
+// its freed inode number, or the file with its status changed, is another.
+Failure host_path_of(const char* dos_path, DosFileId file_id, std::string& out, struct stat* st = nullptr);
 
 }  // namespace plat

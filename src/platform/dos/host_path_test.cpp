@@ -48,7 +48,7 @@ protected:
     // The DOS path of a host file and the id the scan keeps of it.
     struct Found {
         std::string dos_path;
-        uint64_t file_id = 0;
+        DosFileId file_id{};
         int64_t size = 0;
         uint16_t date = 0, time = 0;
     };
@@ -57,8 +57,8 @@ protected:
         if (lstat(tree.path("drive/" + host_dir + name).c_str(), &st) != 0) return {};
         FindRecord record{};
         for (int r = dos_find_first((dos_dir + "*.*").c_str(), 0, &record); r == 0; r = dos_find_next(&record)) {
-            if (dos_find_file_id(&record) == st.st_ino)
-                return {dos_dir + record.name, st.st_ino, record.size, record.date, record.time};
+            if (dos_find_file_id(&record).inode == st.st_ino)
+                return {dos_dir + record.name, dos_find_file_id(&record), record.size, record.date, record.time};
         }
         return {};
     }
@@ -67,7 +67,7 @@ protected:
         lstat(tree.path("drive/" + host_dir).c_str(), &st);
         FindRecord record{};
         for (int r = dos_find_first("C:\\*.*", FA_DIREC, &record); r == 0; r = dos_find_next(&record)) {
-            if (dos_find_file_id(&record) == st.st_ino) return std::string("C:\\") + record.name + "\\";
+            if (dos_find_file_id(&record).inode == st.st_ino) return std::string("C:\\") + record.name + "\\";
         }
         return "";
     }
@@ -103,7 +103,7 @@ TEST_F(HostPaths, APathGivesTheHostPathOnlyWhileItLeadsToTheFileTheScanFound) {
     std::vector<Found> found;
     for (const Case& c : cases) {
         found.push_back(find(c.host_dir, c.host_dir.empty() ? "C:\\" : dos_dir_of(c.host_dir.substr(0, c.host_dir.size() - 1)), c.name));
-        ASSERT_NE(found.back().file_id, 0u) << c.what;
+        ASSERT_NE(found.back().file_id.inode, 0u) << c.what;
     }
     for (const Case& c : cases) {
         if (c.change) c.change();

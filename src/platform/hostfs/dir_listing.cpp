@@ -14,6 +14,7 @@
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dos_codes.h"
 #include "platform/hostfs/dos_names.h"
+#include "platform/hostfs/file_version.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/hostfs/unique_fd.h"
 #include "platform/runtime/clock.h"
@@ -29,7 +30,7 @@ constexpr size_t kMaxCachedDirectories = 65536;
 constexpr size_t kMaxCachedEntries = 1'000'000;
 constexpr int64_t kRacyWindowNs = 2'000'000'000;
 constexpr unsigned kEntryFields =
-    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_MNT_ID;
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_MNT_ID | kVersionFields;
 
 std::atomic<uint64_t> reads{0};  // worker threads read too
 
@@ -126,7 +127,8 @@ bool skip_by_type(unsigned char d_type) {
 }
 
 EntryDetails details_from(const struct statx& st) {
-    return {S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size), pack_mtime(st.stx_mtime.tv_sec)};
+    return {S_ISDIR(st.stx_mode) ? 0 : static_cast<int64_t>(st.stx_size), pack_mtime(st.stx_mtime.tv_sec),
+            file_version(st)};
 }
 
 HostEntry entry_from(std::string_view name, const struct statx& st, std::string& names) {

@@ -37,6 +37,7 @@ static_assert(sizeof(HostEntry) == 28, "a cache holds up to a million");
 struct EntryDetails {
     int64_t size = 0;
     PackedStamp stamp{};
+    uint64_t version = 0;  // file_version: which life of its inode
 };
 #pragma pack(pop)
 

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "platform/hostfs/dos_codes.h"
+#include "platform/hostfs/file_version.h"
 #include "platform/hostfs/listing_prefetch.h"
 
 namespace plat {
@@ -50,6 +51,26 @@ Failure missing_name(Missing missing) {
     return fault(missing == Missing::file ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND);
 }
 
+// fstat, with the file's version besides where it is wanted: one statx.
+bool status_of(int fd, struct stat& st, uint64_t* version) {
+    if (version == nullptr) return fstat(fd, &st) == 0;
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | kVersionFields, &sx) != 0) return false;
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    *version = file_version(sx);
+    return true;
+}
+
 bool stale_open_error(int err) {
     return err == ENOENT || err == ELOOP || err == ENOTDIR || err == EXDEV || err == EISDIR;
 }
@@ -59,7 +80,7 @@ bool stale_open_error(int err) {
 void use_openat_fallback(bool on) { openat2_state = on ? Openat2::missing : Openat2::unknown; }
 
 int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
-                 const Volume& volume, bool directory, struct stat& st) {
+                 const Volume& volume, bool directory, struct stat& st, uint64_t* version) {
     // One name of the directory itself, never a way out of it.
     if (host_name.empty() || host_name == "." || host_name == ".." ||
         host_name.find('/') != std::string_view::npos || host_name.find('\0') != std::string_view::npos) {
@@ -82,7 +103,7 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
     if (fd < 0) return -1;
 
     UniqueFd owned(fd);
-    if (fstat(fd, &st) != 0) return -1;
+    if (!status_of(fd, st, version)) return -1;
     if (directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
         errno = ELOOP;  // a link, FIFO or device put in its place
         return -1;
@@ -97,7 +118,7 @@ int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
 bool beneath_paths(int root_fd) { return have_openat2(root_fd); }
 
 int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st,
-                      bool directory) {
+                      bool directory, uint64_t* version) {
     if (!have_openat2(root_fd)) {
         errno = ENOSYS;
         return -1;
@@ -107,7 +128,7 @@ int open_path_beneath(int root_fd, const char* host_path, int flags, const Volum
     const int fd = call_openat2(root_fd, host_path, flags, 0);
     if (fd < 0) return -1;
     UniqueFd owned(fd);
-    if (fstat(fd, &st) != 0) return -1;
+    if (!status_of(fd, st, version)) return -1;
     if ((directory ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) || st.st_dev != volume.dev) {
         errno = ELOOP;
         return -1;

@@ -22,16 +22,17 @@ namespace plat {
 // Opens the host name in dir_fd without following a link or crossing a
 // mount (openat2 beneath dir_fd, or openat with O_NOFOLLOW and checks where
 // the kernel lacks it), then requires a directory or a regular file on the
-// volume.  Returns the descriptor with its status in st, or -1 with errno.
+// volume.  Returns the descriptor with its status in st (and its
+// file_version, where asked), or -1 with errno.
 int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
-                 const Volume& volume, bool directory, struct stat& st);
+                 const Volume& volume, bool directory, struct stat& st, uint64_t* version = nullptr);
 // A regular file (or a directory) by its host path below the directory
 // root_fd (names joined by '/'), in one call: never out of it, through a link or onto
 // another mount.  Only where the kernel has openat2 (beneath_paths); -1
 // with errno otherwise.
 bool beneath_paths(int root_fd);
 int open_path_beneath(int root_fd, const char* host_path, int flags, const Volume& volume, struct stat& st,
-                      bool directory);
+                      bool directory, uint64_t* version = nullptr);
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);
 

@@ -14,6 +14,7 @@ enum class HoldPoint : uint8_t {
     open_file,   // a file is about to be opened for reading: its DOS path ("C:\SUB\A.TXT")
     read_file,   // a file is about to be read from an offset
     write_file,  // a stream is about to write its file from an offset
+    remove_file,  // a file checked is about to be deleted: its DOS path
 };
 
 struct Seams {
