@@ -84,7 +84,8 @@ int16_t load_block(int64_t pos) {
 // one more entry after its last line end, even an empty one; a full block
 // leaves its unfinished last line to the next block.  When the table fills
 // up, the block ends where the next line would start, and the rest of the
-// file, even only its final empty line, comes with a later block.
+// file comes with a later block; a table that fills up exactly at the end
+// of a short read holds the end of the file, with no empty line after it.
 int16_t build_line_table() {
     const unsigned len = buffer_len;
     int16_t count = 0;
@@ -104,8 +105,8 @@ int16_t build_line_table() {
         }
     }
     if (count == LINE_TABLE_SIZE) {
+        at_eof = at_eof && start == len ? 1 : 0;
         buffer_len = static_cast<uint16_t>(start);
-        at_eof = 0;
     } else if (at_eof) {
         add_entry(count, start, len);
     }

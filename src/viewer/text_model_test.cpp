@@ -44,8 +44,8 @@ TEST_F(TextModelTest, TheFirstBlockSplitsIntoDisplayLines) {
         {"1000 lines end the block where the next line starts", chars('\n', 1500), empty_lines(1000), 1000, 0},
         {"the 1000th line may end at a cut", chars('\n', 999) + chars('x', 600), joined(empty_lines(999), chars('x', 25)),
          1024, 0},
-        {"1000 line ends and nothing after: the last empty line needs another block", chars('\n', 1000), empty_lines(1000),
-         1000, 0},
+        {"1000 line ends and nothing after: the block holds the end, no empty line after it", chars('\n', 1000),
+         empty_lines(1000), 1000, 1},
         {"a full block leaves its unfinished last line out", full_block,
          std::vector<std::string>(122, chars('a', 99)), VIEW_BLOCK_BYTES, 0},
         {"a CR at the block's last byte ends a line; its LF waits for the next block",
@@ -201,6 +201,9 @@ TEST_F(TextModelTest, MovingDownAndUpShowsEveryLineOfTheFileInOrder) {
         const char* what;
         std::string bytes;
         int64_t block_steps;  // every buffer_pos is a multiple of this
+        // The first block's 1000th line ends where the file does: the block
+        // holds the end, and no empty line follows it.
+        bool table_full_at_the_end = false;
     };
     const Case cases[] = {
         {"mixed lines over several blocks", mixed_file(70000), VIEW_BLOCK_STEP},
@@ -208,14 +211,15 @@ TEST_F(TextModelTest, MovingDownAndUpShowsEveryLineOfTheFileInOrder) {
         {"a line longer than a block", one_long_line(), VIEW_BLOCK_STEP},
         {"10,000 empty lines", chars('\n', 10000), LINE_PIECE_BYTES},
         {"3-byte lines", three_byte_lines(9000), LINE_PIECE_BYTES},
-        {"1000 line ends and the empty last line", chars('\n', 1000), LINE_PIECE_BYTES},
+        {"1000 line ends: the block holds the end", chars('\n', 1000), LINE_PIECE_BYTES, true},
         {"long lines after a crowd of short ones", chars('\n', 1200) + mixed_file(30000), LINE_PIECE_BYTES},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open_text("WALK" + std::to_string(n++), c.bytes);
-        const std::vector<std::string> lines = display_lines(c.bytes);
+        std::vector<std::string> lines = display_lines(c.bytes);
+        if (c.table_full_at_the_end) lines.pop_back();
         ASSERT_NO_FATAL_FAILURE(expect_page(lines));
         size_t downs = 0;
         int reloads = 0;
@@ -228,7 +232,7 @@ TEST_F(TextModelTest, MovingDownAndUpShowsEveryLineOfTheFileInOrder) {
         EXPECT_EQ(downs, lines.size() - 1);
         EXPECT_EQ(line_number, lines.size());
         EXPECT_EQ(entry_text(top_line), lines.back());
-        EXPECT_GT(reloads, 0);
+        EXPECT_EQ(reloads > 0, !c.table_full_at_the_end);
         size_t ups = 0;
         while (line_up() != MOVE_NONE) {
             ASSERT_LT(ups++, lines.size()) << "moving up never ends";

@@ -372,16 +372,21 @@ TEST_F(ViewerScreenTest, EndShowsTheLastPage) {
     struct Case {
         const char* what;
         std::string file;
+        bool table_full_at_the_end = false;  // its 1000th line ends where the file does
     };
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += (i < 100 ? (i < 10 ? "00" : "0") : "") + std::to_string(i) + "\n";
     const Case cases[] = {
         {"a file that fits one block", numbered_lines(100)},
         {"a file of fewer than 23 lines", numbered_lines(10)},
         {"exactly 23 lines", numbered_lines(23)},
+        {"1000 lines, the table full at the file's end: no empty line after", thousand, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> lines = display_lines(c.file);
+        std::vector<std::string> lines = display_lines(c.file);
+        if (c.table_full_at_the_end) lines.pop_back();
         const std::string path = write("END" + std::to_string(n++), c.file);
         ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
         press({KEYWORD_END});
