@@ -17,8 +17,9 @@ constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
 std::u32string decode_composed(std::string_view bytes);
 
 // The capital of a letter (its simple upper-case mapping) for the Latin,
-// Greek and Cyrillic alphabets; any other character as it is.  The sharp
-// s stays itself, as it has no single capital.
+// Greek and Cyrillic alphabets and every letter whose capital code page 437
+// has (charset/upper_case.cpp, made from Unicode's data); any other
+// character as it is.  The sharp s stays itself, as it has no single capital.
 char32_t simple_upper(char32_t c);
 
 }  // namespace plat

@@ -17,6 +17,7 @@ TEST(SimpleUpper, GivesTheCapitalOfLatinGreekAndCyrillicLetters) {
         {U'µ', U'Μ'},      {U'ā', U'Ā'},      {U'Ā', U'Ā'},      {U'ĺ', U'Ĺ'},      {U'ž', U'Ž'},
         {U'ı', U'I'},      {U'ſ', U'S'},      {U'ƒ', U'Ƒ'},      {U'α', U'Α'},      {U'σ', U'Σ'},
         {U'ς', U'Σ'},      {U'ά', U'Ά'},      {U'ώ', U'Ώ'},      {U'я', U'Я'},      {U'ё', U'Ё'},
+        {U'ϑ', U'Θ'},      {U'ϕ', U'Φ'},      {U'ǆ', U'Ǆ'},      {U'ǅ', U'Ǆ'},
         {U'日', U'日'},
     };
     for (const auto& c : cases) EXPECT_EQ(simple_upper(c.small), c.capital) << static_cast<uint32_t>(c.small);

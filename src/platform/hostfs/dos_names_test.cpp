@@ -140,6 +140,9 @@ TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
         {"capitals and caseless signs it has",
          {"\xC3\x9F.txt", "\xC2\xA3" "5.txt", "\xCF\x83\xCF\x86", "\xC2\xB5m"},
          {{"\xC3\x9F.txt", "\xE1.TXT"}, {"\xC2\xA3" "5.txt", "\x9C" "5.TXT"}, {"\xCF\x83\xCF\x86", "\xE4\xE8"}, {"\xC2\xB5m", "_M~1"}}},
+        {"letters whose capital it has, though they are no small letters of Greek's own run",
+         {"\xCF\x91.txt", "\xCF\x95.txt"},  // theta symbol: capital theta; phi symbol: capital phi
+         {{"\xCF\x91.txt", "\xE9.TXT"}, {"\xCF\x95.txt", "\xE8.TXT"}}},
         {"a long name keeps its first six characters", {"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt"},
          {{"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt", "\x90L_VE-~1.TXT"}}},
     };
