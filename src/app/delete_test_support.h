@@ -32,6 +32,9 @@ struct DeleteCase {
     int32_t top_index = 0;
     int32_t tags = 0;
     int keys_left = 0;  // answers not read: the question was never asked
+    // Nothing was deleted and the key loop draws nothing: the row the mark
+    // was dropped from, under the bar, stays at rest.
+    bool bar_shown = true;
 };
 
 class DeleteTest : public ActionTest {
@@ -97,15 +100,15 @@ protected:
             EXPECT_EQ(top_index, c.top_index);
         }
         EXPECT_EQ(cursor_row, c.cursor_row);
-        EXPECT_EQ(row_colours(LIST_ROWS), expected_colours());
+        EXPECT_EQ(row_colours(LIST_ROWS), expected_colours(c.bar_shown));
         EXPECT_EQ(headless_keys_left(), c.keys_left);
     }
 
     // The listed rows at rest with the bar on cursor_row, the rest blank.
-    static std::string expected_colours() {
+    static std::string expected_colours(bool bar_shown) {
         std::string colours(LIST_ROWS, ' ');
         for (int32_t row = 0; row < LIST_ROWS && top_index + row < dup_count; ++row) colours[row] = '.';
-        if (dup_count > 0) colours[cursor_row] = 'B';
+        if (dup_count > 0 && bar_shown) colours[cursor_row] = 'B';
         return colours;
     }
 };

@@ -117,10 +117,7 @@ void delete_files() {
         show_scan_stats();
     } else if (!refuse_empty_list()) {
         hscroll = 0;
-        delete_at_cursor();
-        // The bar is drawn again whatever the outcome: dropping the mark may
-        // have repainted the cursor row at rest.
-        redraw_bar = 1;
+        redraw_bar = delete_at_cursor();
         show_scan_stats();
     }
 }
