@@ -191,8 +191,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (size_t i = 0; i < pressed.size(); ++i) {
         const uint32_t before = line_number;
-        headless_push_keys({pressed[i], KEYWORD_ESC});
+        // Esc once the viewer waits again: typed during End's search, End
+        // would take it as its own.
+        headless_push_key(pressed[i]);
+        bool left = false;
+        headless_before_key([&left](bool is_poll) {
+            if (!is_poll && !left && headless_keys_left() == 0) {
+                left = true;
+                headless_push_key(KEYWORD_ESC);
+            }
+        });
         viewer_key_loop();
+        headless_before_key(nullptr);
         const std::string note = state_note("key " + std::to_string(i) + " (" + std::to_string(pressed[i]) + ")");
         check_table(file, ends, note);
         check_numbering(lines, note);

@@ -16,6 +16,8 @@
 uint16_t bios_read_key();
 // Function 01h: 1 when a key is waiting (it stays in the buffer), else 0.
 int bios_key_ready();
+// Function 01h's AX: the key word waiting, left in the buffer; 0 for none.
+uint16_t bios_peek_key();
 
 // ---- Equipment word (INT 11h) ------------------------------------------------
 

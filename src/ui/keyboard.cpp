@@ -17,6 +17,11 @@ uint16_t read_key(int) {
 
 uint16_t read_view_key() { return view_key_code(bios_read_key()); }
 
+uint16_t peek_view_key() {
+    const uint16_t word = bios_peek_key();
+    return word != 0 ? view_key_code(word) : 0;
+}
+
 int16_t push_key(int16_t code) {
     if (key_queue_count < KEY_QUEUE_SIZE) key_queue[key_queue_count++] = static_cast<uint16_t>(code);
     return code;

@@ -17,6 +17,8 @@ uint16_t read_key(int unused = 0);
 // Waits for a key on the BIOS keyboard (never the key queue) and gives its
 // viewer key code.
 uint16_t read_view_key();
+// The viewer's code of the key waiting, left to be read; 0 for none.
+uint16_t peek_view_key();
 int16_t push_key(int16_t code);
 uint16_t pop_key();
 void clear_key_queue();

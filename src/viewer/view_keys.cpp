@@ -1,7 +1,8 @@
 // The viewer's key loop.  Page and animated keys are served as a pending
 // key repeated a number of times without reading the keyboard, redrawn once
 // at the end or after every step; End repeats Down until the last line of
-// the file is at the top, under a progress box the first time.
+// the file is at the top, under a progress box the first time.  Esc stops
+// End where it has got to: a file far larger than a block takes minutes.
 #include <algorithm>
 
 #include "ui/keyboard.h"
@@ -147,6 +148,15 @@ PassEnd restore_last_page() {
     return PassEnd::redraw;
 }
 
+// Esc, typed while End searches, ends the search with the page it reached;
+// the last page stays unknown.  Other keys wait for the search's end.
+PassEnd stop_end() {
+    read_view_key();
+    stop_repeating();
+    popup_hide(progress_popup);
+    return PassEnd::redraw;
+}
+
 PassEnd end_key() {
     if (end_known && buffer_pos != end_buffer_pos) return restore_last_page();
     if (pending_key == 0) {
@@ -157,6 +167,7 @@ PassEnd end_key() {
     switch (line_down()) {
     case MOVE_IN_BLOCK: return PassEnd::no_redraw;
     case MOVE_RELOADED:
+        if (peek_view_key() == VIEW_KEY_ESC) return stop_end();
         draw_progress();
         return PassEnd::no_redraw;
     default:

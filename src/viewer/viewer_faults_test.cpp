@@ -66,18 +66,18 @@ protected:
 
     // F10 with these keys then Esc, in time; the message it left, if any.
     // screen_restored_ says whether the screen is as it was before.
-    std::string press_f10(const std::vector<uint16_t>& keys) {
+    std::string press_f10(const std::vector<uint16_t>& keys, const std::function<void()>& before_esc = {}) {
         uint8_t* message_cells = video_memory(COLOR_TEXT_SEGMENT) + MESSAGE_ROW * SCREEN_ROW_BYTES;
         for (int col = 0; col < SCREEN_COLS; ++col) message_cells[col * 2] = ' ';
         const std::vector<uint8_t> before = screen_cells();
-        for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(KEYWORD_ESC);
-        {
-            file_faults::Watchdog watchdog(TIME_LIMIT, "F10");
-            view_selected_file();
-        }
+        type_keys_as_read(
+            keys,
+            [] {
+                file_faults::Watchdog watchdog(TIME_LIMIT, "F10");
+                view_selected_file();
+            },
+            before_esc);
         screen_restored_ = screen_cells() == before;
-        EXPECT_EQ(headless_keys_left(), 0);
         while (headless_keys_left() > 0) bios_read_key();
         // The box's text area: 62 columns from column 9.
         return trimmed_end(headless_screen_row(MESSAGE_ROW).substr(9, 62));
@@ -85,10 +85,10 @@ protected:
 
     // The viewer's key loop on these keys then Esc, in time.
     static void keys_in_time(const std::vector<uint16_t>& keys) {
-        for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(KEYWORD_ESC);
-        file_faults::Watchdog watchdog(TIME_LIMIT, "the viewer's keys");
-        viewer_key_loop();
+        type_keys_as_read(keys, [] {
+            file_faults::Watchdog watchdog(TIME_LIMIT, "the viewer's keys");
+            viewer_key_loop();
+        });
     }
 
     // The text rows show these display lines from line `first` (from 1) on,
@@ -137,18 +137,16 @@ TEST_F(ViewerFaultTest, F10ShowsTheFileAsItIsNowOrSaysWhyItCannot) {
         const std::vector<std::string> files_open = file_faults::open_files();
         // What the last page showed, seen as the viewer waits for Esc.
         bool last_page_shown = false;
-        headless_before_key([&](bool is_poll) {
-            if (!is_poll && headless_keys_left() == 1) last_page_shown = page_shows(lines, last_page(lines));
-        });
         if (c.message != nullptr) {
             EXPECT_EQ(press_f10({}), centred(c.message));  // Esc answers the box
         } else {
-            EXPECT_EQ(press_f10({KEYWORD_PGDN, KEYWORD_END}), "");
+            EXPECT_EQ(press_f10({KEYWORD_PGDN, KEYWORD_END},
+                                [&] { last_page_shown = page_shows(lines, last_page(lines)); }),
+                      "");
             EXPECT_EQ(view_length, static_cast<int64_t>(now.size()));
             EXPECT_TRUE(last_page_shown);
             EXPECT_TRUE(screen_restored_);
         }
-        headless_before_key(nullptr);
         EXPECT_EQ(file_faults::open_files(), files_open);
         EXPECT_EQ(view_buffer, nullptr);
     }

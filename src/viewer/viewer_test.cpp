@@ -61,12 +61,7 @@ protected:
     }
 
     // The keys, then Esc, through the viewer's key loop.
-    static void press(const std::vector<uint16_t>& keys) {
-        for (uint16_t key : keys) headless_push_key(key);
-        headless_push_key(KEYWORD_ESC);
-        viewer_key_loop();
-        EXPECT_EQ(headless_keys_left(), 0);
-    }
+    static void press(const std::vector<uint16_t>& keys) { type_keys_as_read(keys, viewer_key_loop); }
 
     // Row 0 of the progress box then lies on the text area's last row, and
     // its bar on the key line, where no redraw reaches it: what the bar
@@ -439,6 +434,48 @@ TEST_F(ViewerScreenTest, EndInALargeFileShowsProgressAndASecondEndJumpsStraightT
     for (int row = 0; row < KEY_ROW; ++row) EXPECT_EQ(headless_screen_row(row), last_page[row]) << "row " << row;
     close_viewer();
     EXPECT_EQ(end_known, 0);
+}
+
+// Esc typed while End searches stops it with the page it reached; keys
+// typed before it wait for End's end, as End reads no key.
+TEST_F(ViewerScreenTest, EscStopsEndWhereItHasGot) {
+    const std::string file = mixed_file(400000);
+    const std::vector<std::string> lines = display_lines(file);
+    const std::string path = write("LARGE.TXT", file);
+    const struct {
+        const char* what;
+        std::vector<uint16_t> typed;  // at the 20th look at the keyboard
+        bool stopped;
+    } cases[] = {
+        {"Esc", {KEYWORD_ESC}, true},
+        {"Down, then Esc: Down waits, and End goes on to the last page", {KEYWORD_DOWN, KEYWORD_ESC}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open_viewer(path.c_str()), VIEW_DONE);
+        int looks = 0;
+        headless_before_key([&](bool is_poll) {
+            if (is_poll && ++looks == 20) {
+                for (uint16_t key : c.typed) headless_push_key(key);
+            }
+        });
+        headless_push_key(KEYWORD_END);
+        viewer_key_loop();  // Esc leaves the viewer: it was the last key
+        headless_before_key(nullptr);
+        EXPECT_GE(looks, 20) << "the keyboard was looked at while End searched";
+        EXPECT_FALSE(popup_table[progress_popup].shown);
+        if (c.stopped) {
+            EXPECT_EQ(end_known, 0) << "the last page is still unknown";
+            EXPECT_LT(buffer_pos + buffer_len, view_length) << "not read to the end";
+            EXPECT_GT(line_number, 1u);
+            EXPECT_TRUE(text_rows_show(lines, line_number)) << "the page it reached";
+        } else {
+            EXPECT_EQ(end_known, 1);
+            EXPECT_EQ(line_number, lines.size() - 22 + 1) << "the last page, then Down";
+        }
+        EXPECT_EQ(headless_keys_left(), 0);
+        close_viewer();
+    }
 }
 
 TEST_F(ViewerScreenTest, TheProgressBarMeasuresOffsetsBeyond2GiB) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,25 @@ protected:
         return path;
     }
     fs::path host(const std::string& name) const { return root_ / name; }
+
+    // The keys, then Esc, as a person types them: each once the viewer
+    // waits for a key, not while a repetition (End's search) runs, which
+    // takes an Esc typed meanwhile as its own.  No keys left afterwards.
+    // before_esc looks at the screen the Esc is typed on.
+    static void type_keys_as_read(std::vector<uint16_t> keys, const std::function<void()>& run,
+                                  const std::function<void()>& before_esc = {}) {
+        keys.push_back(KEYWORD_ESC);
+        size_t next = 0;
+        headless_before_key([&](bool is_poll) {
+            if (is_poll || next == keys.size()) return;
+            if (next + 1 == keys.size() && before_esc) before_esc();
+            headless_push_key(keys[next++]);
+        });
+        run();
+        headless_before_key(nullptr);
+        EXPECT_EQ(next, keys.size()) << "keys the viewer did not wait for";
+        EXPECT_EQ(headless_keys_left(), 0);
+    }
 
     // The model alone, as the viewer opens it: opening values, the buffer,
     // the file, the first block.

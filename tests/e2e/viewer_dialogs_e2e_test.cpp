@@ -110,6 +110,25 @@ TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
     EXPECT_NE(field(0, 9, 7), "1      ") << "the last page, far down\n" << screen_->dump();
 }
 
+// End on a file of a terabyte would read it for minutes: Esc stops it
+// where it has got, and the viewer goes on from that page.
+TEST_F(WholeProgram, EscStopsEndOnATerabyteFile) {
+    for (const char* name : {"c/big.dat", "c/sub/big.dat"}) {
+        tree_.file(name, "");
+        std::error_code error;
+        std::filesystem::resize_file(tree_.path(name), std::uintmax_t{1} << 40, error);
+        if (error) GTEST_SKIP() << "no sparse file of a terabyte here: " << error.message();
+    }
+    start();
+    press("F5", [&] { return field(5, 15, 6) == "6     "; });
+    press("F10", [&] { return shows("Line :") && shows("BIG.DAT"); });
+    press("End", [&] { return shows("[ Progress ]"); });
+    screen_->keys({"Escape"});  // read by End's search itself, which reads no other key
+    ASSERT_TRUE(screen_->wait_until([&] { return !shows("[ Progress ]"); })) << screen_->dump();
+    EXPECT_TRUE(shows("Line :")) << "still in the viewer\n" << screen_->dump();
+    ASSERT_TRUE(screen_->press("Escape", [&] { return !shows("Line :"); })) << screen_->dump();
+}
+
 TEST_F(WholeProgram, AnEmptyFileIsNotViewed) {
     start();
     press("F5", [&] { return field(5, 15, 6) == "4     "; });

@@ -77,6 +77,8 @@ int bios_key_ready() {
     return kb.buffer.empty() ? 0 : 1;
 }
 
+uint16_t bios_peek_key() { return bios_key_ready() ? keyboard().buffer.front() : 0; }
+
 namespace plat {
 
 void keyboard_push(uint16_t key_word) { keyboard().buffer.push_back(key_word); }
