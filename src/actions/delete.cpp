@@ -1,5 +1,7 @@
 #include "actions/delete.h"
 
+#include <cstdio>
+
 #include "actions/delete_checks.h"
 #include "actions/list_drop.h"
 #include "actions/listed_entry.h"
@@ -9,6 +11,7 @@
 #include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -16,26 +19,44 @@ bool answered_yes(uint16_t key) { return key == 'y' || key == 'Y'; }
 
 bool tagged(int32_t k) { return (listed_file(k)->flags & FLAG_TAGGED) != 0; }
 
+enum class Outcome { deleted, kept_last_copy, not_deleted };
+
 // Failures are silent here: the entry stays tagged and listed.
-bool delete_tagged_file(int32_t k) {
+Outcome delete_tagged_file(int32_t k) {
     char path[FULL_PATH_BYTES];
     listed_path(path, k);
-    if (last_copy_of_content(k)) return false;
-    if (!unchanged_since_scan(path, listed_file(k))) return false;
-    return delete_file(path, listed_file(k)) != 0;
+    if (last_copy_of_content(k)) return Outcome::kept_last_copy;
+    if (!unchanged_since_scan(path, listed_file(k))) return Outcome::not_deleted;
+    return delete_file(path, listed_file(k)) != 0 ? Outcome::deleted : Outcome::not_deleted;
 }
 
 // Entries before k have been passed over, and deleting later ones never
 // makes them deletable, so going on from k deletes exactly what starting
-// again from the top after every deletion would.
-void delete_pass() {
+// again from the top after every deletion would.  Gives how many were kept
+// as the last copy of their contents.
+int32_t delete_pass() {
+    int32_t kept = 0;
     for (int32_t k = 0; k < dup_count;) {
-        if (tagged(k) && delete_tagged_file(k)) {
+        const Outcome outcome = tagged(k) ? delete_tagged_file(k) : Outcome::not_deleted;
+        if (outcome == Outcome::deleted) {
             drop_tagged_entry(k);  // the next entry moves up to k
-        } else {
-            ++k;
+            continue;
         }
+        kept += outcome == Outcome::kept_last_copy ? 1 : 0;
+        ++k;
     }
+    return kept;
+}
+
+// A tagged file left because no other copy of its contents is left is not
+// left silently: the user tagged it.
+void tell_kept(int32_t kept) {
+    if (kept == 0) return;
+    char text[64];
+    std::snprintf(text, sizeof text, kept == 1 ? "1 tagged file kept: the last copy of its contents."
+                                               : "%d tagged files kept: the last copies of their contents.",
+                  static_cast<int>(kept));
+    message_box(text);
 }
 
 // The view stays as far down as the shorter list allows, the bar on an entry.
@@ -56,9 +77,10 @@ int16_t delete_tagged() {
     show_status("");
     if (!answered_yes(key)) return 0;
     clear_mark();
-    delete_pass();
+    const int32_t kept = delete_pass();
     drop_lone_entries();
     win_clear(list_window);
+    tell_kept(kept);
     return 1;
 }
 

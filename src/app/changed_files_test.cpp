@@ -14,6 +14,7 @@ constexpr const char* DELETED = "File deleted";
 constexpr const char* CHANGED = "File has changed since the scan.  Not deleted";
 constexpr const char* NO_OTHER_COPY = "No other copy is left.  Not deleted";
 constexpr const char* DOES_NOT_EXIST = "File does not exist";
+constexpr const char* KEPT_ONE = "1 tagged file kept: the last copy of its contents.";
 
 class ChangedFileTest : public FaultTest {
 protected:
@@ -135,11 +136,12 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         std::vector<std::pair<std::string, Change>> changes;
         std::vector<std::string> deleted;
         int16_t tags;  // afterwards
+        bool kept_last_copy = false;  // said in a message box
     };
     const Case cases[] = {
         // A3 no longer holds the group's bytes: A2 is their last copy once A1 is gone.
         {"the untagged copy rewritten in place", MODE_ALIAS, {"A1", "A2", "A3"}, {"A1", "A2"},
-         {{"A3", Change::rewritten_in_place}}, {"A1"}, 1},
+         {{"A3", Change::rewritten_in_place}}, {"A1"}, 1, true},
         {"a tagged file rewritten in place", MODE_ALIAS, {"A1", "A2", "A3"}, {"A1", "A2"},
          {{"A1", Change::rewritten_in_place}}, {"A2"}, 1},
         {"a tagged file cut short", MODE_ALIAS, {"A1", "A2", "A3"}, {"A1", "A2"}, {{"A2", Change::truncated}}, {"A1"},
@@ -155,7 +157,11 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
         // What the case deleted itself is gone before the snapshot.
-        press_f8({typed_key_word('y')}, {DELETE_TAGGED}, c.deleted);
+        if (c.kept_last_copy) {
+            press_f8({typed_key_word('y'), KEYWORD_ENTER}, {DELETE_TAGGED, KEPT_ONE}, c.deleted);
+        } else {
+            press_f8({typed_key_word('y')}, {DELETE_TAGGED}, c.deleted);
+        }
         EXPECT_EQ(tagged_count, c.tags);
         EXPECT_EQ(tags_in_list(), tagged_count);
     }
@@ -198,12 +204,16 @@ TEST_F(ChangedFileTest, DirectoriesOfTheDriveTakenAwayLeaveEveryFileInThemAlone)
         press_f8({typed_key_word('y')}, {}, {});
         EXPECT_EQ(status_line(), c.status);
         EXPECT_EQ(listed_names().size(), 4u);
-        // A tagged deletion of both passes over the one it cannot reach.
+        // A tagged deletion of both passes over the one it cannot reach;
+        // by contents it keeps the other, the last copy, and says so.
         tag("A1");
         tag("SUB/A2");
         note_questions();
-        press_f8({typed_key_word('y')}, {DELETE_TAGGED},
-                 c.mode == MODE_NAME ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
+        if (c.mode == MODE_NAME) {
+            press_f8({typed_key_word('y')}, {DELETE_TAGGED}, {"A1"});
+        } else {
+            press_f8({typed_key_word('y'), KEYWORD_ENTER}, {DELETE_TAGGED, KEPT_ONE}, {});
+        }
     }
 }
 

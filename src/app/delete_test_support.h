@@ -13,6 +13,8 @@ namespace actions_test {
 
 enum class StampChange { Size, Time, Date };
 
+constexpr const char* KEPT_ONE = "1 tagged file kept: the last copy of its contents.";
+
 struct DeleteCase {
     const char* what;
     std::vector<std::vector<std::string>> groups;
@@ -35,6 +37,8 @@ struct DeleteCase {
     // Nothing was deleted and the key loop draws nothing: the row the mark
     // was dropped from, under the bar, stays at rest.
     bool bar_shown = true;
+    // The message box's text: the stand-in box leaves it on its row.
+    const char* told = "";
 };
 
 class DeleteTest : public ActionTest {
@@ -65,6 +69,7 @@ protected:
         for (const std::string& name : c.gone) fs::remove(host(name));
         for (const auto& [name, how] : c.changed) change(name, how);
         show_list();
+        blank_message_row();
         if (c.marked >= 0) {
             move_to(c.marked);
             press(READ_KEY_F6);
@@ -100,7 +105,11 @@ protected:
             EXPECT_EQ(top_index, c.top_index);
         }
         EXPECT_EQ(cursor_row, c.cursor_row);
-        EXPECT_EQ(row_colours(LIST_ROWS), expected_colours(c.bar_shown));
+        EXPECT_EQ(message_row().find(*c.told ? c.told : "tagged file") != std::string::npos, *c.told != '\0')
+            << message_row();
+        std::string colours = expected_colours(c.bar_shown);
+        if (*c.told != '\0') colours[MESSAGE_ROW - LIST_SCREEN_ROW] = '?';  // the box's text over a row
+        EXPECT_EQ(row_colours(LIST_ROWS), colours);
         EXPECT_EQ(headless_keys_left(), c.keys_left);
     }
 

@@ -51,6 +51,13 @@ protected:
         show_list();
     }
 
+    // The text of the message box, without its frame.
+    static std::string box_text() {
+        std::string row = message_row();
+        for (char& c : row) c = c == '\xB3' ? ' ' : c;
+        return trimmed(row);
+    }
+
     // From now on the status line is noted each time a key is read, and
     // `before_answer` (when given) runs once when the status line first
     // shows `question`.
@@ -58,7 +65,8 @@ protected:
         questions_.clear();
         headless_before_key([this, question, before_answer, done = false](bool is_poll) mutable {
             if (is_poll) return;
-            questions_.push_back(status_line());
+            // A message box waits for its key too: its text, where the status line is blank.
+            questions_.push_back(status_line().empty() ? box_text() : status_line());
             if (!done && before_answer && status_line() == question) {
                 done = true;
                 before_answer();
