@@ -248,13 +248,15 @@ FILE* dos_fopen_read_id(const char* path, DosFileId file_id);
 // A stream for writing ("wt", "at", "wb", "ab") whose file changes only
 // when dos_fcommit succeeds: until then, and whatever ends the process
 // meanwhile (a failed write, a full disk, a signal), the file stays as it
-// was, and a new file is not there.  Write over ("w") writes the new file
-// beside the old one and renames it over it with the old file's mode and
-// owner; where that cannot be (a directory that may not be written, a file
-// with other names, an owner that cannot be given) it writes in place and
-// keeps a copy of the old contents to put back.  Append ("a") cuts the
-// file back to its old length.  Files are refused as dos_fopen refuses
-// them.  At most 4 at a time.
+// was, and a new file is not there.  Write over ("w") and append ("a")
+// write the new file beside the old one (an append's starts as a copy of
+// the old contents) and rename it over it with the old file's mode and
+// owner.  Where that cannot be (a directory that may not be written, a
+// file with other names, an owner that cannot be given) the file is
+// written in place, but only once a backup of its old contents is whole on
+// the disk in the user's own backup directory; a signal puts them back, and
+// after a SIGKILL the backup is there.  No backup, no write.  Files are
+// refused as dos_fopen refuses them.  At most 4 at a time.
 FILE* dos_fopen_whole(const char* path, const char* mode);
 // Every byte written, synced and closed, then the change made: 0; or -1
 // with the file as it was.  The stream is closed either way.

@@ -8,9 +8,12 @@
 // A moment is a directory about to be searched (find) or a file about to be
 // opened for reading (open), named by the end of its DOS path, a read from
 // that offset or beyond (read: on any thread; helper-read: on one of the
-// platform's helper threads, while the main thread goes on), or a stream's
+// platform's helper threads, while the main thread goes on), a stream's
 // write to its file from that offset or beyond (write: a list file, say),
-// or a file checked and about to be deleted (remove, by its DOS path).
+// the copy of a file's old contents from that offset or beyond (copy: into
+// the backup of a list written in place, or into an appended list made
+// beside the old one), or a file checked and about to be deleted (remove,
+// by its DOS path).
 // Each holds the program once, the first time it comes.  Held at moment N (counted
 // from 0 in the list), the program writes N.held into the directory and
 // waits until the test removes it.  While it waits on the main thread it
@@ -62,8 +65,10 @@ bool parse_point(std::string_view text, Hold& out) {
     if (colon == std::string_view::npos) return false;
     const std::string_view kind = text.substr(0, colon);
     const std::string_view value = text.substr(colon + 1);
-    if (kind == "read" || kind == "helper-read" || kind == "write") {
-        out.where = kind == "write" ? plat::HoldPoint::write_file : plat::HoldPoint::read_file;
+    if (kind == "read" || kind == "helper-read" || kind == "write" || kind == "copy") {
+        out.where = kind == "write"  ? plat::HoldPoint::write_file
+                    : kind == "copy" ? plat::HoldPoint::copy_file
+                                     : plat::HoldPoint::read_file;
         out.helper_only = kind == "helper-read";
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), out.offset);
         return error == std::errc{} && end == value.data() + value.size();
@@ -78,8 +83,9 @@ bool parse_point(std::string_view text, Hold& out) {
 
 bool is_moment(const Hold& point, plat::HoldPoint where, const char* dos_path, int64_t offset, bool main_thread) {
     if (point.reached || point.where != where) return false;
-    if (where == plat::HoldPoint::read_file || where == plat::HoldPoint::write_file)
-        return offset >= point.offset && !(point.helper_only && main_thread);
+    const bool by_path = where == plat::HoldPoint::find_first || where == plat::HoldPoint::open_file ||
+                         where == plat::HoldPoint::remove_file;
+    if (!by_path) return offset >= point.offset && !(point.helper_only && main_thread);
     return ends_with(dos_path, point.path_end);
 }
 

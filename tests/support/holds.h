@@ -1,11 +1,13 @@
 // Holds the end-to-end tests' build of koz at chosen moments until the test
 // lets it go on (tests/hooks/holds.cpp is the program's side): a directory
 // about to be searched ("find", by the end of its DOS path, "\D50\*.*"), a
-// file about to be opened for reading ("open", "\ONE.DAT"), or a read from
+// file about to be opened for reading ("open", "\ONE.DAT"), a read from
 // an offset or beyond ("read", "1048576"; "helper-read" for one made on a
-// helper thread, while the main thread goes on drawing its progress), or a
-// stream's write to its file from an offset or beyond ("write", "65536"), or
-// a file checked and about to be deleted ("remove", "\\A.TXT").
+// helper thread, while the main thread goes on drawing its progress), a
+// stream's write to its file from an offset or beyond ("write", "65536"),
+// the copy of a file's old contents from an offset or beyond ("copy",
+// "1048576": a list's backup, or an appended list made beside the old one),
+// or a file checked and about to be deleted ("remove", "\\A.TXT").
 #pragma once
 
 #include <chrono>
@@ -17,7 +19,7 @@
 class ProgramHolds {
 public:
     struct Point {
-        std::string kind;   // "find", "open", "read", "helper-read", "write" or "remove"
+        std::string kind;   // "find", "open", "read", "helper-read", "write", "copy" or "remove"
         std::string where;  // the end of the DOS path, or the offset
     };
     explicit ProgramHolds(const std::vector<Point>& points);

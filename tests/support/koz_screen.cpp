@@ -1,5 +1,6 @@
 #include "support/koz_screen.h"
 #include "support/scratch_dir.h"
+#include "support/state_home.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+
+namespace {
+
+// Every program these tests start keeps its backups in a scratch directory,
+// never in the real home; a test that looks at them makes its own.
+const ScratchStateHome tests_state_home;
+
+}  // namespace
 
 FixtureTree::FixtureTree() {
     root_ = make_scratch_dir("koz-e2e-tree");

@@ -2,7 +2,9 @@
 // dos_fcommit (a failed write, dos_fabandon, a signal that ends the
 // process), the file is as it was, and nothing else is left in its
 // directory; a committed write is the whole new file, with the old one's
-// mode and owner.
+// mode and owner.  A file written in place has its old contents in a
+// backup until then, which a SIGKILL leaves behind.
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,9 +23,11 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_test_support.h"
+#include "platform/dos/list_backups.h"
 #include "platform/headless.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/runtime/signals.h"
+#include "support/state_home.h"
 
 namespace {
 
@@ -32,8 +37,8 @@ const std::string OLD = "the old list\r\n";
 const std::string LINE = "a line of the new list\n";   // stored with CR LF
 constexpr int LINES = 4000;                             // larger than any stream buffer
 
-enum class Way { new_file, write_over, write_over_linked, append };
-enum class End { committed, write_failed, abandoned, signal };
+enum class Way { new_file, write_over, write_over_linked, append, append_linked };
+enum class End { committed, write_failed, abandoned, signal, killed };
 
 const char* way_name(Way way) {
     switch (way) {
@@ -41,6 +46,7 @@ const char* way_name(Way way) {
     case Way::write_over: return "written over";
     case Way::write_over_linked: return "written over, with a second name";
     case Way::append: return "appended to";
+    case Way::append_linked: return "appended to, with a second name";
     }
     return "";
 }
@@ -50,8 +56,18 @@ const char* end_name(End end) {
     case End::write_failed: return "a write failed";
     case End::abandoned: return "abandoned";
     case End::signal: return "SIGHUP during the write";
+    case End::killed: return "SIGKILL during the write";
     }
     return "";
+}
+
+bool appends(Way way) { return way == Way::append || way == Way::append_linked; }
+// A file with a second name cannot be replaced: it is written in place.
+bool in_place(Way way) { return way == Way::write_over_linked || way == Way::append_linked; }
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A host file is binary: its line feeds stay as they are.
@@ -80,7 +96,7 @@ protected:
         if (way == Way::new_file) return;
         tree.file("drive/LIST.TXT", OLD);
         tree.mode("drive/LIST.TXT", 0640);
-        if (way == Way::write_over_linked) {
+        if (in_place(way)) {
             ASSERT_EQ(link(tree.path("drive/LIST.TXT").c_str(), tree.path("other/LINK.TXT").c_str()), 0);
         }
     }
@@ -88,13 +104,13 @@ protected:
     // The list as the drive's C:\LIST.TXT, or by its host path.
     FILE* open_list(Way way, bool host) {
         if (host) return plat::open_host_file_whole(tree.path("drive/LIST.TXT"));
-        return dos_fopen_whole("LIST.TXT", way == Way::append ? "at" : "wt");
+        return dos_fopen_whole("LIST.TXT", appends(way) ? "at" : "wt");
     }
 
     // Writes the new list and ends as asked; in a child process for a
     // signal, which ends it.
     void write(Way way, End end, bool host = false) {
-        if (end != End::signal) {
+        if (end != End::signal && end != End::killed) {
             FILE* stream = open_list(way, host);
             ASSERT_NE(stream, nullptr);
             if (end == End::write_failed) headless_fail_writes(true);
@@ -115,52 +131,156 @@ protected:
             if (stream == nullptr) _exit(2);
             for (int i = 0; i < LINES / 2; ++i) std::fputs(LINE.c_str(), stream);
             std::fflush(stream);
-            raise(SIGHUP);
+            raise(end == End::killed ? SIGKILL : SIGHUP);
             _exit(3);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), SIGHUP);
+        EXPECT_EQ(WTERMSIG(status), end == End::killed ? SIGKILL : SIGHUP);
     }
 
-    std::vector<std::string> names_in(const std::string& dir) {
+    static std::vector<std::string> names_in_host_dir(const std::string& dir) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tree.path(dir)))
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, missing))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
+    std::vector<std::string> names_in(const std::string& dir) { return names_in_host_dir(tree.path(dir)); }
+    std::vector<std::string> backups() { return names_in_host_dir(state.backups()); }
 
     dostest::TempTree tree;
+    ScratchStateHome state;
 };
 
 // A drive's file by its DOS path, and a host file by its host path (which
-// is never appended to).
+// is never appended to).  A SIGKILL cannot be undone: the old file is left
+// as it was where the new one is written beside it, and its old contents are
+// in a backup where it is written in place.
 TEST_P(WholeFiles, TheFileChangesOnlyWhenTheWholeWriteIsCommitted) {
     for (bool host : {false, true})
-    for (Way way : {Way::new_file, Way::write_over, Way::write_over_linked, Way::append}) {
-        if (host && way == Way::append) continue;
-        for (End end : {End::committed, End::write_failed, End::abandoned, End::signal}) {
+    for (Way way : {Way::new_file, Way::write_over, Way::write_over_linked, Way::append, Way::append_linked}) {
+        if (host && appends(way)) continue;
+        for (End end : {End::committed, End::write_failed, End::abandoned, End::signal, End::killed}) {
             SCOPED_TRACE(std::string(host ? "host path, " : "") + way_name(way) + ", " + end_name(end));
             ASSERT_NO_FATAL_FAILURE(prepare(way));
             ASSERT_NO_FATAL_FAILURE(write(way, end, host));
 
             const bool was_there = way != Way::new_file;
             const bool changed = end == End::committed;
-            EXPECT_EQ(names_in("drive"), (changed || was_there ? std::vector<std::string>{"LIST.TXT"}
-                                                                : std::vector<std::string>{}))
-                << "nothing left beside it";
+            const bool killed = end == End::killed;
+            // A named file beside its place is left by a SIGKILL, an unnamed one never.
+            if (!(killed && GetParam())) {
+                EXPECT_EQ(names_in("drive"), (changed || was_there ? std::vector<std::string>{"LIST.TXT"}
+                                                                    : std::vector<std::string>{}))
+                    << "nothing left beside it";
+            }
+            if (killed && in_place(way)) {
+                const std::vector<std::string> left = backups();
+                ASSERT_EQ(left.size(), 1u) << "the old contents kept";
+                EXPECT_EQ(read_whole(state.backups() + "/" + left[0]), OLD);
+                std::filesystem::remove(state.backups() + "/" + left[0]);
+                continue;
+            }
+            EXPECT_EQ(backups(), std::vector<std::string>{}) << "no backup left";
             if (!changed && !was_there) continue;
-            const std::string expected = !changed ? OLD : way == Way::append ? OLD + new_text() : new_text(host);
+            const std::string expected = !changed ? OLD : appends(way) ? OLD + new_text() : new_text(host);
             EXPECT_EQ(tree.read("drive/LIST.TXT"), expected);
-            if (way == Way::write_over_linked) {
+            if (in_place(way)) {
                 EXPECT_EQ(tree.read("other/LINK.TXT"), expected) << "one file";
             }
             struct stat st {};
             ASSERT_EQ(stat(tree.path("drive/LIST.TXT").c_str(), &st), 0);
             if (was_there) {
                 EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old file's mode";
+            }
+        }
+    }
+}
+
+// While a file is written in place, its old contents are in a backup of
+// their own, named after the file, that only the user may reach; a run
+// that starts meanwhile does not take it for a killed run's.
+TEST_P(WholeFiles, AFileWrittenInPlaceHasItsOldContentsInABackupUntilTheEnd) {
+    for (Way way : {Way::write_over_linked, Way::append_linked}) {
+        for (End end : {End::committed, End::abandoned}) {
+            SCOPED_TRACE(std::string(way_name(way)) + ", " + end_name(end));
+            ASSERT_NO_FATAL_FAILURE(prepare(way));
+            FILE* stream = open_list(way, false);
+            ASSERT_NE(stream, nullptr);
+            for (int i = 0; i < LINES; ++i) std::fputs(LINE.c_str(), stream);
+
+            const std::vector<std::string> held = backups();
+            ASSERT_EQ(held.size(), 1u);
+            const std::string name = held[0];
+            std::string expected_start;
+            for (char c : tree.path("drive/LIST.TXT")) expected_start += c == '/' ? std::string("%2F") : std::string(1, c);
+            expected_start += ".";
+            EXPECT_EQ(name.rfind(expected_start, 0), 0u) << name;
+            EXPECT_EQ(name.substr(name.size() - 4), ".bak") << name;
+            EXPECT_EQ(read_whole(state.backups() + "/" + name), OLD);
+            struct stat st {};
+            ASSERT_EQ(stat((state.backups() + "/" + name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            ASSERT_EQ(stat(state.backups().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_TRUE(plat::left_backups().empty()) << "a live run's";
+
+            if (end == End::committed) EXPECT_EQ(dos_fcommit(stream), 0);
+            else dos_fabandon(stream);
+            EXPECT_EQ(backups(), std::vector<std::string>{});
+            EXPECT_EQ(tree.read("drive/LIST.TXT"), end == End::abandoned ? OLD
+                                                   : appends(way)        ? OLD + new_text()
+                                                                         : new_text());
+        }
+    }
+}
+
+// Backup directories that cannot be trusted, or made.
+struct BadBackupDir {
+    const char* what;
+    bool needs_root;
+    void (*make)(const std::string& state_home);
+};
+const BadBackupDir bad_backup_dirs[] = {
+    {"group and others may read it", false,
+     [](const std::string& home) { mkdir((home + "/koz").c_str(), 0755); chmod((home + "/koz").c_str(), 0755); }},
+    {"a symbolic link to a directory of the user's", false,
+     [](const std::string& home) {
+         mkdir((home + "/real").c_str(), 0700);
+         symlink((home + "/real").c_str(), (home + "/koz").c_str());
+     }},
+    {"another user's", true,
+     [](const std::string& home) { mkdir((home + "/koz").c_str(), 0700); chown((home + "/koz").c_str(), 4321, 4321); }},
+    {"a file in its place", false, [](const std::string& home) { std::ofstream(home + "/koz") << "a file"; }},
+};
+
+// No backup, no write in place: the file is refused as a file that may not
+// be written is.
+TEST_P(WholeFiles, AFileIsNotWrittenInPlaceWithoutABackup) {
+    for (const BadBackupDir& bad : bad_backup_dirs) {
+        if (bad.needs_root && geteuid() != 0) continue;
+        for (Way way : {Way::write_over_linked, Way::append_linked}) {
+            for (bool host : {false, true}) {
+                if (host && appends(way)) continue;
+                SCOPED_TRACE(std::string(bad.what) + ", " + way_name(way) + (host ? ", host path" : ""));
+                ScratchStateHome scratch;
+                bad.make(scratch.dir());
+                const std::vector<std::string> before = names_in_host_dir(scratch.dir());
+                ASSERT_NO_FATAL_FAILURE(prepare(way));
+                errno = 0;
+                EXPECT_EQ(open_list(way, host), nullptr);
+                if (!host) {
+                    EXPECT_EQ(dos_last_error(), DOSERR_ACCESS_DENIED);
+                } else {
+                    EXPECT_NE(errno, 0);
+                }
+                EXPECT_EQ(tree.read("drive/LIST.TXT"), OLD);
+                EXPECT_EQ(names_in("drive"), std::vector<std::string>{"LIST.TXT"});
+                EXPECT_EQ(names_in_host_dir(scratch.dir()), before) << "nothing made there";
+                EXPECT_EQ(names_in_host_dir(scratch.dir() + "/real"), std::vector<std::string>{});
             }
         }
     }
@@ -214,6 +334,61 @@ TEST_P(WholeFiles, AHostFileIsOnlyARegularFileInAnExistingDirectory) {
     }
     EXPECT_EQ(tree.read("other/TARGET"), "the link's target");
     EXPECT_EQ(names_in("other"), (std::vector<std::string>{"DIR", "FIFO", "LINK", "TARGET"}));
+}
+
+// The backups that killed runs left, as a run finds them when it starts.
+class LeftBackups : public ::testing::Test {
+protected:
+    void SetUp() override { mkdir(state.backups().c_str(), 0700); }
+    void TearDown() override { plat::dos_reset(); }
+    std::string make(const std::string& name, const std::string& content = OLD) {
+        const std::string path = state.backups() + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    ScratchStateHome state;
+};
+
+TEST_F(LeftBackups, ABackupIsNamedAfterItsFilesPathAndTheTime) {
+    dostest::TimeZone utc("UTC0");
+    const struct {
+        const char* path;
+        std::time_t when;
+        int attempt;
+        const char* name;
+    } cases[] = {
+        {"/srv/data/IP.LST", 1799020799, 0, "%2Fsrv%2Fdata%2FIP.LST.20270103-235959.bak"},
+        {"/srv/data/IP.LST", 1799020799, 1, "%2Fsrv%2Fdata%2FIP.LST.20270103-235959-2.bak"},
+        {"/a%b/100%.txt", 0, 0, "%2Fa%25b%2F100%25.txt.19700101-000000.bak"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(plat::backup_file_name(c.path, c.when, c.attempt), c.name);
+    }
+    // A path longer than a name keeps its end, from a whole '/' on.
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += "/d" + std::to_string(i);
+    deep += "/IP.LST";
+    const std::string name = plat::backup_file_name(deep, 1799020799, 0);
+    EXPECT_LE(name.size(), size_t{NAME_MAX});
+    EXPECT_GE(name.size(), size_t{NAME_MAX} - 8) << "as much as fits";
+    EXPECT_EQ(name.rfind("...%2Fd", 0), 0u) << name;
+    const std::string end = "%2FIP.LST.20270103-235959.bak";
+    EXPECT_EQ(name.substr(name.size() - end.size()), end) << name;
+}
+
+// A directory that others may reach, or that is not the user's own, may
+// hold anything: nothing in it is told.
+TEST_F(LeftBackups, ADirectoryThatCannotBeTrustedIsNotRead) {
+    const std::string name = plat::backup_file_name("/srv/data/IP.LST", 1799020799, 0);
+    for (const BadBackupDir& bad : bad_backup_dirs) {
+        if (bad.needs_root && geteuid() != 0) continue;
+        SCOPED_TRACE(bad.what);
+        ScratchStateHome scratch;
+        bad.make(scratch.dir());
+        for (const char* dir : {"/koz/", "/real/"}) std::ofstream(scratch.dir() + dir + name) << OLD;
+        EXPECT_TRUE(plat::left_backups().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Beside, WholeFiles, ::testing::Values(false, true),

@@ -14,12 +14,13 @@ enum class HoldPoint : uint8_t {
     open_file,   // a file is about to be opened for reading: its DOS path ("C:\SUB\A.TXT")
     read_file,   // a file is about to be read from an offset
     write_file,  // a stream is about to write its file from an offset
+    copy_file,   // a file's old contents are about to be copied from an offset (a backup, an append)
     remove_file,  // a file checked is about to be deleted: its DOS path
 };
 
 struct Seams {
     // Returns when the test lets the program go on.  The path is nullptr
-    // for a read or a write, the offset 0 but for those.
+    // for a read, a write or a copy, the offset 0 but for those.
     void (*hold)(HoldPoint where, const char* dos_path, int64_t offset) = nullptr;
     // Test code run at the keyboard: at each poll of a long operation
     // (is_poll) and before each key read.
