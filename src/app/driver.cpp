@@ -207,6 +207,11 @@ int koz_main(int argc, char** argv) {
     start_timing();
     adapter_type = detect_adapter();
     if (!init_program() || !log_to_drive()) error_exit();
+    // The backups killed runs left are told on standard error; a person at
+    // the screen is shown them as well.
+    if (!unattended_run) {
+        for (int i = 0; const char* note = dos_left_backup_note(i); ++i) message_box(note);
+    }
 
     for (;;) {
         key_loop();

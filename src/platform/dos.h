@@ -255,14 +255,20 @@ FILE* dos_fopen_read_id(const char* path, DosFileId file_id);
 // file with other names, an owner that cannot be given) the file is
 // written in place, but only once a backup of its old contents is whole on
 // the disk in the user's own backup directory; a signal puts them back, and
-// after a SIGKILL the backup is there.  No backup, no write.  Files are
-// refused as dos_fopen refuses them.  At most 4 at a time.
+// after a SIGKILL the backup is there (dos_left_backup_note).  No backup,
+// no write.  Files are refused as dos_fopen refuses them.  At most 4 at a
+// time.
 FILE* dos_fopen_whole(const char* path, const char* mode);
 // Every byte written, synced and closed, then the change made: 0; or -1
 // with the file as it was.  The stream is closed either way.
 int dos_fcommit(FILE* stream);
 // Closes the stream and leaves the file as it was.
 void dos_fabandon(FILE* stream);
+
+// The backups that runs killed while writing a file in place left behind,
+// found as the platform started (and told then on standard error): the
+// text of a message box for each, from index 0; nullptr after the last.
+const char* dos_left_backup_note(int index);
 
 // ---- Host files: the host list ---------------------------------------------------
 

@@ -11,11 +11,13 @@
 //   --help          print the usage of these and of the program's options, exit 0
 //   --version       print the program's name and version, exit 0
 // A bad option ends the program with a one-line message on standard error
-// and exit code 1, before anything is drawn.  It then maps the drives, makes
-// the start drive and directory current, finds the controlling terminal
-// (running without one when there is none), and starts the timer tick and
-// the signal handling: Ctrl-C never ends the program, SIGTERM and SIGHUP
-// restore the terminal and end it, and a crash leaves the terminal usable.
+// and exit code 1, before anything is drawn.  It then tells on standard
+// error of each backup that a run killed while writing a list in place left
+// behind (dos_left_backup_note), maps the drives, makes the start drive and
+// directory current, finds the controlling terminal (running without one
+// when there is none), and starts the timer tick and the signal handling:
+// Ctrl-C never ends the program, SIGTERM and SIGHUP restore the terminal
+// and end it, and a crash leaves the terminal usable.
 #pragma once
 
 // Removes the platform options from argv (in place) and returns the new

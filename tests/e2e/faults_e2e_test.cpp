@@ -2,15 +2,18 @@
 // or while files are compared, and signals that end a program at several
 // moments.  Afterwards the shell in the pane has its normal screen back, the
 // terminal is in cooked mode with echo, and the shell saw the status a
-// signal gives (128 + its number).
+// signal gives (128 + its number).  And a list file under SIGKILL, which
+// nothing can undo: the old list, or its backup, survives.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,7 +21,10 @@
 #include <vector>
 
 #include "support/holds.h"
+#include "support/host_file.h"
 #include "support/koz_screen.h"
+#include "support/process.h"
+#include "support/state_home.h"
 
 namespace {
 
@@ -268,6 +274,151 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
         end_with(c.signal_number);
         screen_.reset();
     }
+}
+
+// A list of 10 MB that an unattended run is told to write over or append
+// to, killed by SIGKILL once held at a moment of the write.  The new list is
+// small (two writes of the stream); the old contents are what must survive.
+class KilledListWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* dir : {"c", "c/a", "c/b", "links"}) tree_.dir(dir);
+        for (int i = 0; i < 300; ++i) {
+            for (const char* dir : {"c/a/F", "c/b/F"}) tree_.file(dir + std::to_string(i) + ".TXT", "");
+        }
+    }
+
+    static const std::string& old_list() {
+        static const std::string text = [] {
+            std::string rows;
+            rows.reserve(size_t{10} << 20);
+            for (int row = 0; rows.size() < (size_t{10} << 20); ++row) rows += "an old row " + std::to_string(row) + "\r\n";
+            return rows;
+        }();
+        return text;
+    }
+    std::string list() const { return tree_.path("c/IP.LST"); }
+
+    // The old list, with a second name when it must be written in place:
+    // a list that cannot be renamed over, even by root.
+    void put_old_list(bool linked) {
+        std::filesystem::remove(list());
+        std::filesystem::remove(tree_.path("links/IP.LST"));
+        tree_.file("c/IP.LST", old_list());
+        if (linked) std::filesystem::create_hard_link(list(), tree_.path("links/IP.LST"));
+    }
+
+    // koz told to write the list, answering `answer` for the one there,
+    // killed once it is held at the point.
+    void run_killed(char answer, const ProgramHolds::Point& point) {
+        ProgramHolds holds({point});
+        std::vector<std::string> env = holds.env();
+        env.push_back(state_.env());
+        auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "/l=ip.lst"}, tree_.path("c"), env);
+        ASSERT_TRUE(screen->wait_for("IP.LST already exists.")) << screen->dump();
+        screen->type(std::string(1, answer));
+        ASSERT_TRUE(holds.wait_held(0)) << screen->dump() << holds.describe();
+        const int koz = koz_pid_under(screen->pid());
+        ASSERT_GT(koz, 0);
+        ASSERT_EQ(kill(koz, SIGKILL), 0);
+        ASSERT_EQ(screen->wait_exit(), 128 + SIGKILL) << screen->dump();
+    }
+
+    static std::vector<std::string> names_in(const std::string& dir) {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, missing))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    FixtureTree tree_;
+    ScratchStateHome state_;
+};
+
+// How the list is written: over the old one or after it, beside it or,
+// with a second name, in place.
+struct KilledWrite {
+    const char* name;
+    char answer;
+    bool in_place;
+};
+
+void PrintTo(const KilledWrite& write, std::ostream* out) { *out << write.name; }
+
+class KilledListWrite : public KilledListWrites, public ::testing::WithParamInterface<KilledWrite> {};
+
+// Killed while the old contents are copied (into the backup, or into the
+// appended list beside the old one) or while the new rows are written: the
+// old list is as it was and nothing is left beside it, or, where it is
+// written in place, its backup holds its very bytes and the next run says
+// where, before anything else.
+TEST_P(KilledListWrite, TheOldListOrItsBackupSurvivesAKillAnywhereInTheWrite) {
+    const KilledWrite& c = GetParam();
+    const size_t size = old_list().size();
+    std::vector<ProgramHolds::Point> points;
+    if (c.in_place || c.answer == 'a') {
+        for (size_t k = 0; k < 18; ++k) points.push_back({"copy", std::to_string(size * k / 18)});
+    }
+    // The stream's first write and its second.
+    const size_t rows_from = c.answer == 'a' ? size : 0;
+    for (size_t offset : {rows_from, rows_from + 1}) points.push_back({"write", std::to_string(offset)});
+
+    for (const ProgramHolds::Point& point : points) {
+        SCOPED_TRACE("killed at " + point.kind + " " + point.where);
+        ASSERT_NO_FATAL_FAILURE(put_old_list(c.in_place));
+        const std::vector<std::string> before = names_in(tree_.path("c"));
+        ASSERT_NO_FATAL_FAILURE(run_killed(c.answer, point));
+
+        EXPECT_EQ(names_in(tree_.path("c")), before) << "nothing left beside the list";
+        const std::vector<std::string> backups = names_in(state_.backups());
+        if (!c.in_place || point.kind == "copy") {
+            EXPECT_TRUE(read_host_file(list()) == old_list()) << "the old list as it was";
+            EXPECT_EQ(backups, std::vector<std::string>{}) << "no backup but a whole one";
+            continue;
+        }
+        ASSERT_EQ(backups.size(), 1u);
+        const std::string backup = state_.backups() + "/" + backups[0];
+        EXPECT_TRUE(read_host_file(backup) == old_list()) << "the backup holds the old list's bytes";
+
+        ProcessOptions options;
+        options.cwd = tree_.path("c");
+        options.env_add = {state_.env()};
+        const ProcessResult next = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c")}, options);
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_EQ(next.err.rfind("koz: a backup of " + list() + " from a run that was killed is at " + backup +
+                                     "; the list may be incomplete.\n",
+                                 0),
+                  0u)
+            << next.err;
+        std::filesystem::remove(backup);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, KilledListWrite,
+                         ::testing::Values(KilledWrite{"WrittenOverBeside", 'w', false},
+                                           KilledWrite{"AppendedBeside", 'a', false},
+                                           KilledWrite{"WrittenOverInPlace", 'w', true},
+                                           KilledWrite{"AppendedInPlace", 'a', true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A person starting koz after such a kill is told in a box as well; the
+// backup stays until they have seen to it.
+TEST_F(KilledListWrites, AnInteractiveRunAfterAKillShowsTheBackupInABox) {
+    ASSERT_NO_FATAL_FAILURE(put_old_list(true));
+    ASSERT_NO_FATAL_FAILURE(run_killed('w', {"write", "1"}));
+    ASSERT_EQ(names_in(state_.backups()).size(), 1u);
+
+    auto screen = start_koz({"--drive", "C=" + tree_.path("c")}, tree_.path("c"), {state_.env()});
+    ASSERT_TRUE(screen->wait_for("A killed run left a backup of IP.LST.")) << screen->dump();
+    EXPECT_TRUE(screen->press("Enter", [&] { return screen->wait_for("Select mode and drives to begin"); }))
+        << screen->dump();
+    EXPECT_EQ(screen->dump().find("A killed run left"), std::string::npos) << screen->dump();
+    ASSERT_TRUE(screen->wait_reading_keys()) << screen->dump();
+    screen->keys({"Escape"});
+    EXPECT_EQ(screen->wait_exit(), 0) << screen->dump();
+    EXPECT_EQ(names_in(state_.backups()).size(), 1u);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/charset/cp437.h"
+#include "platform/dos.h"
 #include "platform/hostfs/unique_fd.h"
 
 namespace plat {
@@ -20,6 +23,11 @@ namespace {
 
 constexpr std::string_view kBackupEnd = ".bak";
 constexpr std::string_view kCutPath = "...";
+
+std::vector<std::string>& backup_notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
 
 // Every directory of the path that is missing, mode 0700 as XDG asks; what
 // cannot be made shows when the directory is opened.
@@ -69,6 +77,28 @@ bool list_of_backup(std::string_view name, std::string& list) {
     if (dot == std::string_view::npos || dot == 0 || !is_stamp(name.substr(dot))) return false;
     list = unescaped(name.substr(0, dot));
     return true;
+}
+
+// What a message box can show of the file's name: its last part in code
+// page 437, '?' for what it has not, the end of it when it is long.
+std::string box_note(const std::string& list) {
+    const std::string_view name = std::string_view(list).substr(list.rfind('/') + 1);
+    std::string shown;
+    for (size_t at = 0; at < name.size();) {
+        char32_t c = 0;
+        const int length = decode_utf8(name.substr(at), &c);
+        if (length <= 0) {
+            shown += '?';
+            ++at;
+            continue;
+        }
+        const std::optional<uint8_t> byte = c < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(c)) : unicode_to_cp437(c);
+        shown += byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?';
+        at += static_cast<size_t>(length);
+    }
+    constexpr size_t kMostShown = 27;  // the box holds 60 characters
+    if (shown.size() > kMostShown) shown = std::string(kCutPath) + shown.substr(shown.size() - (kMostShown - kCutPath.size()));
+    return "A killed run left a backup of " + shown + ".";
 }
 
 }  // namespace
@@ -149,4 +179,21 @@ std::vector<LeftBackup> left_backups() {
     return found;
 }
 
+void tell_left_backups() {
+    backup_notes().clear();
+    for (const LeftBackup& left : left_backups()) {
+        std::fprintf(stderr, "koz: a backup of %s from a run that was killed is at %s; the list may be incomplete.\n",
+                     left.list.c_str(), left.backup.c_str());
+        backup_notes().push_back(box_note(left.list));
+    }
+    std::fflush(stderr);
+}
+
+void forget_left_backups() { backup_notes().clear(); }
+
 }  // namespace plat
+
+const char* dos_left_backup_note(int index) {
+    const std::vector<std::string>& notes = plat::backup_notes();
+    return index >= 0 && static_cast<size_t>(index) < notes.size() ? notes[static_cast<size_t>(index)].c_str() : nullptr;
+}

@@ -1,7 +1,8 @@
 // Backups of files written in place: a list that cannot be replaced by a new
 // file keeps its old contents under a name of their own in the user's state
 // directory, ${XDG_STATE_HOME:-~/.local/state}/koz, until the new list is on
-// the disk.  A run killed meanwhile (SIGKILL) leaves the backup there.
+// the disk.  A run killed meanwhile (SIGKILL) leaves the backup there, and
+// every later run says where it is.
 #pragma once
 
 #include <ctime>
@@ -30,5 +31,10 @@ struct LeftBackup {
     std::string backup;  // its own path
 };
 std::vector<LeftBackup> left_backups();
+
+// At start-up: each backup left behind told on standard error, and kept for
+// dos_left_backup_note.
+void tell_left_backups();
+void forget_left_backups();
 
 }  // namespace plat

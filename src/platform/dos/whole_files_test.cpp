@@ -3,7 +3,7 @@
 // process), the file is as it was, and nothing else is left in its
 // directory; a committed write is the whole new file, with the old one's
 // mode and owner.  A file written in place has its old contents in a
-// backup until then, which a SIGKILL leaves behind.
+// backup until then, which a SIGKILL leaves behind, and the next run finds.
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,6 +375,53 @@ TEST_F(LeftBackups, ABackupIsNamedAfterItsFilesPathAndTheTime) {
     EXPECT_EQ(name.rfind("...%2Fd", 0), 0u) << name;
     const std::string end = "%2FIP.LST.20270103-235959.bak";
     EXPECT_EQ(name.substr(name.size() - end.size()), end) << name;
+}
+
+// Each backup told on standard error with the file it keeps, and the text
+// of a box for each; what is no backup, or a live run's, is passed over.
+TEST_F(LeftBackups, TheBackupsOfKilledRunsAreToldAtStartUp) {
+    const std::time_t when = 1799020799;
+    const std::string long_name = "a list with a long long name.txt";
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += "/d" + std::to_string(i);
+    const std::string ip = make(plat::backup_file_name("/srv/data/IP.LST", when, 0));
+    const std::string resume = make(plat::backup_file_name("/a%b/r\xC3\xA9sum\xC3\xA9.txt", when, 1));
+    const std::string cut = make(plat::backup_file_name(deep + "/" + long_name, when, 0));
+    for (const char* other : {"notes.txt", ".koz-12345678.tmp", "%2Fx.bak", "%2Fx.2027010-235959.bak",
+                              ".20270103-235959.bak", "%2Fx.20270103-235959x.bak"})
+        make(other);
+    mkdir((state.backups() + "/" + plat::backup_file_name("/a/directory", when, 0)).c_str(), 0700);
+    symlink(ip.c_str(), (state.backups() + "/" + plat::backup_file_name("/a/link", when, 0)).c_str());
+    const std::string live = make(plat::backup_file_name("/a/live run's", when, 0));
+    const int held = open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    ::testing::internal::CaptureStderr();
+    plat::tell_left_backups();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    close(held);
+
+    const std::string end = " from a run that was killed is at ";
+    const std::string incomplete = "; the list may be incomplete.\n";
+    const size_t third = told.find("koz: a backup of ...");
+    ASSERT_NE(third, std::string::npos) << told;
+    EXPECT_EQ(told.substr(0, third), "koz: a backup of /a%b/r\xC3\xA9sum\xC3\xA9.txt" + end + resume + incomplete +
+                                         "koz: a backup of /srv/data/IP.LST" + end + ip + incomplete);
+    // The end of a path too long for a name.
+    const std::string last = told.substr(third + 20);
+    const std::string kept = last.substr(0, last.find(end));
+    EXPECT_GT(kept.size(), 150u) << last;
+    EXPECT_EQ(kept[0], '/') << "a whole directory's name";
+    EXPECT_EQ((deep + "/" + long_name).substr(deep.size() + 1 + long_name.size() - kept.size()), kept);
+    EXPECT_EQ(last.substr(kept.size()), end + cut + incomplete);
+    EXPECT_STREQ(dos_left_backup_note(0), "A killed run left a backup of r\x82sum\x82.txt.");
+    EXPECT_STREQ(dos_left_backup_note(1), "A killed run left a backup of IP.LST.");
+    EXPECT_EQ(dos_left_backup_note(2), "A killed run left a backup of ..." + long_name.substr(long_name.size() - 24) + ".");
+    EXPECT_EQ(dos_left_backup_note(3), nullptr);
+    EXPECT_EQ(dos_left_backup_note(-1), nullptr);
+    EXPECT_LE(std::strlen(dos_left_backup_note(2)), 60u) << "a message box's line";
+    plat::dos_reset();
+    EXPECT_EQ(dos_left_backup_note(0), nullptr);
 }
 
 // A directory that others may reach, or that is not the user's own, may

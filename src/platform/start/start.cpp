@@ -10,6 +10,7 @@
 #include "platform/console/console_state.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
+#include "platform/dos/list_backups.h"
 #include "platform/hostfs/kept_dirs.h"
 #include "platform/pc/pc_state.h"
 #include "platform/platform.h"
@@ -86,6 +87,8 @@ int platform_start(int argc, char** argv) {
         const bool written = std::fputs(text, stdout) != EOF && std::fflush(stdout) == 0;
         std::exit(written ? 0 : 1);
     }
+    // Before anything else a run says: a list a killed run left unfinished.
+    plat::tell_left_backups();
 
     std::string cwd = plat::current_host_directory();
     if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
