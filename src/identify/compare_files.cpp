@@ -38,24 +38,27 @@ int compare_block(int a, int b, uint8_t* buffer_a, uint8_t* buffer_b, unsigned c
 
 }  // namespace
 
-int compare_handles(int a, int b) {
+int compare_handles(int a, int b, bool (*keep_going)()) {
     std::unique_ptr<uint8_t[]> buffer_a(new (std::nothrow) uint8_t[chunk]);
     std::unique_ptr<uint8_t[]> buffer_b(new (std::nothrow) uint8_t[chunk]);
     if (!buffer_a || !buffer_b) return -1;
     int result = compare_block(a, b, buffer_a.get(), buffer_b.get(), first_read);
-    while (result < 0) result = compare_block(a, b, buffer_a.get(), buffer_b.get(), chunk);
+    while (result < 0) {
+        if (keep_going != nullptr && !keep_going()) return -2;
+        result = compare_block(a, b, buffer_a.get(), buffer_b.get(), chunk);
+    }
     return result;
 }
 
-int compare_files(FILE* a, FILE* b) {
+int compare_files(FILE* a, FILE* b, bool (*keep_going)()) {
     compare_status = COMPARE_DONE;
     if (a == nullptr || b == nullptr) {
         compare_status = COMPARE_MISSING;
         return 0;
     }
-    const int result = compare_handles(fileno(a), fileno(b));
+    const int result = compare_handles(fileno(a), fileno(b), keep_going);
     if (result < 0) {
-        compare_status = COMPARE_NO_MEMORY;
+        compare_status = result == -2 ? COMPARE_STOPPED : COMPARE_NO_MEMORY;
         return 0;
     }
     return result;

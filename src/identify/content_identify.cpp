@@ -103,13 +103,22 @@ std::vector<int32_t> candidates_of(int32_t base) {
     return positions;
 }
 
+// Between two blocks of a comparison the grouping makes: Esc stops it.
+bool no_esc_yet() {
+    progress_update();
+    return abort_requested == 0;
+}
+
 // Compares the base with the later files of its size run.  Pairs whose
 // signatures differ are different without reading; the base is opened at
-// the first pair that may be equal.
-void compare_run(int32_t base) {
+// the first pair that may be equal.  After Esc nothing more is read: the
+// matches the reading so far confirmed join the group, and false says a
+// comparison of the base was left unmade.
+bool compare_run(int32_t base) {
     FILE* base_file = nullptr;
     FileIdentity base_identity{};
     bool base_known = false;
+    bool complete = true;
     int32_t k = base + 1;
     for (int32_t candidate : candidates_of(base)) {
         if (takes_no_part(candidate)) continue;  // grouped once is enough
@@ -120,19 +129,26 @@ void compare_run(int32_t base) {
             if (ahead == 1) join_group(base, candidate, k);
             continue;
         }
+        if (abort_requested) {
+            complete = false;
+            continue;
+        }
         if (base_file == nullptr) {
             if ((base_file = open_at_position(base)) == nullptr) break;  // groups nothing
             base_known = dos_file_identity(fileno(base_file), &base_identity) == 0;
         }
         FILE* candidate_file = open_at_position(candidate);
         if (candidate_file == nullptr) continue;
-        if (!same_file(base_identity, base_known, candidate_file) && compare_files(base_file, candidate_file) == 1)
+        if (!same_file(base_identity, base_known, candidate_file) &&
+            compare_files(base_file, candidate_file, no_esc_yet) == 1)
             join_group(base, candidate, k);
+        complete = complete && compare_status != COMPARE_STOPPED;
         std::fclose(candidate_file);
         std::rewind(base_file);             // the stream's state, end of file included
         dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through
     }
     if (base_file != nullptr) std::fclose(base_file);
+    return complete;
 }
 
 // The comparisons the grouping is expected to make: the two of every run
@@ -226,13 +242,15 @@ void identify_by_content() {
     compare_ahead(std::move(pairs), share);
     int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
     int32_t counted = 0;             // positions counted in it
+    // Esc keeps what was found: the groups, in this order, of every base
+    // whose comparisons were all made before it, and of the first base
+    // with one left unmade the matches made; nothing more is read.
     for (int32_t base = next_base(0); base + 1 < file_count;) {
         // Positions at or below the base never move again: sum them once.
         for (; counted <= base; ++counted) work_through_base += reading_work(size_at(counted));
         work_done = work_through_base;
         progress_update();
-        if (abort_requested) break;
-        if (size_at(base) == size_at(base + 1) && may_have_twin(FileIndex[base])) compare_run(base);
+        if (size_at(base) == size_at(base + 1) && may_have_twin(FileIndex[base]) && !compare_run(base)) break;
         base = next_base(base + 1);
     }
     forget_digests();

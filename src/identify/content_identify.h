@@ -8,21 +8,25 @@
 #include "core/identify_state.h"
 
 // What the last compare_files found: 0 compared, 1 a file was missing,
-// 2 the read buffers could not be had.
+// 2 the read buffers could not be had, 3 stopped (keep_going said no).
 extern int16_t compare_status;
 
 constexpr int16_t COMPARE_DONE = 0;
 constexpr int16_t COMPARE_MISSING = 1;
 constexpr int16_t COMPARE_NO_MEMORY = 2;
+constexpr int16_t COMPARE_STOPPED = 3;
 
 // Two files opened "rb" and at their start: 1 when both hold the same bytes
 // and end together, else 0.  Reads through the files' handles (512 bytes
 // first, then 16000 at a time); a read that fails is never taken for
-// equality.  The files stay open wherever the reading stopped.
-int compare_files(FILE* a, FILE* b);
+// equality.  The files stay open wherever the reading stopped.  keep_going
+// (when given) is asked between two blocks: false stops the comparison,
+// which then gives 0 with compare_status COMPARE_STOPPED.
+int compare_files(FILE* a, FILE* b, bool (*keep_going)() = nullptr);
 // The same comparison of two handles at their start, touching nothing
-// shared: 1 equal, 0 different, -1 when the buffers could not be had.
-int compare_handles(int a, int b);
+// shared: 1 equal, 0 different, -1 when the buffers could not be had, -2
+// when keep_going stopped it.
+int compare_handles(int a, int b, bool (*keep_going)() = nullptr);
 
 void sort_by_size();
 void identify_by_content();

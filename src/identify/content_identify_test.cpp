@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/driver_state.h"
@@ -16,7 +18,9 @@
 #include "identify/identify_test_support.h"
 #include "platform/headless.h"
 #include "platform/hostfs/helper_threads.h"
+#include "platform/runtime/seams.h"
 #include "scan/drives.h"
+#include "support/file_faults.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
@@ -182,6 +186,51 @@ TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
     identify_by_content();
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(dup_count, 0);
+}
+
+// Esc in the middle of reading two large files: what was confirmed before
+// stays grouped, in order, and the pair left unread is no group.
+std::atomic<bool> large_read{false};   // a helper reads far into a large file
+std::atomic<bool> esc_taken{false};    // the main thread reads the Esc typed then
+std::thread::id main_thread;           // which takes part in the reading too, and must not wait
+void wait_for_esc_when_far(plat::HoldPoint where, const char*, int64_t offset) {
+    if (where != plat::HoldPoint::read_file || offset < (int64_t{1} << 30)) return;
+    if (std::this_thread::get_id() == main_thread || large_read.exchange(true)) return;
+    while (!esc_taken) std::this_thread::yield();
+}
+
+TEST_F(ContentIdentify, EscKeepsTheGroupsFoundBeforeIt) {
+    if (plat::helper_threads() == 0) GTEST_SKIP() << "one core: the reading has no helper to hold";
+    write("A.TXT", "a\n");
+    write("B.TXT", "a\n");
+    for (const char* name : {"S1.BIN", "S2.BIN"}) {
+        write(name, "");
+        ASSERT_EQ(truncate((root_ + "/" + name).c_str(), off_t{20} << 30), 0);
+    }
+    // Added to the table first, as a walk adds them: the reading ahead,
+    // directory by directory in the table's order, takes them first.
+    table_of({"S1.BIN", "S2.BIN", "A.TXT", "B.TXT"});
+    large_read = false;
+    esc_taken = false;
+    main_thread = std::this_thread::get_id();
+    plat::seams().hold = wait_for_esc_when_far;
+    headless_before_key([pushed = false](bool is_poll) mutable {
+        if (is_poll && large_read && !pushed) {
+            pushed = true;
+            headless_push_key(KEYWORD_ESC);
+        } else if (!is_poll && pushed) {
+            esc_taken = true;
+        }
+    });
+    {
+        file_faults::Watchdog watchdog(std::chrono::seconds(60), "identification held for Esc");
+        identify();
+    }
+    headless_before_key(nullptr);
+    plat::seams().hold = nullptr;
+    EXPECT_TRUE(esc_taken);
+    EXPECT_EQ(abort_requested, 1);
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"A.TXT#1", "B.TXT#1"}));
 }
 
 // The signatures are read before the first base: Esc must not wait for

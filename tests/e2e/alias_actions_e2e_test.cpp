@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -111,6 +112,31 @@ TEST(DeletionRace, AFileRenamedInBetweenIsNeverTheOneDeleted) {
         << screen->dump();
     EXPECT_EQ(read_host_file(victim), "private notes\n") << "the file put in its place stays";
     EXPECT_EQ(read_host_file(tree.path("c/notes.txt")), "quarterly figures\n") << "and the listed one too";
+}
+
+// Esc in the middle of a 20 GB comparison keeps the groups found before
+// it: the small copies read first stay listed, the large pair is none.
+TEST(AliasEsc, EscDuringALongComparisonKeepsWhatWasFound) {
+    FixtureTree tree;
+    tree.file("A.TXT", "a\n");
+    tree.file("B.TXT", "a\n");
+    for (const char* name : {"S1.BIN", "S2.BIN"}) {
+        tree.file(name, "");
+        ASSERT_EQ(truncate(tree.path(name).c_str(), off_t{20} << 30), 0);
+    }
+    ProgramHolds holds({{"helper-read", std::to_string(1 << 30)}});
+    auto screen = start_koz({"--drive", "C=" + tree.root()}, tree.root(), holds.env());
+    ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
+    ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; }));
+    ASSERT_TRUE(screen->press("F5", [&] { return holds.held(0); })) << screen->dump() << holds.describe();
+    screen->keys({"Escape"});
+    // The main thread goes on drawing the progress, and so takes the key.
+    ASSERT_TRUE(screen->wait_input_taken()) << screen->dump();
+    holds.release(0);
+    ASSERT_TRUE(screen->wait_until([&] { return cells_text(screen->line(5), 15, 6) == "2     "; })) << screen->dump();
+    std::set<std::string> listed = {cells_text(screen->line(10), 2, 5), cells_text(screen->line(11), 2, 5)};
+    EXPECT_EQ(listed, (std::set<std::string>{"A.TXT", "B.TXT"})) << screen->dump();
+    EXPECT_EQ(screen->dump().find(".BIN"), std::string::npos) << "the pair left unread is no group";
 }
 
 // Files of one size and the same first bytes, which take a while to read

@@ -1,5 +1,7 @@
 #include "support/tmux_screen.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -325,6 +327,21 @@ bool TmuxScreen::press(const std::string& key, const std::function<bool()>& done
     if (!wait_reading_keys()) return false;
     keys({key});
     return wait_until(done);
+}
+
+bool TmuxScreen::wait_input_taken(std::chrono::milliseconds timeout) {
+    std::string tty = tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool taken = wait_until(
+        [&] {
+            int waiting = 0;
+            return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+        },
+        timeout);
+    close(fd);
+    return taken;
 }
 
 void TmuxScreen::wait_stable(std::chrono::milliseconds quiet) {

@@ -58,6 +58,9 @@ public:
     bool wait_reading_keys(int program_pid, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // wait_reading_keys, the key, then the predicate.
     bool press(const std::string& key, const std::function<bool()>& done);
+    // Waits until the program has read every byte typed so far from its
+    // terminal (a busy program looks at it as it goes).
+    bool wait_input_taken(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until the screen has not changed for the quiet period.
     void wait_stable(std::chrono::milliseconds quiet = std::chrono::milliseconds(300));
 
