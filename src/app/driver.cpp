@@ -51,25 +51,32 @@ void show_banner_screen() {
     dos_exit(2);
 }
 
+// A line on standard error for each drive of the set.
+void note_drives(uint32_t drives, const char* what) {
+    for (int drive = 0; drive < 26; ++drive) {
+        if ((drives >> drive & 1) == 0) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "Drive %c: %s.", 'A' + drive, what);
+        dos_note_at_exit(line);
+    }
+}
+
 // An unattended run ends with a code that says whether it did what it was
 // asked: whoever started it must not take a missing or partial list for done.
 // What its passed-over boxes said stands under the banner.
 [[noreturn]] void end_unattended_run() {
     for (int i = 0; i < passed_message_count(); ++i) con_cprintf("%s\n", passed_message(i));
-    const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked > 0);
+    const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked != 0);
     if (!listed) {
         const bool host_list_failed = list_outcome == LIST_HOST_NOT_WRITTEN;
         if (host_list_failed) con_cprintf("Unable to write the host list.\n");
         if (!host_list_failed || dup_count > 0) con_cprintf("Unable to write the list file %s.\n", list_file_path);
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
-    if (drives_not_scanned == 0) dos_exit(0);
-    for (int drive = 0; drive < 26; ++drive) {
-        if ((drives_not_scanned >> drive & 1) == 0) continue;
-        char line[48];
-        std::snprintf(line, sizeof line, "Drive %c: could not be scanned.", 'A' + drive);
-        dos_note_at_exit(line);
-    }
+    const uint32_t gone = drives_gone & ~drives_not_scanned;
+    if (drives_not_scanned == 0 && gone == 0) dos_exit(0);
+    note_drives(drives_not_scanned, "could not be scanned");
+    note_drives(gone, "was gone after its scan");
     dos_exit(EXIT_DRIVE_NOT_SCANNED);
 }
 
@@ -120,7 +127,7 @@ bool scan_drive(int drive) {
     critical_error = 0;
     walk_directory(root, "");
     if (critical_error) drives_not_scanned |= uint32_t{1} << drive;
-    ++drives_walked;
+    drives_walked |= uint32_t{1} << drive;
     return true;
 }
 
@@ -131,6 +138,7 @@ bool scan_selected_drives() {
     show_status("Building file list.  Please wait...");
     rescan_needed = 0;
     drives_walked = 0;
+    drives_gone = 0;
     // A drive selected that is not there cannot be scanned either.
     drives_not_scanned = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {

@@ -10,7 +10,8 @@ int16_t start_drive;
 char start_directory[68];
 int16_t critical_error;
 uint32_t drives_not_scanned;
-int16_t drives_walked;
+uint32_t drives_walked;
+uint32_t drives_gone;
 
 void critical_error_handler() { critical_error = 1; }
 
@@ -26,6 +27,7 @@ void reset_driver_state() {
     critical_error = 0;
     drives_not_scanned = 0;
     drives_walked = 0;
+    drives_gone = 0;
 }
 
 namespace {

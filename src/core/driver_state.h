@@ -21,10 +21,13 @@ extern int16_t critical_error;   // a DOS critical error since it was last clear
 // caller finds critical_error set.
 void critical_error_handler();
 
-// What the last scan came to: the selected drives it could not read (bit d
-// for drive d, 0 = A), and how many it walked.
+// What the last scan came to, bit d for drive d (0 = A): the selected
+// drives it could not read, those it walked, and those of them that were
+// gone when its list was asked for (F9): the list tells of their files
+// what the scan found, but what came after their walk missed them.
 extern uint32_t drives_not_scanned;
-extern int16_t drives_walked;
+extern uint32_t drives_walked;
+extern uint32_t drives_gone;
 
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;

@@ -189,6 +189,13 @@ void drop_scripted_entry() {
     if (length > 0) std::memcpy(list_file_path, name, sizeof list_file_path);
 }
 
+// The drives walked that are gone now, for the end of the run to tell.
+void note_gone_drives() {
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        if ((drives_walked >> drive & 1) != 0 && !drive_is_there(drive)) drives_gone |= uint32_t{1} << drive;
+    }
+}
+
 }  // namespace
 
 bool list_path_typeable(const char* text) {
@@ -202,6 +209,7 @@ bool list_path_typeable(const char* text) {
 }
 
 void list_output_dialog() {
+    note_gone_drives();
     if (dup_count == 0) {
         // An empty host list: a script must not take an older one for this run's.
         list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;

@@ -22,13 +22,16 @@ bool drive_responds(int drive) {
     return true;
 }
 
-// The drive logged before gets its own working directory back.
+// The drive logged before gets its own working directory back.  That
+// drive may be gone by now: its critical error is no concern of the drive
+// logged next.
 void restore_logged_drive(int remembered) {
     if (logged_drive == -1) return;
     dos_set_drive(logged_drive);
     dos_chdir(logged_drive_dir);
     dos_set_drive(remembered);
     logged_drive = -1;
+    critical_error = 0;
 }
 
 int refuse_drive(int remembered) {
@@ -78,6 +81,15 @@ int log_to_drive() {
     critical_error = 0;
     show_disk_panel();
     return 1;
+}
+
+bool drive_is_there(int drive) {
+    const int16_t remembered = critical_error;
+    critical_error = 0;
+    DiskFree record{};
+    const bool there = dos_get_disk_free(drive + 1, &record) == 0 && !critical_error;
+    critical_error = remembered;
+    return there;
 }
 
 bool logged_drive_is_directory() {

@@ -15,6 +15,10 @@ int next_selected_drive();
 // drive cannot be used (reported to the user).
 int log_to_drive();
 
+// Whether the drive (0 = A) is still there, its root not removed; the
+// critical error it meets is not left behind.
+bool drive_is_there(int drive);
+
 // Whether the logged drive is a directory of a larger filesystem (a
 // substituted drive), so that disk_info is the filesystem's, not its own.
 bool logged_drive_is_directory();

@@ -63,6 +63,25 @@ TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
     EXPECT_EQ(headless_screen_row(8), std::string(80, ' ')) << "the status line is cleared again";
 }
 
+// The drive logged last taken away: the next drive is logged all the same
+// (no box, no key taken), and only the gone one is said to be gone.
+TEST_F(Drives, ADriveLoggedAfterTheLastOneWentIsLogged) {
+    dos_set_critical_error_hook(critical_error_handler);  // as the program does
+    current_drive = 3;
+    ASSERT_EQ(log_to_drive(), 1);
+    EXPECT_TRUE(drive_is_there(3));
+    std::system(("rm -rf " + root_ + "/d").c_str());
+    EXPECT_FALSE(drive_is_there(3));
+    EXPECT_EQ(critical_error, 0) << "the gone drive's error is not left behind";
+    EXPECT_TRUE(drive_is_there(2));
+    headless_push_key(typed_key_word(' '));  // would close a box
+    current_drive = 2;
+    EXPECT_EQ(log_to_drive(), 1);
+    EXPECT_EQ(headless_keys_left(), 1) << "no box";
+    EXPECT_EQ(dos_get_drive(), 2);
+    EXPECT_EQ(logged_drive, 2);
+    EXPECT_EQ(critical_error, 0);
+}
 
 TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
     int32_t c_root = add_dir_entry(0, "C:");

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/holds.h"
 #include "support/host_file.h"
 #include "support/koz_screen.h"
 #include "support/process.h"
@@ -228,6 +230,46 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         }
         EXPECT_EQ(after, before);
     }
+}
+
+// A drive taken away after its walk, while the contents are compared: the
+// list still goes to the start directory, and names the drive's files as
+// the scan found them; the host list leaves them out and says so, and the
+// run names the drive and ends with 5.
+TEST_F(Unattended, ADriveGoneAfterItsWalkLeavesTheListWrittenAndEndsWithFive) {
+    // D:'s three files are read side by side before C:'s pair is compared.
+    tree_.dir("p");
+    for (const char* name : {"p/PAIR1.TXT", "p/PAIR2.TXT"}) tree_.file(name, "a pair");
+    tree_.dir("d");
+    for (const char* name : {"d/TRIO1.TXT", "d/TRIO2.TXT", "d/TRIO3.TXT"}) tree_.file(name, "three of a kind");
+    tree_.dir("e");
+    ProgramHolds holds(std::vector<ProgramHolds::Point>{{"open", "\\PAIR1.TXT"}});
+    ProcessOptions options;
+    options.cwd = tree_.path("e");
+    options.env_add = holds.env();
+    const std::string host_list = tree_.path("dupes.jsonl");
+    auto run = std::async(std::launch::async, [&] {
+        return run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("p"), "--drive", "D=" + tree_.path("d"),
+                            "--drive", "E=" + tree_.path("e"), "--host-list", host_list, "/d=cd", "/m=alias",
+                            "/l=dupes.lst"},
+                           options);
+    });
+    const bool held = holds.wait_held(0);
+    if (held) std::filesystem::remove_all(tree_.path("d"));
+    holds.release(0);
+    const ProcessResult result = run.get();
+    ASSERT_TRUE(held) << holds.describe() << result.err;
+
+    EXPECT_EQ(result.exit_code, 5) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_NE(result.err.find("Drive D: was gone after its scan."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Can't log to drive."), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("3 listed files are not in the host list"), std::string::npos) << result.err;
+    const std::vector<std::string> lines = crlf_lines(read_host_file(tree_.path("e/DUPES.LST")));
+    for (const char* name : {"TRIO1.TXT", "TRIO2.TXT", "TRIO3.TXT", "PAIR1.TXT", "PAIR2.TXT"})
+        EXPECT_EQ(entry_lines(lines, name), 1) << name;
+    const std::string listed = read_host_file(host_list);
+    EXPECT_NE(listed.find("PAIR2.TXT"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("TRIO"), std::string::npos) << listed;
 }
 
 }  // namespace
