@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/dos.h"
@@ -173,7 +174,11 @@ private:
         const int64_t at = offset_ + static_cast<int64_t>(b) * block_;
         uint8_t* buffer = buffers.take(size_t{block_} * members_.size());
         std::vector<const uint8_t*>& kept = kept_bytes();
-        kept.assign(members_.size(), nullptr);  // the bytes of each like of itself
+        try {
+            kept.assign(members_.size(), nullptr);  // the bytes of each like of itself
+        } catch (const std::bad_alloc&) {
+            buffer = nullptr;
+        }
         size_t used = 0;
         for (size_t i : reading_) {
             likes_[cell(b, i)] = i;
@@ -296,7 +301,13 @@ private:
 
 }  // namespace
 
+// This runs on the helpers of a batch: memory that runs out leaves the
+// files not known, for the grouping to compare, rather than fail the batch.
 void split_by_contents(std::span<LockstepFile> files, int64_t size, const LockstepProgress& progress) {
-    Lockstep lockstep(files, size, progress);
-    lockstep.run();
+    try {
+        Lockstep lockstep(files, size, progress);
+        lockstep.run();
+    } catch (const std::bad_alloc&) {
+        for (LockstepFile& file : files) file.group = -1;
+    }
 }

@@ -12,7 +12,7 @@ struct LockstepFile {
     int handle = -1;  // -1: it could not be opened
     // Out: files of the same class hold the same bytes and end together,
     // and files of different classes do not; -1 when that is not known (not
-    // opened, a read failed, or the reading was stopped).
+    // opened, a read failed, the reading was stopped, or memory ran out).
     int32_t group = -1;
 };
 

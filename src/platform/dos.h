@@ -71,7 +71,7 @@ constexpr int FIND_DATA_BYTES = 26;
 // entries only when their bit is in the mask.  "." and ".." are reported in
 // a subdirectory, first; the other entries in ascending order of their DOS
 // names.  Each search reads the directory as it is at that moment.
-// Returns 0, or a DOS error code (2, 3, 15, 18; 21 or 31 as critical errors).
+// Returns 0, or a DOS error code (2, 3, 8, 15, 18; 21 or 31 as critical errors).
 int dos_find_first(const char* path, int attrib_mask, FindRecord* record);
 // Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
 int dos_find_next(FindRecord* record);
@@ -184,7 +184,10 @@ uint64_t dos_drive_device(int drive);
 // only read its handles (dos_read, dos_read_at, dos_share_work, dos_seek,
 // dos_file_length, dos_file_identity) and change what belongs to its item.
 // dos_last_error is per thread.  Critical errors met on those threads run
-// the critical-error hook once, on the caller's thread, at the end.
+// the critical-error hook once, on the caller's thread, at the end.  An
+// exception thrown on any of them (by `use`, `path_of`, `waiting`, a call
+// of dos_share_work: memory that ran out) ends the batch: no item is begun
+// after it, and the caller's thread gets it once the helpers are gone.
 constexpr int DOS_BATCH_MOST_FILES = 32;
 struct DosFileBatch {
     size_t count;
@@ -215,7 +218,9 @@ void dos_read_files(const DosFileBatch& batch);
 // the caller's among them, each call whole on one thread (critical errors
 // wait for the batch's end, as its items' do); elsewhere they are made one
 // after another.  A call may look only at what belongs to its `i`, read
-// handles and use memory of its thread's own.
+// handles and use memory of its thread's own.  A call that throws fails
+// the item that shared the work: this throws it then, once the other
+// calls are made or passed over.
 void dos_share_work(size_t count, void (*work)(void* context, size_t i), void* context);
 
 // ---- Memory blocks ---------------------------------------------------------

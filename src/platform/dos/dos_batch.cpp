@@ -15,7 +15,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <numeric>
 #include <span>
@@ -91,16 +93,39 @@ enum class Work { chunk, spare, none };
 // Chunks from the caller's thread to the helpers, the items sent back, and
 // the calls of dos_share_work that helpers without an item may make.
 // Helpers stay until no chunk is left and none is being worked on, as one
-// being worked on may still share work.
+// being worked on may still share work.  What any thread of the batch
+// throws (memory that ran out) fails the batch: the chunks waiting are
+// dropped, no more work is done, and the caller's thread throws it again
+// once the helpers are gone, so that no exception leaves a helper.
 class JobQueue {
 public:
-    explicit JobQueue(const DosFileBatch& batch) : batch_(batch) {}
+    explicit JobQueue(const DosFileBatch& batch) : batch_(batch) {
+        emptied_.reserve(kMostEmptied);  // chunk_done on a helper never grows it
+    }
 
-    void push(Chunk chunk) {
+    // False (the chunk dropped) once the batch has failed.
+    bool push(Chunk chunk) {
         std::unique_lock lock(mutex_);
-        while (!room_.wait_for(lock, kWaitingCall, [&] { return chunks_.size() < kMostChunks; })) call_waiting(lock);
+        while (!room_.wait_for(lock, kWaitingCall, [&] { return chunks_.size() < kMostChunks || failure_; }))
+            call_waiting(lock);
+        if (failure_) return false;
         chunks_.push_back(std::move(chunk));
         ready_.notify_one();
+        return true;
+    }
+    void fail(std::exception_ptr error) {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::move(error);
+        failed_ = true;
+        chunks_.clear();
+        ready_.notify_all();
+        room_.notify_all();
+        spare_done_.notify_all();
+    }
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+    std::exception_ptr failure() {
+        std::lock_guard lock(mutex_);
+        return failure_;
     }
     Work next(Chunk& chunk, SpareWork& spare) {
         std::unique_lock lock(mutex_);
@@ -186,10 +211,17 @@ public:
         return std::move(sent_back_);
     }
 
-    // The calls of one dos_share_work, for whoever is free.
+    // The calls of one dos_share_work, for whoever is free; all of them or
+    // none (`left` is the sharer's, gone once it throws).
     void offer(size_t count, void (*work)(void*, size_t), void* context, std::atomic<size_t>* left) {
         std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count; ++i) spares_.push_back({work, context, i, left});
+        const size_t before = spares_.size();
+        try {
+            for (size_t i = 0; i < count; ++i) spares_.push_back({work, context, i, left});
+        } catch (...) {
+            spares_.resize(before);
+            throw;
+        }
         ready_.notify_all();
         spare_done_.notify_all();  // threads waiting for their own calls may make these
         room_.notify_all();        // and so may the caller's
@@ -204,8 +236,16 @@ public:
         spares_.pop_front();
         return true;
     }
+    // Once the batch has failed, the calls left count as made: their
+    // sharer is waiting for them.
     void make(const SpareWork& spare) {
-        spare.work(spare.context, spare.index);
+        if (!failed()) {
+            try {
+                spare.work(spare.context, spare.index);
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        }
         if (spare.left->fetch_sub(1) == 1) {
             std::lock_guard lock(mutex_);  // the sharer is waiting, or about to check
             spare_done_.notify_all();
@@ -215,7 +255,7 @@ public:
 private:
     // Without the lock: what the caller does then may take a while.
     void call_waiting(std::unique_lock<std::mutex>& lock) {
-        if (batch_.waiting == nullptr) return;
+        if (batch_.waiting == nullptr || failed()) return;
         lock.unlock();
         batch_.waiting(batch_.context);
         lock.lock();
@@ -241,6 +281,8 @@ private:
     size_t helpers_done_ = 0;
     size_t busy_ = 0;  // chunks being worked on
     bool closed_ = false;
+    std::exception_ptr failure_;  // the first thrown
+    std::atomic<bool> failed_{false};
 };
 
 // The batch a helper thread works for: its shared work may go to the others.
@@ -434,17 +476,25 @@ void close_all(Handles& handles) {
     }
 }
 
+// An item's handles, closed however its `use` ends.
+struct ItemHandles {
+    Handles handles;
+    ItemHandles() { handles.fill(-1); }
+    ~ItemHandles() { close_all(handles); }
+    ItemHandles(const ItemHandles&) = delete;
+    ItemHandles& operator=(const ItemHandles&) = delete;
+};
+
 // As dos_open_read_id, on the caller's thread.
 void open_and_use_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths) {
-    Handles handles;
-    handles.fill(-1);
+    ItemHandles opened;
+    Handles& handles = opened.handles;
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         handles[f] = dos_open_read_id(paths.paths[f].data(), paths.file_ids[f]);
         reading_front_to_back(batch, handles[f]);
     }
     batch.use(batch.context, item, handles.data());
-    close_all(handles);
 }
 
 // The items on the caller's thread alone.
@@ -492,9 +542,9 @@ bool open_item(const DosFileBatch& batch, std::span<const Found> files, const Ba
 }
 
 void work_on(const DosFileBatch& batch, JobQueue& queue, const Chunk& chunk, const BatchWays& ways) {
-    Handles handles;
-    handles.fill(-1);
-    for (size_t i = 0; i < chunk.items.size(); ++i) {
+    ItemHandles opened;
+    Handles& handles = opened.handles;
+    for (size_t i = 0; i < chunk.items.size() && !queue.failed(); ++i) {
         const size_t end = i + 1 < chunk.items.size() ? chunk.firsts[i + 1] : chunk.files.size();
         const std::span<const Found> found(chunk.files.data() + chunk.firsts[i], end - chunk.firsts[i]);
         if (open_item(batch, found, ways, handles)) batch.use(batch.context, chunk.items[i], handles.data());
@@ -514,7 +564,11 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             queue.make(spare);
             continue;
         }
-        work_on(batch, queue, chunk, ways);
+        try {
+            work_on(batch, queue, chunk, ways);
+        } catch (...) {
+            queue.fail(std::current_exception());
+        }
         queue.chunk_done(chunk);
     }
     helping = nullptr;
@@ -538,33 +592,55 @@ void dos_read_files(const DosFileBatch& batch) {
     Directories directories;  // its ways outlive the helpers
     std::atomic<bool> critical{false};
     std::vector<std::jthread> threads;
+    threads.reserve(helpers);
     try {
         for (unsigned i = 0; i < helpers; ++i)
             threads.emplace_back([&] { help(batch, queue, critical, directories.ways); });
     } catch (const std::system_error&) {
         // as many helpers as could be had; with none, the caller's thread does all
+    } catch (const std::bad_alloc&) {
     }
     if (threads.empty()) {
         read_all_here(batch);
         return;
     }
 
-    Chunk chunk = queue.empty_chunk();
-    ItemPaths paths;
-    for (size_t item = 0; item < batch.count; ++item) {
-        if (!paths_of(batch, item, paths)) break;
-        if (!find_item(batch, item, paths, directories, chunk)) {
-            open_and_use_here(batch, item, paths);
-            continue;
+    // Whatever this thread throws meanwhile waits, as the helpers' does,
+    // until they are gone: they would wait for chunks forever.
+    try {
+        Chunk chunk = queue.empty_chunk();
+        ItemPaths paths;
+        for (size_t item = 0; item < batch.count && !queue.failed(); ++item) {
+            if (!paths_of(batch, item, paths)) break;
+            if (!find_item(batch, item, paths, directories, chunk)) {
+                open_and_use_here(batch, item, paths);
+                continue;
+            }
+            if ((chunk.items.size() == kChunk || chunk.files.size() >= kChunk) &&
+                !queue.push(std::exchange(chunk, queue.empty_chunk())))
+                break;
         }
-        if (chunk.items.size() == kChunk || chunk.files.size() >= kChunk)
-            queue.push(std::exchange(chunk, queue.empty_chunk()));
+        if (!chunk.items.empty()) queue.push(std::move(chunk));
+    } catch (...) {
+        queue.fail(std::current_exception());
     }
-    if (!chunk.items.empty()) queue.push(std::move(chunk));
     queue.close();
-    queue.wait_for_helpers(threads.size(), critical);
+    for (bool waited = false; !waited;) {
+        try {
+            queue.wait_for_helpers(threads.size(), critical);
+            waited = true;
+        } catch (...) {
+            queue.fail(std::current_exception());
+        }
+    }
     threads.clear();  // joins them
-    read_here(batch, queue.take_sent_back());
+    try {
+        if (const std::exception_ptr failure = queue.failure()) std::rethrow_exception(failure);
+        read_here(batch, queue.take_sent_back());
+    } catch (...) {
+        if (critical) run_critical_hook();
+        throw;
+    }
     if (critical) run_critical_hook();
 }
 
@@ -579,4 +655,6 @@ void dos_share_work(size_t count, void (*work)(void* context, size_t i), void* c
     queue->offer(count, work, context, &left);
     // This thread makes what the others do not take first.
     for (SpareWork spare; queue->work_while_waiting(&left, spare);) queue->make(spare);
+    // A call that failed fails the item that shared it, and so the batch.
+    if (queue->failed()) std::rethrow_exception(queue->failure());
 }

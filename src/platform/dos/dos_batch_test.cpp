@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -33,6 +35,8 @@ struct Seen {
     std::vector<DosFileId> file_ids;  // by path; where empty, the file the path leads to now
     int files = 1;
     size_t stop_at = SIZE_MAX;
+    size_t use_throws_at = SIZE_MAX;   // that item's `use` runs out of memory
+    size_t path_throws_at = SIZE_MAX;  // and its path_of, on the caller's thread
     std::function<void(size_t item)> before_path;  // on the caller's thread, before an item's first path
     std::mutex mutex;
     std::vector<std::vector<std::string>> contents;
@@ -58,6 +62,7 @@ void run(Seen& seen) {
     batch.path_of = [](void* context, size_t item, int file, char* path, DosFileId* file_id) {
         auto* s = static_cast<Seen*>(context);
         if (file == 0 && s->before_path) s->before_path(item);
+        if (item == s->path_throws_at) throw std::bad_alloc();
         const size_t at = item * static_cast<size_t>(s->files) + static_cast<size_t>(file);
         const std::string& wanted = s->paths[at];
         wanted.copy(path, 80);
@@ -70,6 +75,7 @@ void run(Seen& seen) {
     };
     batch.use = [](void* context, size_t item, const int* handles) {
         auto* s = static_cast<Seen*>(context);
+        if (item == s->use_throws_at) throw std::bad_alloc();
         std::vector<std::string> contents;
         for (int file = 0; file < s->files; ++file) contents.push_back(read_all(handles[file]));
         std::lock_guard lock(s->mutex);
@@ -346,6 +352,32 @@ TEST_P(BatchTest, FalseFromPathOfStopsTheBatch) {
     for (size_t item = 0; item < seen.uses.size(); ++item) EXPECT_EQ(seen.uses[item], item < 12 ? 1 : 0) << item;
 }
 
+// Memory that runs out on any thread of a batch, in an item's `use` or in
+// a path asked for on the caller's thread, ends the batch: the caller's
+// thread gets the exception once every helper is gone, and the items not
+// begun by then are not used.
+TEST_P(BatchTest, MemoryThatRunsOutInAnItemReachesTheCaller) {
+    const struct {
+        const char* what;
+        size_t use_throws_at, path_throws_at;
+    } cases[] = {
+        {"in a use", 30, SIZE_MAX},
+        {"in a path", SIZE_MAX, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seen seen;
+        for (int d = 0; d < 4; ++d) {
+            for (int f = 0; f < 20; ++f) seen.paths.push_back("C:\\D" + std::to_string(d) + "\\F" + std::to_string(f));
+        }
+        seen.use_throws_at = c.use_throws_at;
+        seen.path_throws_at = c.path_throws_at;
+        EXPECT_THROW(run(seen), std::bad_alloc);
+        EXPECT_LT(std::count(seen.uses.begin(), seen.uses.end(), 1), 80) << "the batch ended early";
+        EXPECT_EQ(std::count_if(seen.uses.begin(), seen.uses.end(), [](int n) { return n > 1; }), 0);
+    }
+}
+
 std::atomic<int> hook_calls{0};
 std::thread::id hook_thread;
 void note_hook() {
@@ -412,6 +444,33 @@ TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
         EXPECT_EQ(shared.hooks_under_way.load(), 0);
     }
     dos_set_critical_error_hook(nullptr);
+    sharing = nullptr;
+}
+
+// A call of shared work that runs out of memory fails its item, and with
+// it the batch: the caller's thread gets the exception, and every other
+// call was made once at most.
+TEST_P(BatchTest, MemoryThatRunsOutInASharedCallReachesTheCaller) {
+    Sharing shared;
+    sharing = &shared;
+    DosFileBatch batch{};
+    batch.count = 1;
+    batch.files = 1;
+    batch.path_of = [](void*, size_t, int, char* path, DosFileId* file_id) {
+        std::strcpy(path, "C:\\ALPHA.TXT");
+        FindRecord found{};
+        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
+        return true;
+    };
+    batch.use = [](void*, size_t, const int*) {
+        dos_share_work(sharing->made.size(), [](void*, size_t i) {
+            ++sharing->made[i];
+            if (i == 20) throw std::bad_alloc();
+        }, nullptr);
+    };
+    EXPECT_THROW(dos_read_files(batch), std::bad_alloc);
+    EXPECT_EQ(shared.made[20].load(), 1);
+    for (size_t i = 0; i < shared.made.size(); ++i) EXPECT_LE(shared.made[i].load(), 1) << "call " << i;
     sharing = nullptr;
 }
 

@@ -76,13 +76,11 @@ bool write_all(int fd, const char* data, size_t size) {
     return true;
 }
 
-ssize_t stream_write(void* raw, const char* buffer, size_t size) {
-    auto* cookie = static_cast<StreamCookie*>(raw);
-    bool written = true;
-    if (!cookie->text) {
-        written = write_all(cookie->fd, buffer, size);
-    } else {
-        std::string translated;
+// The run-time calls the stream's functions: nothing may be thrown
+// through it, so memory that runs out is a failed write or read.
+bool write_text(int fd, const char* buffer, size_t size) {
+    std::string translated;
+    try {
         translated.reserve(size + size / 8);
         for (const char* at = buffer; at < buffer + size;) {
             const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(buffer + size - at)));
@@ -94,8 +92,16 @@ ssize_t stream_write(void* raw, const char* buffer, size_t size) {
             translated += "\r\n";
             at = line_end + 1;
         }
-        written = write_all(cookie->fd, translated.data(), translated.size());
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
     }
+    return write_all(fd, translated.data(), translated.size());
+}
+
+ssize_t stream_write(void* raw, const char* buffer, size_t size) {
+    auto* cookie = static_cast<StreamCookie*>(raw);
+    const bool written = cookie->text ? write_text(cookie->fd, buffer, size) : write_all(cookie->fd, buffer, size);
     if (!written) {
         report(errno_failure(errno, Missing::file, Intent::write));
         cookie->write_failed = true;
@@ -131,13 +137,18 @@ ssize_t stream_read(void* raw, char* buffer, size_t size) {
             report(errno_failure(errno, Missing::file, Intent::read));
             return -1;
         }
-        if (got == 0) {
-            if (!cookie->held_cr) return 0;
-            cookie->held_cr = false;
-            cookie->pending = "\r";
-            break;
+        try {
+            if (got == 0) {
+                if (!cookie->held_cr) return 0;
+                cookie->held_cr = false;
+                cookie->pending = "\r";
+                break;
+            }
+            translate_block(*cookie, block, static_cast<size_t>(got));
+        } catch (const std::bad_alloc&) {
+            report(errno_failure(ENOMEM, Missing::file, Intent::read));
+            return -1;
         }
-        translate_block(*cookie, block, static_cast<size_t>(got));
     }
     const size_t count = std::min(size, cookie->pending.size() - cookie->pending_start);
     cookie->pending.copy(buffer, count, cookie->pending_start);

@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -537,14 +538,26 @@ FILE* open_whole(bool text, Begin begin_file, Failure& failure) {
         return nullptr;
     }
     p->active = true;  // nothing to undo yet
-    if ((failure = begin_file(*p))) {
+    // Memory that runs out half way leaves the file as it was, as any
+    // failure here does.
+    try {
+        failure = begin_file(*p);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        failure = fault(kDosErrNoMemory);
+    }
+    if (failure) {
         const int err = errno;
         abandon(*p);
         errno = err;
         return nullptr;
     }
     UniqueFd copy(fcntl(p->file.fd, F_DUPFD_CLOEXEC, 0));
-    p->stream = copy.valid() ? writing_stream(std::move(copy), text) : nullptr;
+    try {
+        p->stream = copy.valid() ? writing_stream(std::move(copy), text) : nullptr;
+    } catch (const std::bad_alloc&) {
+        p->stream = nullptr;
+    }
     if (p->stream == nullptr) {
         abandon(*p);
         errno = ENOMEM;

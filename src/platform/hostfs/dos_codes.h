@@ -18,6 +18,7 @@ constexpr int DOSERR_PATH_NOT_FOUND = 3;
 constexpr int DOSERR_TOO_MANY_FILES = 4;
 constexpr int DOSERR_ACCESS_DENIED = 5;
 constexpr int DOSERR_INVALID_HANDLE = 6;
+constexpr int DOSERR_NO_MEMORY = 8;  // not enough memory for the call
 constexpr int DOSERR_INVALID_DRIVE = 15;
 constexpr int DOSERR_NO_MORE_FILES = 18;
 constexpr int DOSERR_NOT_READY = 21;    // the drive's root is gone or unreadable

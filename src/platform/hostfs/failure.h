@@ -2,10 +2,12 @@
 // comes to, and whether DOS would raise it as a critical error.
 #pragma once
 
+#include "platform/hostfs/dos_codes.h"
+
 namespace plat {
 
 // DOS codes used here besides those dos_codes.h names.
-constexpr int kDosErrNoMemory = 8;
+constexpr int kDosErrNoMemory = DOSERR_NO_MEMORY;
 constexpr int kDosErrInvalidAccess = 12;  // a mode string DOS does not know
 constexpr int kDosErrWriteProtect = 19;
 constexpr int kDosErrDiskFull = 39;

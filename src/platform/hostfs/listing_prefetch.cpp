@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -145,6 +146,7 @@ private:
         try {
             while (workers_.size() < wanted) workers_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
         }
         return !workers_.empty() && wanted > 0;
     }
