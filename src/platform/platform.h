@@ -18,6 +18,8 @@
 // when there is none), and starts the timer tick and the signal handling:
 // Ctrl-C never ends the program, SIGTERM and SIGHUP restore the terminal
 // and end it, and a crash leaves the terminal usable.
+// Too little memory for all that (or for the timer's thread) ends it with
+// a line on standard error and exit code 2.
 #pragma once
 
 // Removes the platform options from argv (in place) and returns the new

@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 #include "platform/console/console_state.h"
@@ -55,6 +59,15 @@ bool asks_for_list_file(int argc, char** argv) {
     return false;
 }
 
+// Under a limit on the address space, a heap for each thread (64 MiB set
+// aside apiece) would take most of it, and malloc would try for a new one
+// at every allocation its own heap could not serve, thousands of times a
+// second: the threads share one heap then.
+void share_one_heap_under_a_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
+
 std::string term_name() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' ? term : "unset";
@@ -73,12 +86,9 @@ void reset_screen_services() {
     speaker_reset();
 }
 
-}  // namespace
-
-}  // namespace plat
-
-int platform_start(int argc, char** argv) {
+int start(int argc, char** argv) {
     plat::keep_standard_streams_open();
+    plat::share_one_heap_under_a_limit();
     plat::PlatformOptions options = plat::take_platform_options(argc, argv);
     if (!options.error.empty()) plat::refuse(options.error);
     if (options.help || options.version) {
@@ -123,4 +133,20 @@ int platform_start(int argc, char** argv) {
     plat::reserve_descriptor_table();
     plat::timer_start();
     return argc;
+}
+
+}  // namespace
+
+}  // namespace plat
+
+// Memory, or a thread (the timer's), that cannot be had ends the start as
+// the program's own first block of memory would: with 2.
+int platform_start(int argc, char** argv) {
+    try {
+        return plat::start(argc, argv);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+    std::fputs("koz: too little memory to start.\n", stderr);
+    std::exit(2);
 }
