@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/command_line.h"
 #include "app/key_loop.h"
+#include "core/tag_state.h"
 #include "identify/content_identify.h"
 #include "identify/name_identify.h"
 #include "output/output_dialog.h"
@@ -61,34 +63,66 @@ void note_drives(uint32_t drives, const char* what) {
     }
 }
 
+// A line under the banner.  Memory may be short even for that: the exit
+// code and the notes on standard error need none.
+void say(const char* format, const char* text) {
+    try {
+        con_cprintf(format, text);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void note_memory_ran_out() {
+    if (memory_ran_out) dos_note_at_exit("Too little memory: the run was cut short.");
+}
+
 // An unattended run ends with a code that says whether it did what it was
 // asked: whoever started it must not take a missing or partial list for done.
-// What its passed-over boxes said stands under the banner.
+// What its passed-over boxes said stands under the banner.  Memory that
+// ran out ends it as a drive not scanned does: the list is of what was
+// found before.
 [[noreturn]] void end_unattended_run() {
-    for (int i = 0; i < passed_message_count(); ++i) con_cprintf("%s\n", passed_message(i));
+    for (int i = 0; i < passed_message_count(); ++i) say("%s\n", passed_message(i));
     const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked != 0);
     if (!listed) {
         const bool host_list_failed = list_outcome == LIST_HOST_NOT_WRITTEN;
-        if (host_list_failed) con_cprintf("Unable to write the host list.\n");
-        if (!host_list_failed || dup_count > 0) con_cprintf("Unable to write the list file %s.\n", list_file_path);
+        if (host_list_failed) say("%s", "Unable to write the host list.\n");
+        if (!host_list_failed || dup_count > 0) say("Unable to write the list file %s.\n", list_file_path);
+        note_memory_ran_out();
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
     const uint32_t gone = drives_gone & ~drives_not_scanned;
-    if (drives_not_scanned == 0 && gone == 0) dos_exit(0);
+    if (drives_not_scanned == 0 && gone == 0 && !memory_ran_out) dos_exit(0);
     note_drives(drives_not_scanned, "could not be scanned");
     note_drives(gone, "was gone after its scan");
+    note_memory_ran_out();
     dos_exit(EXIT_DRIVE_NOT_SCANNED);
 }
 
+// Memory short on the way out leaves the start directory or the screen as
+// they are: the run's outcome is known by then.
 [[noreturn]] void normal_end() {
-    current_drive = static_cast<uint8_t>(start_drive);
-    log_to_drive();
-    dos_chdir(start_directory);
-    show_banner_screen();
-    con_textattr(0x07);
-    con_gotoxy(1, 3);
+    try {
+        current_drive = static_cast<uint8_t>(start_drive);
+        log_to_drive();
+        dos_chdir(start_directory);
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        show_banner_screen();
+        con_textattr(0x07);
+        con_gotoxy(1, 3);
+    } catch (const std::bad_alloc&) {
+    }
     if (unattended_run) end_unattended_run();
     dos_exit(0);
+}
+
+// No memory to start with: as when the first block of the table cannot be
+// had, said once the terminal is given back.
+[[noreturn]] void start_without_memory() {
+    dos_note_at_exit("Memory allocation failure.  Program aborted.");
+    dos_exit(2);
 }
 
 void register_all_popups() {
@@ -104,16 +138,17 @@ void start_timing() {
     tone(3000);
 }
 
-// One selected drive into the table; false when memory ran out before its
-// walk could start (the table is emptied then).  A drive that cannot be
-// logged, or that fails under the walk, is noted as not scanned.
-bool scan_drive(int drive) {
+// One selected drive into the table.  A drive that cannot be logged, or
+// that fails under the walk, is noted as not scanned, and so is one that
+// memory ran out for before its walk could start.  Memory that runs out
+// in the walk ends it there (out_of_memory set).
+void scan_drive(int drive) {
     uint8_t remembered = current_drive;
     current_drive = static_cast<uint8_t>(drive);
     if (!log_to_drive()) {
         current_drive = remembered;
         drives_not_scanned |= uint32_t{1} << drive;
-        return true;
+        return;
     }
     progress_open();
     walk_work_start();
@@ -121,24 +156,31 @@ bool scan_drive(int drive) {
     int32_t root = add_dir_entry(0, root_name);
     if (out_of_memory) {
         abort_requested = 0;
-        table_reset();
-        return false;
+        drives_not_scanned |= uint32_t{1} << drive;
+        return;
     }
     critical_error = 0;
+    drives_walked |= uint32_t{1} << drive;
     walk_directory(root, "");
     if (critical_error) drives_not_scanned |= uint32_t{1} << drive;
-    drives_walked |= uint32_t{1} << drive;
-    return true;
 }
 
-// Every selected drive, until Esc; what was found is indexed either way.
-// False when nothing is left to identify.
-bool scan_selected_drives() {
+// The selected drives after the one memory ran out in are not scanned:
+// what the table holds is identified as it is.
+void skip_drives_left() {
+    for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive())
+        drives_not_scanned |= uint32_t{1} << drive;
+}
+
+// Every selected drive, until Esc or until memory runs out; what was found
+// is indexed either way.
+void scan_selected_drives() {
     table_reset();
     show_status("Building file list.  Please wait...");
     rescan_needed = 0;
     drives_walked = 0;
     drives_gone = 0;
+    memory_ran_out = 0;
     // A drive selected that is not there cannot be scanned either.
     drives_not_scanned = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
@@ -147,35 +189,56 @@ bool scan_selected_drives() {
     }
     start_drive_iteration();
     for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive()) {
-        if (!scan_drive(drive)) return false;
+        try {
+            scan_drive(drive);
+        } catch (const std::bad_alloc&) {
+            table_out_of_memory();
+        }
         win_hide(progress_window);
+        if (out_of_memory) {
+            skip_drives_left();
+            break;
+        }
         if (abort_requested) {
             abort_requested = 0;
             rescan_needed = 1;
             break;
         }
     }
-    build_index();
-    return true;
+    try {
+        build_index();
+    } catch (const std::bad_alloc&) {
+        table_out_of_memory();
+    }
 }
 
 // In the current mode, on whatever the table holds (F4 then F5 identifies
-// the same scan again).  Esc during the sort empties the table.
+// the same scan again).  Esc during the sort empties the table.  Memory
+// that runs out ends the identification with what it has grouped so far
+// listed (nothing, in the sort).
 void identify_table() {
-    if (ScanMode == MODE_ALIAS) {
-        sort_by_size();
-        if (abort_requested) {
-            abort_requested = 0;
-            table_reset();
+    // The sort moves the entries the last list pointed at.
+    dup_count = 0;
+    tagged_count = 0;
+    try {
+        if (ScanMode == MODE_ALIAS) {
+            sort_by_size();
+            if (abort_requested) {
+                abort_requested = 0;
+                table_reset();
+            }
+            identify_by_content();
+        } else {
+            sort_by_name();
+            if (abort_requested) {
+                abort_requested = 0;
+                table_reset();
+            }
+            identify_by_name();
         }
-        identify_by_content();
-    } else {
-        sort_by_name();
-        if (abort_requested) {
-            abort_requested = 0;
-            table_reset();
-        }
-        identify_by_name();
+    } catch (const std::bad_alloc&) {
+        win_hide(progress_window);
+        report_out_of_memory();
     }
     if (abort_requested) {
         abort_requested = 0;
@@ -210,21 +273,33 @@ int init_program() {
 }
 
 int koz_main(int argc, char** argv) {
-    register_all_popups();
-    parse_command_line(argc, argv);
-    start_timing();
-    adapter_type = detect_adapter();
-    if (!init_program() || !log_to_drive()) error_exit();
-    // The backups killed runs left are told on standard error; a person at
-    // the screen is shown them as well.
-    if (!unattended_run) {
-        for (int i = 0; const char* note = dos_left_backup_note(i); ++i) message_box(note);
+    try {
+        register_all_popups();
+        parse_command_line(argc, argv);
+        start_timing();
+        adapter_type = detect_adapter();
+        if (!init_program() || !log_to_drive()) error_exit();
+        // The backups killed runs left are told on standard error; a person
+        // at the screen is shown them as well.
+        if (!unattended_run) {
+            for (int i = 0; const char* note = dos_left_backup_note(i); ++i) message_box(note);
+        }
+    } catch (const std::bad_alloc&) {
+        start_without_memory();
     }
 
     for (;;) {
-        key_loop();
-        if (!keep_running) normal_end();
-        if (rescan_needed && !scan_selected_drives()) continue;
-        identify_table();
+        // The scan, the identification, the list and the commands end where
+        // memory runs out in them; this is for the steps between them.  An
+        // unattended run ends there, or it could go round for good.
+        try {
+            key_loop();
+            if (!keep_running) normal_end();
+            if (rescan_needed) scan_selected_drives();
+            identify_table();
+        } catch (const std::bad_alloc&) {
+            report_out_of_memory();
+            if (unattended_run) normal_end();
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "app/key_loop.h"
 
+#include <new>
+
 #include "actions/delete.h"
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
@@ -192,6 +194,13 @@ void key_loop() {
         discard_typed_keys();
         uint16_t key = read_key();
         show_status("");
-        if (key_loop_serve(key)) return;
+        // Memory that runs out cuts the command short; the list stays.
+        bool leaving = false;
+        try {
+            leaving = key_loop_serve(key);
+        } catch (const std::bad_alloc&) {
+            report_out_of_memory();
+        }
+        if (leaving) return;
     }
 }

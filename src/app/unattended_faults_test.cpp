@@ -91,6 +91,50 @@ TEST_F(UnattendedFaults, AnOldListWrittenOverOnAFullDiskIsKept) {
     EXPECT_NE(headless_console_text().find("Unable to write the list file DUPES.LST."), std::string::npos);
 }
 
+// A table that cannot grow past its first block: the walk of C: ends where
+// it is full (after A and B, whose 40 files come first), what it found is
+// listed, and the run says so and ends with 5, never with 0.
+class TooLittleMemory : public UnattendedFaults {
+protected:
+    void SetUp() override {
+        UnattendedFaults::SetUp();
+        for (const char* dir : {"C", "D"}) {
+            fs::create_directories(root_ / dir);
+            for (int i = 0; i < 300; ++i) std::ofstream(root_ / dir / ("G" + std::to_string(i) + ".TXT")) << dir;
+        }
+        other_ = make_scratch_dir("koz-unattended-e");
+        config_.drives.push_back({'E', other_.string()});
+    }
+    void TearDown() override {
+        fs::remove_all(other_);
+        UnattendedFaults::TearDown();
+    }
+    int run_in_one_block(const std::vector<std::string>& args) {
+        return run_program(config_, args, [] {
+            headless_instant_delays(true);
+            table_capacity_limit = TABLE_STEP;
+        });
+    }
+    fs::path other_;
+};
+
+TEST_F(TooLittleMemory, WhatWasFoundIsListedAndTheRunEndsWithFive) {
+    EXPECT_EQ(run_in_one_block({"/l=dupes.lst"}), EXIT_DRIVE_NOT_SCANNED);
+    const std::string list = read_host_file(root_ / "DUPES.LST");
+    EXPECT_NE(list.find("F19.TXT"), std::string::npos) << list;
+    EXPECT_EQ(list.find("G299.TXT"), std::string::npos) << "not reached";
+    EXPECT_NE(headless_console_text().find("Too little memory.  Execution terminated."), std::string::npos)
+        << headless_console_text();
+    EXPECT_EQ(headless_exit_notes(), "Too little memory: the run was cut short.\n");
+}
+
+// The drives after the one memory ran out in are not scanned, and named.
+TEST_F(TooLittleMemory, TheDrivesLeftAreNotScannedAndNamed) {
+    EXPECT_EQ(run_in_one_block({"/d=ce", "/l=dupes.lst"}), EXIT_DRIVE_NOT_SCANNED);
+    EXPECT_NE(read_host_file(root_ / "DUPES.LST").find("F19.TXT"), std::string::npos);
+    EXPECT_EQ(headless_exit_notes(), "Drive E: could not be scanned.\nToo little memory: the run was cut short.\n");
+}
+
 // Drives that go while the run scans: their boxes take none of the keys
 // meant for the list dialog.
 class VanishingDrives : public UnattendedFaults {

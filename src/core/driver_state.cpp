@@ -12,6 +12,7 @@ int16_t critical_error;
 uint32_t drives_not_scanned;
 uint32_t drives_walked;
 uint32_t drives_gone;
+int16_t memory_ran_out;
 
 void critical_error_handler() { critical_error = 1; }
 
@@ -28,6 +29,7 @@ void reset_driver_state() {
     drives_not_scanned = 0;
     drives_walked = 0;
     drives_gone = 0;
+    memory_ran_out = 0;
 }
 
 namespace {

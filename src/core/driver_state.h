@@ -28,6 +28,10 @@ void critical_error_handler();
 extern uint32_t drives_not_scanned;
 extern uint32_t drives_walked;
 extern uint32_t drives_gone;
+// Memory ran out since the last scan began (in the scan, in identifying
+// what it found, in writing the list): the list is of what was found
+// before, or there is none.
+extern int16_t memory_ran_out;
 
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;

@@ -1,6 +1,8 @@
 #include "identify/content_identify.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -24,11 +26,20 @@ namespace {
 FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
 int64_t size_at(int32_t position) { return entry_at(position)->size; }
 
-FILE* open_at_position(int32_t position) {
+struct StreamCloser {
+    void operator()(FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<FILE, StreamCloser>;
+
+// A file that could not be opened groups nothing; one that memory was
+// short for is memory that ran out, for the driver to tell.
+Stream open_at_position(int32_t position) {
     char path[81];
     const FileEntry* entry = entry_at(position);
     file_path(path, entry);
-    return dos_fopen_read_id(path, entry->file_id);
+    FILE* stream = dos_fopen_read_id(path, entry->file_id);
+    if (stream == nullptr && dos_last_error() == DOSERR_NO_MEMORY) throw std::bad_alloc();
+    return Stream(stream);
 }
 
 // Grouped once is enough, and a second name of a file (a hard link) never
@@ -115,7 +126,7 @@ bool no_esc_yet() {
 // matches the reading so far confirmed join the group, and false says a
 // comparison of the base was left unmade.
 bool compare_run(int32_t base) {
-    FILE* base_file = nullptr;
+    Stream base_file;
     FileIdentity base_identity{};
     bool base_known = false;
     bool complete = true;
@@ -133,21 +144,22 @@ bool compare_run(int32_t base) {
             complete = false;
             continue;
         }
-        if (base_file == nullptr) {
-            if ((base_file = open_at_position(base)) == nullptr) break;  // groups nothing
-            base_known = dos_file_identity(fileno(base_file), &base_identity) == 0;
+        if (!base_file) {
+            if (!(base_file = open_at_position(base))) break;  // groups nothing
+            base_known = dos_file_identity(fileno(base_file.get()), &base_identity) == 0;
         }
-        FILE* candidate_file = open_at_position(candidate);
-        if (candidate_file == nullptr) continue;
-        if (!same_file(base_identity, base_known, candidate_file) &&
-            compare_files(base_file, candidate_file, no_esc_yet) == 1)
-            join_group(base, candidate, k);
-        complete = complete && compare_status != COMPARE_STOPPED;
-        std::fclose(candidate_file);
-        std::rewind(base_file);             // the stream's state, end of file included
-        dos_seek(fileno(base_file), 0, 0);  // the handle the comparison reads through
+        const Stream candidate_file = open_at_position(candidate);
+        if (!candidate_file) continue;
+        if (!same_file(base_identity, base_known, candidate_file.get())) {
+            const bool same = compare_files(base_file.get(), candidate_file.get(), no_esc_yet) == 1;
+            // Told apart for want of buffers, they would not be listed.
+            if (compare_status == COMPARE_NO_MEMORY) throw std::bad_alloc();
+            if (same) join_group(base, candidate, k);
+            complete = complete && compare_status != COMPARE_STOPPED;
+        }
+        std::rewind(base_file.get());             // the stream's state, end of file included
+        dos_seek(fileno(base_file.get()), 0, 0);  // the handle the comparison reads through
     }
-    if (base_file != nullptr) std::fclose(base_file);
     return complete;
 }
 
@@ -222,10 +234,27 @@ void sort_by_size() {
     gap_sort(sizes.data(), "Sorting by file size");
 }
 
+namespace {
+
+// What the reads before the grouping learned is let go however it ends:
+// memory that ran out, too.
+struct ReadsForgotten {
+    ReadsForgotten() = default;
+    ReadsForgotten(const ReadsForgotten&) = delete;
+    ReadsForgotten& operator=(const ReadsForgotten&) = delete;
+    ~ReadsForgotten() {
+        forget_digests();
+        forget_compared();
+    }
+};
+
+}  // namespace
+
 void identify_by_content() {
     dup_count = 0;
     list_by_content = 1;
     if (FileIndex == nullptr) return;
+    const ReadsForgotten forgotten;
     show_status("Identifying duplicates by file contents");
     progress_open();
     clear_groups_and_tags();
@@ -253,7 +282,5 @@ void identify_by_content() {
         if (size_at(base) == size_at(base + 1) && may_have_twin(FileIndex[base]) && !compare_run(base)) break;
         base = next_base(base + 1);
     }
-    forget_digests();
-    forget_compared();
     win_hide(progress_window);
 }

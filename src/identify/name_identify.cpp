@@ -99,10 +99,8 @@ void list_run(int32_t first, int32_t end, const std::array<uint64_t, 26>& device
     const std::vector<int32_t> members = distinct_files(first, end, devices);
     if (members.size() < 2) return;
     ++group_count;
-    for (int32_t position : members) {
-        list_position(position);
-        show_dup_count(dup_count);
-    }
+    for (int32_t position : members) list_position(position);
+    show_dup_count(dup_count);  // after the whole group: memory may run out in it
 }
 
 }  // namespace

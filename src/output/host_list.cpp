@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,14 @@ bool write_host_list() {
     list.file = file;
     list.stream = dos_fopen_host_whole(file);
     if (list.stream == nullptr) return fail(list, errno);
-    for (int32_t k = 0; k < dup_count && list.write_error == 0; ++k) add(list, listed_file(k));
-    end_group(list);
+    // Memory that runs out leaves the file as it was.
+    try {
+        for (int32_t k = 0; k < dup_count && list.write_error == 0; ++k) add(list, listed_file(k));
+        end_group(list);
+    } catch (const std::bad_alloc&) {
+        dos_fabandon(list.stream);
+        throw;
+    }
     if (list.write_error != 0) {
         dos_fabandon(list.stream);
         return fail(list, list.write_error);

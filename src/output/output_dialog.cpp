@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
@@ -12,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/winkit.h"
 #include "scan/drives.h"
+#include "scan/file_table.h"
 #include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/popup_images.h"
@@ -139,6 +141,7 @@ FILE* open_list_stream(const char* path, bool& append) {
         stream = dos_fopen_whole(path, append ? "at" : "wt");
     }
     if (stream == nullptr || critical_error) {
+        if (stream == nullptr && dos_last_error() == DOSERR_NO_MEMORY) report_out_of_memory();
         if (stream != nullptr) dos_fabandon(stream);
         tell_and_wait("Unable to open the file. Hit a key...");
         return nullptr;
@@ -158,15 +161,26 @@ enum class Written { both, list_failed, host_list_failed };
 // stream: when it cannot be written, the list file is left as it was too,
 // so that neither tells of a newer list than the other.  Only the list's
 // own last step (sync, close, rename) comes after it.
+// Memory that runs out leaves the file as it was too.
 Written write_lists(FILE* stream, bool append) {
-    show_message("List of duplicate files being written.");
-    const bool written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
-                         write_list_entries(stream) && std::fflush(stream) == 0;
+    bool written = false;
+    bool host_list_written = false;
+    try {
+        show_message("List of duplicate files being written.");
+        written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
+                  write_list_entries(stream) && std::fflush(stream) == 0;
+        // A write the stream had no room for fails as the disk would.
+        if (!written && dos_last_error() == DOSERR_NO_MEMORY) memory_ran_out = 1;
+        host_list_written = written && write_and_commit_host_list();
+    } catch (const std::bad_alloc&) {
+        dos_fabandon(stream);
+        throw;
+    }
     if (!written) {
         dos_fabandon(stream);
         return Written::list_failed;
     }
-    if (!write_and_commit_host_list()) {
+    if (!host_list_written) {
         dos_fabandon(stream);
         return Written::host_list_failed;
     }
@@ -196,22 +210,19 @@ void note_gone_drives() {
     }
 }
 
-}  // namespace
-
-bool list_path_typeable(const char* text) {
-    const size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(field_width)) return false;
-    for (size_t i = 0; i < length; ++i) {
-        const int c = std::toupper(static_cast<unsigned char>(text[i]));
-        if (c == 0 || std::strchr(path_chars, c) == nullptr) return false;
-    }
-    return true;
+// What an unattended run typed for the entry and the dialog did not take
+// when memory ran out in it: no commands for the key loop.  The Esc keys
+// after them stay, to end the run.
+void drop_untaken_keys() {
+    while (scripted_keys_left() > 0 && key_queue[key_queue_next] != READ_KEY_ESC) pop_key();
 }
 
-void list_output_dialog() {
+// The dialog itself.
+void run_list_dialog() {
     note_gone_drives();
     if (dup_count == 0) {
         // An empty host list: a script must not take an older one for this run's.
+        list_outcome = LIST_NOT_WRITTEN;  // should memory run out in it
         list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;
         refuse_empty_list();
         drop_scripted_entry();
@@ -258,4 +269,29 @@ void list_output_dialog() {
     }
     win_cursor_hide();
     popup_hide(output_path_popup);
+}
+
+}  // namespace
+
+bool list_path_typeable(const char* text) {
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(field_width)) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const int c = std::toupper(static_cast<unsigned char>(text[i]));
+        if (c == 0 || std::strchr(path_chars, c) == nullptr) return false;
+    }
+    return true;
+}
+
+// Memory that runs out ends the dialog: whatever it was writing is left as
+// it was, and the outcome stays what it was (not written).
+void list_output_dialog() {
+    try {
+        run_list_dialog();
+    } catch (const std::bad_alloc&) {
+        drop_untaken_keys();
+        win_cursor_hide();
+        popup_hide(output_path_popup);
+        report_out_of_memory();
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/driver_state.h"
 #include "ui/panel_fields.h"
@@ -30,6 +31,20 @@ bool grow_table() {
 }
 
 }  // namespace
+
+void report_out_of_memory() {
+    memory_ran_out = 1;
+    try {
+        message_box("Too little memory.  Execution terminated.");
+    } catch (const std::bad_alloc&) {
+        // no room for the box either: the end of the run still says so
+    }
+}
+
+void table_out_of_memory() {
+    report_out_of_memory();
+    out_of_memory = 1;
+}
 
 bool table_allocate() {
     file_table = static_cast<uint8_t*>(std::calloc(TABLE_STEP, 1));
@@ -59,8 +74,7 @@ void table_reserve(int32_t bytes) {
     table_free -= bytes;
     if (table_free >= 0) return;
     if (!grow_table()) {
-        message_box("Too little memory.  Execution terminated.");
-        out_of_memory = 1;
+        table_out_of_memory();
         return;
     }
     table_free += TABLE_STEP;
@@ -105,9 +119,8 @@ void build_index() {
     DupList = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
     if (FileIndex == nullptr || DupList == nullptr) {
         release_index();
-        message_box("Too little memory.  Execution terminated.");
+        table_out_of_memory();
         dos_chdir(start_directory);
-        out_of_memory = 1;
         return;
     }
     int32_t position = 0;

@@ -59,12 +59,20 @@ void walk_directory(int32_t dir, const char* parent_path) {
     std::strcpy(path, parent_path);
     std::strcat(path, dir_at(dir)->name);
     if (std::strlen(path) > longest_walked_path) return;
-    // A directory that cannot be entered keeps its record and is not listed.
-    if (dos_chdir(path) != 0 && parent_path[0] != '\0') return;
+    // A directory that cannot be entered keeps its record and is not
+    // listed; one that memory was short for ends the walk.
+    if (dos_chdir(path) != 0 && parent_path[0] != '\0') {
+        if (dos_last_error() == DOSERR_NO_MEMORY) table_out_of_memory();
+        return;
+    }
     if (dir != 0) std::strcat(path, "\\");
 
     FindRecord found{};
     int result = dos_find_first("*.*", walk_attributes, &found);
+    if (result == DOSERR_NO_MEMORY) {
+        table_out_of_memory();
+        return;
+    }
     const bool listed = result == 0;
     if (listed) walk_estimate_enter(&found);
     while (result == 0) {

@@ -110,11 +110,16 @@ int16_t open_viewer(const char* path, std::optional<DosFileId> file_id) {
     }
     if (detect_adapter() == 1) view_segment = MONO_TEXT_SEGMENT;
     error_beep();
-    take_screen();
-    load_block(0);
-    draw_text(left_col, top_line);
-    update_viewer_status();
-    show_file_name(path);
+    try {
+        take_screen();
+        load_block(0);
+        draw_text(left_col, top_line);
+        update_viewer_status();
+        show_file_name(path);
+    } catch (const std::bad_alloc&) {
+        close_viewer();
+        throw;
+    }
     return VIEW_DONE;
 }
 
@@ -132,7 +137,13 @@ void close_viewer() {
 int16_t view_file(const char* path, std::optional<DosFileId> file_id) {
     const int16_t opened = open_viewer(path, file_id);
     if (opened != VIEW_DONE) return opened;
-    viewer_key_loop();
+    // Memory that runs out closes the viewer; the key loop tells.
+    try {
+        viewer_key_loop();
+    } catch (const std::bad_alloc&) {
+        close_viewer();
+        throw;
+    }
     close_viewer();
     return VIEW_DONE;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,10 @@ void connect(int fd, Sink sink, int captured_fd) {
     connect(1, options.out, out_fd);
     connect(2, options.err, err_fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+    if (options.address_space != 0) {
+        const rlimit limit{options.address_space, options.address_space};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     for (const std::string& assignment : options.env_add) putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

@@ -1,6 +1,7 @@
 // Running a program and collecting what it printed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct ProcessOptions {
     bool detach_terminal = true;       // new session, so it has no controlling terminal
     Sink out = Sink::captured;
     Sink err = Sink::captured;
+    uint64_t address_space = 0;  // bytes it may map (RLIMIT_AS); 0: as ours
 };
 
 // Runs argv[0] (searched on PATH) with standard input closed.
