@@ -187,8 +187,10 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
          "Bad output filename."},
         {"characters the list field drops", {"/l=/srv/x/out.log"}, Sink::captured, Sink::captured, 1, "",
          "Bad output filename."},
+        // Without a terminal the rows the screen showed are lines.
         {"a wildcard in the name", {"/l=a*.lst"}, Sink::captured, Sink::captured, 4, "",
-         "Unable to write the list file A*.LST."},
+         "Timing system...\n KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors\n\n"
+         "Unable to write the list file A*.LST.\n"},
         {"no such drive", {"/d=q", "/m=alias", "/l=x.lst"}, Sink::captured, Sink::captured, 4, "",
          "Unable to write the list file X.LST."},
         {"no drive that is ever scanned", {"/d=ab", "/l=x.lst"}, Sink::captured, Sink::captured, 4, "",

@@ -18,12 +18,15 @@ namespace {
 int window_width() { return plat::console().right - plat::console().left + 1; }
 int window_height() { return plat::console().bottom - plat::console().top + 1; }
 
+// Headless, outside the kit: what the plain terminal would show.
+bool recording() { return plat::console_on_screen() && !plat::runtime().screen_active; }
+
 // Headless, the screen in memory shows the output while the plain terminal's
 // share is recorded as well.
 int write_bytes(std::string_view bytes) {
     if (plat::console_on_screen()) {
         plat::screen_write(bytes);
-        if (!plat::runtime().screen_active) plat::plain_record(bytes);
+        if (recording()) plat::plain_record(bytes);
         video_memory_written();
     } else {
         plat::plain_write(bytes);
@@ -61,7 +64,9 @@ void con_gotoxy(int x, int y) {
         plat::plain_move(con.left + x - 1, con.top + y - 1);
         return;
     }
-    plat::cursor().row = con.top + y - 2;
+    const int row = con.top + y - 2;
+    if (recording()) plat::plain_record_rows_down(row - plat::cursor().row);
+    plat::cursor().row = row;
     plat::cursor().col = con.left + x - 2;
 }
 
@@ -96,6 +101,7 @@ int con_putch(int character) {
 
 void con_clrscr() {
     if (plat::console_on_screen()) {
+        if (recording()) plat::plain_record_cleared();
         plat::screen_clear();
         video_memory_written();
     } else {

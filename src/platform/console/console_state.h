@@ -37,8 +37,13 @@ void plain_clear();
 void plain_move(int col, int row);  // 1-based screen cell
 void plain_attr();  // the terminal takes the console's attribute now
 // Without a terminal: the plain console's bytes are recorded for
-// headless_console_text() and go to standard error as they are.
+// headless_console_text() and go to standard error as they are.  Moves
+// and clears have no place in a record: a move down starts as many lines,
+// a cleared screen a line of its own, so what was shown on separate rows
+// reads on separate lines.
 void plain_record(std::string_view bytes);
+void plain_record_rows_down(int rows);
+void plain_record_cleared();
 
 // Window = whole screen, attribute 0x07, captured text cleared.
 void console_reset();

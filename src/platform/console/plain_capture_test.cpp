@@ -30,7 +30,9 @@ TEST_F(ConsolePlainTest, RecordsOnlyWhatThePlainTerminalWouldShow) {
     con_gotoxy(9, 1);
     con_cprintf(" KOZ v%d.%02d \r\n", 2, 61);
     con_putch('!');
-    EXPECT_EQ(headless_console_text(), "Timing system... KOZ v2.61 \r\n!");
+    con_gotoxy(1, 4);
+    con_cputs("two rows down");
+    EXPECT_EQ(headless_console_text(), "Timing system...\n KOZ v2.61 \r\n!\n\ntwo rows down");
     EXPECT_EQ(text_at(1, 1, 22), "         KOZ v2.61    ");
     EXPECT_EQ(console_test::attr_at(10, 1), 0x1F);
     EXPECT_EQ(text_at(1, 2, 2), "! ");

@@ -3,6 +3,7 @@
 // text the program printed there comes before the console's.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/console/console_state.h"
 #include "platform/terminal/terminal.h"
@@ -82,6 +83,15 @@ void plain_record(std::string_view bytes) {
     console().captured.append(bytes);
     std::fflush(stdout);
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+void plain_record_rows_down(int rows) {
+    if (rows > 0) plain_record(std::string(static_cast<size_t>(rows), '\n'));
+}
+
+void plain_record_cleared() {
+    const std::string& captured = console().captured;
+    if (!captured.empty() && captured.back() != '\n') plain_record("\n");
 }
 
 }  // namespace plat
