@@ -201,4 +201,18 @@ TEST_F(MainScreen, ADriveWhoseRootVanishedIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(screen_->wait_exit(), 0) << screen_->dump();
 }
 
+// Started in a directory removed since, the program cannot log to its
+// start drive: the box, then the error screen, and code 2.
+TEST_F(MainScreen, AStartDirectoryThatIsGoneCannotBeLoggedToAndEndsWithTwo) {
+    tree_.dir("gone");
+    TmuxScreen::Options options;
+    options.cwd = tree_.path("gone");
+    screen_ = std::make_unique<TmuxScreen>(
+        std::vector<std::string>{"sh", "-c", "rmdir \"$(pwd)\" && exec \"$0\"", KOZ_BINARY}, options);
+    ASSERT_TRUE(screen_->wait_for("Can't log to drive")) << screen_->dump();
+    press("Enter", [&] { return shows("Problem logging to current disk."); });
+    EXPECT_EQ(screen_->wait_exit(), 2) << screen_->dump();
+    EXPECT_TRUE(shows("KOZ v2.61 - Duplicate file finder.")) << screen_->dump();
+}
+
 }  // namespace

@@ -1,4 +1,7 @@
 // Drive options, the start drive and directory, and working directories.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
@@ -79,6 +82,29 @@ TEST_F(DriveOptions, WithoutOptionsDriveCIsTheCurrentDirectory) {
     EXPECT_EQ(dos_get_drive(), C);
     EXPECT_EQ(cwd_of(C), "C:\\");
     EXPECT_EQ(dostest::find_names("*.*", 0), std::vector<std::string>{"HERE.TXT"});
+}
+
+// A current directory removed since has no path: drive C is that directory,
+// which the program then cannot log to; a relative drive has nothing to be
+// relative to.
+TEST_F(DriveOptions, ACurrentDirectoryWithoutAPathIsDriveCThatCannotBeUsed) {
+    tree.dir("gone");
+    const int ours = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(ours, 0);
+    ASSERT_EQ(chdir(at("gone").c_str()), 0);
+    ASSERT_EQ(rmdir(at("gone").c_str()), 0);
+    EXPECT_EQ(map_drives({drive_option('D', "a")}, ""),
+              "koz: --drive D=a: a relative directory, and the current directory cannot be read");
+    const std::string mapped = map_drives({}, "");
+    char cwd[68] = "";
+    const int got = dos_getcwd(cwd, sizeof cwd);
+    const int error = dos_last_error();
+    EXPECT_EQ(fchdir(ours), 0);
+    close(ours);
+    ASSERT_EQ(mapped, "");
+    EXPECT_EQ(dos_get_drive(), C);
+    EXPECT_NE(got, 0) << cwd;
+    EXPECT_EQ(error, DOSERR_NOT_READY);
 }
 
 class StartDirectory : public DriveOptions {};

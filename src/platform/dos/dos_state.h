@@ -19,7 +19,9 @@ bool dos_call_break_hook();
 void reset_drive_state();
 
 // Maps the drives (relative host directories from cwd): "" or a one-line
-// message naming the bad option.
+// message naming the bad option.  An empty cwd is a current directory
+// without a path (removed since): drive C, when no drive is given, is that
+// directory as it is, and a relative drive directory is refused.
 std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::string& cwd);
 // No drives, no open searches, empty caches, hooks cleared, no host list.
 void dos_reset();

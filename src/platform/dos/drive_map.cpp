@@ -67,8 +67,27 @@ Volume volume_of(int fd) {
     return volume;
 }
 
+// The process's current directory when it has no path to give (removed,
+// or below a directory that may not be read): the directory itself, by
+// the name the kernel keeps for it.
+std::string open_current_directory(Candidate& out) {
+    out.root.reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!out.root.valid()) return std::string("cannot be opened: ") + std::strerror(errno);
+    char link[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/cwd", link, sizeof link - 1);
+    out.host_root.assign(link, length > 0 ? static_cast<size_t>(length) : 0);
+    constexpr std::string_view gone = " (deleted)";
+    if (out.host_root.ends_with(gone)) out.host_root.resize(out.host_root.size() - gone.size());
+    out.volume = volume_of(out.root.get());
+    return "";
+}
+
 // Opens the option's directory; returns "" or why it cannot be a drive.
+// An empty cwd is a current directory without a path.
 std::string open_root(const DriveOption& given, const std::string& cwd, Candidate& out) {
+    if (cwd.empty() && given.host_dir == ".") return open_current_directory(out);
+    if (cwd.empty() && (given.host_dir.empty() || given.host_dir.front() != '/'))
+        return "a relative directory, and the current directory cannot be read";
     const std::string path = absolute_path(given.host_dir, cwd);
     struct stat st {};
     if (given.host_dir.empty() || stat(path.c_str(), &st) != 0) return "no such directory";
@@ -200,14 +219,9 @@ void choose_start(const std::string& cwd) {
     }
 }
 
-std::string process_cwd() {
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
-}
-
 }  // namespace
 
-std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd_arg) {
+std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd) {
     for (Drive& drive : drive_table()) drive = Drive{};
     clear_listing_cache();
     forget_given_names();
@@ -215,9 +229,8 @@ std::string dos_map_drives(const std::vector<DriveOption>& options, const std::s
     reset_searches();
     current_drive() = kDriveC;
 
-    const std::string cwd = cwd_arg.empty() ? process_cwd() : cwd_arg;
     std::vector<DriveOption> wanted = options;
-    if (wanted.empty()) wanted.push_back(DriveOption{'C', cwd, "the current directory"});
+    if (wanted.empty()) wanted.push_back(DriveOption{'C', cwd.empty() ? "." : cwd, "the current directory"});
 
     std::vector<Candidate> accepted;
     if (std::string message = validate(wanted, cwd, accepted); !message.empty()) return message;

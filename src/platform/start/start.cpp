@@ -100,13 +100,16 @@ int start(int argc, char** argv) {
     // Before anything else a run says: a list a killed run left unfinished.
     plat::tell_left_backups();
 
+    // A current directory without a path is a start drive that cannot be
+    // logged to: the program says so in its own way.
     std::string cwd = plat::current_host_directory();
-    if (cwd.empty()) plat::refuse("koz: the current directory cannot be read");
     std::string error = plat::dos_map_drives(options.drives, cwd);
     if (!error.empty()) plat::refuse(error);
     if (!options.host_list.empty()) {
         // Where it was asked for, whatever the program makes current later.
         const std::string& file = options.host_list;
+        if (file.front() != '/' && cwd.empty())
+            plat::refuse("koz: --host-list " + file + ": a relative name, and the current directory cannot be read");
         plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
                             options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
     }
