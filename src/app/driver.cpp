@@ -15,6 +15,7 @@
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "core/not_searched_state.h"
 #include "scan/walk.h"
 #include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
@@ -76,11 +77,55 @@ void note_memory_ran_out() {
     if (memory_ran_out) dos_note_at_exit("Too little memory: the run was cut short.");
 }
 
+bool any_dir_not_searched() {
+    for (int reason = 0; reason < NOT_SEARCHED_REASONS; ++reason) {
+        if (dirs_not_searched(static_cast<NotSearchedReason>(reason)) != 0) return true;
+    }
+    return false;
+}
+
+// For each drive and reason a line, and under it the host paths of the
+// first directories left out (their DOS paths where the host has none now).
+void note_dirs_not_searched() {
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
+        for (int r = 0; r < NOT_SEARCHED_REASONS; ++r) {
+            const auto reason = static_cast<NotSearchedReason>(r);
+            const int32_t count = dirs_not_searched(drive, reason);
+            if (count == 0) continue;
+            char text[NOT_SEARCHED_TEXT_ROOM];
+            describe_dirs_not_searched(text, count, reason);
+            char line[NOT_SEARCHED_TEXT_ROOM + 16];
+            std::snprintf(line, sizeof line, "Drive %c: %s", 'A' + drive, text);
+            dos_note_at_exit(line);
+            for (int i = 0; i < named_dirs_not_searched(); ++i) {
+                const NamedDirNotSearched& dir = named_dir_not_searched(i);
+                if (dir.drive != drive || dir.reason != reason) continue;
+                char host[4096];
+                const char* shown = dos_host_dir_path(dir.path, host, sizeof host) == 0 ? host : dir.path;
+                dos_note_at_exit((std::string("  ") + shown).c_str());
+            }
+        }
+    }
+    if (dirs_not_searched(NOT_SEARCHED_TOO_DEEP) != 0)
+        dos_note_at_exit("Give a directory too deep a drive of its own (--drive C=DIR) to search it.");
+}
+
+// What part of what was asked the run did not search or finish, on
+// standard error: false when there is none.
+bool note_what_was_left_out() {
+    const uint32_t gone = drives_gone & ~drives_not_scanned;
+    note_drives(drives_not_scanned, "could not be scanned");
+    note_drives(gone, "was gone after its scan");
+    note_dirs_not_searched();
+    note_memory_ran_out();
+    return drives_not_scanned != 0 || gone != 0 || any_dir_not_searched() || memory_ran_out;
+}
+
 // An unattended run ends with a code that says whether it did what it was
 // asked: whoever started it must not take a missing or partial list for done.
-// What its passed-over boxes said stands under the banner.  Memory that
-// ran out ends it as a drive not scanned does: the list is of what was
-// found before.
+// What its passed-over boxes said stands under the banner.  A list of a
+// run that left part of what was asked unsearched or unfinished ends it
+// with 5, what was left out told on standard error.
 [[noreturn]] void end_unattended_run() {
     for (int i = 0; i < passed_message_count(); ++i) say("%s\n", passed_message(i));
     const bool listed = list_outcome == LIST_WRITTEN || (list_outcome == LIST_EMPTY && drives_walked != 0);
@@ -88,15 +133,10 @@ void note_memory_ran_out() {
         const bool host_list_failed = list_outcome == LIST_HOST_NOT_WRITTEN;
         if (host_list_failed) say("%s", "Unable to write the host list.\n");
         if (!host_list_failed || dup_count > 0) say("Unable to write the list file %s.\n", list_file_path);
-        note_memory_ran_out();
+        note_what_was_left_out();
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
-    const uint32_t gone = drives_gone & ~drives_not_scanned;
-    if (drives_not_scanned == 0 && gone == 0 && !memory_ran_out) dos_exit(0);
-    note_drives(drives_not_scanned, "could not be scanned");
-    note_drives(gone, "was gone after its scan");
-    note_memory_ran_out();
-    dos_exit(EXIT_DRIVE_NOT_SCANNED);
+    dos_exit(note_what_was_left_out() ? EXIT_NOT_ALL_SEARCHED : 0);
 }
 
 // Memory short on the way out leaves the start directory or the screen as
@@ -172,10 +212,24 @@ void skip_drives_left() {
         drives_not_scanned |= uint32_t{1} << drive;
 }
 
+// A box for each reason directories were left out of the scan; an
+// unattended run tells them, with their paths, when it ends.
+void tell_dirs_not_searched() {
+    if (unattended_run) return;
+    for (int reason = 0; reason < NOT_SEARCHED_REASONS; ++reason) {
+        const int32_t count = dirs_not_searched(static_cast<NotSearchedReason>(reason));
+        if (count == 0) continue;
+        char text[NOT_SEARCHED_TEXT_ROOM];
+        describe_dirs_not_searched(text, count, static_cast<NotSearchedReason>(reason));
+        message_box(text);
+    }
+}
+
 // Every selected drive, until Esc or until memory runs out; what was found
-// is indexed either way.
+// is indexed either way, and what was not searched is told.
 void scan_selected_drives() {
     table_reset();
+    reset_not_searched_state();
     show_status("Building file list.  Please wait...");
     rescan_needed = 0;
     drives_walked = 0;
@@ -205,6 +259,7 @@ void scan_selected_drives() {
             break;
         }
     }
+    tell_dirs_not_searched();
     try {
         build_index();
     } catch (const std::bad_alloc&) {

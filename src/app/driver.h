@@ -10,10 +10,11 @@ extern const char* const banner_text;
 
 // Exit codes: 0 normal end, 1 command line, 2 start drive, 3 no memory for
 // the popups, and two of unattended runs: the list was not written, and
-// the list was written (or there were no duplicates) but a selected drive
-// could not be scanned, or not to its end.
+// the list was written (or there were no duplicates) but part of what was
+// asked was not searched or not finished: a selected drive not scanned or
+// not to its end, directories not entered, memory that ran out.
 constexpr int EXIT_LIST_NOT_WRITTEN = 4;
-constexpr int EXIT_DRIVE_NOT_SCANNED = 5;
+constexpr int EXIT_NOT_ALL_SEARCHED = 5;
 
 // The DOS break hook: a break never ends the program.
 int break_handler();

@@ -119,7 +119,7 @@ protected:
 };
 
 TEST_F(TooLittleMemory, WhatWasFoundIsListedAndTheRunEndsWithFive) {
-    EXPECT_EQ(run_in_one_block({"/l=dupes.lst"}), EXIT_DRIVE_NOT_SCANNED);
+    EXPECT_EQ(run_in_one_block({"/l=dupes.lst"}), EXIT_NOT_ALL_SEARCHED);
     const std::string list = read_host_file(root_ / "DUPES.LST");
     EXPECT_NE(list.find("F19.TXT"), std::string::npos) << list;
     EXPECT_EQ(list.find("G299.TXT"), std::string::npos) << "not reached";
@@ -130,7 +130,7 @@ TEST_F(TooLittleMemory, WhatWasFoundIsListedAndTheRunEndsWithFive) {
 
 // The drives after the one memory ran out in are not scanned, and named.
 TEST_F(TooLittleMemory, TheDrivesLeftAreNotScannedAndNamed) {
-    EXPECT_EQ(run_in_one_block({"/d=ce", "/l=dupes.lst"}), EXIT_DRIVE_NOT_SCANNED);
+    EXPECT_EQ(run_in_one_block({"/d=ce", "/l=dupes.lst"}), EXIT_NOT_ALL_SEARCHED);
     EXPECT_NE(read_host_file(root_ / "DUPES.LST").find("F19.TXT"), std::string::npos);
     EXPECT_EQ(headless_exit_notes(), "Drive E: could not be scanned.\nToo little memory: the run was cut short.\n");
 }
@@ -167,7 +167,7 @@ protected:
 
 TEST_F(VanishingDrives, ADriveGoneBeforeItsScanLeavesTheListWrittenAndEndsWithFive) {
     const int code = run_while_removing({"/d=cd", "/l=dupes.lst"}, 'C', other_);
-    EXPECT_EQ(code, EXIT_DRIVE_NOT_SCANNED);
+    EXPECT_EQ(code, EXIT_NOT_ALL_SEARCHED);
     EXPECT_NE(read_host_file(root_ / "DUPES.LST").find("F0.TXT"), std::string::npos) << "the list of drive C:";
     EXPECT_EQ(headless_exit_notes(), "Drive D: could not be scanned.\n");
     EXPECT_NE(headless_console_text().find("Can't log to drive."), std::string::npos) << "the box, passed over";

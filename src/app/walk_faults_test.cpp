@@ -30,25 +30,30 @@ struct Case {
     Change change;
     std::set<std::string> listed;      // directories whose files are listed, at least
     std::set<std::string> not_listed;  // directories none of whose files are
+    const char* told;                  // the box after the scan, "" for none
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.what; }
 
-// The walk meets, in this order, A's 12 files, A\SUB's 12, M's 12, Z's 12.
+// The walk meets, in this order, A's 12 files, A\SUB's 12, M's 12, Z's 12;
+// a directory gone before the walk came to it is told.
+constexpr int box_text_row = 12;
+constexpr const char* gone_one = "1 directory was gone before it was searched.";
 const Case cases[] = {
     {"a directory not walked yet is removed", "Z", 3, Change::remove, {"C:\\A\\", "C:\\A\\SUB\\", "C:\\M\\"},
-     {"C:\\Z\\"}},
+     {"C:\\Z\\"}, gone_one},
     {"a subdirectory listed but not entered yet is removed", "A/SUB", 3, Change::remove,
-     {"C:\\A\\", "C:\\M\\", "C:\\Z\\"}, {"C:\\A\\SUB\\"}},
+     {"C:\\A\\", "C:\\M\\", "C:\\Z\\"}, {"C:\\A\\SUB\\"}, gone_one},
     {"a subdirectory not entered yet becomes a file", "A/SUB", 3, Change::file_in_its_place,
-     {"C:\\A\\", "C:\\M\\", "C:\\Z\\"}, {"C:\\A\\SUB\\"}},
+     {"C:\\A\\", "C:\\M\\", "C:\\Z\\"}, {"C:\\A\\SUB\\"}, gone_one},
     {"the directory being walked is removed with its subdirectory", "A", 3, Change::remove, {"C:\\M\\", "C:\\Z\\"},
-     {"C:\\A\\SUB\\"}},
-    {"the directory being walked is removed", "M", 27, Change::remove, {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {}},
-    {"the directory being walked is replaced by another", "M", 27, Change::other_directory,
-     {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {}},
-    {"the directory being walked becomes a file", "M", 27, Change::file_in_its_place,
-     {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {}},
+     {"C:\\A\\SUB\\"}, gone_one},
+    {"a directory about to be walked is removed", "M", 27, Change::remove, {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"},
+     {"C:\\M\\"}, gone_one},
+    {"a directory about to be walked is replaced by another", "M", 27, Change::other_directory,
+     {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {}, ""},
+    {"a directory about to be walked becomes a file", "M", 27, Change::file_in_its_place,
+     {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {"C:\\M\\"}, gone_one},
 };
 
 class WalkFaults : public ::testing::TestWithParam<Case> {
@@ -99,7 +104,11 @@ TEST_P(WalkFaults, TheScanGoesOnWithWhatIsLeft) {
     });
     EXPECT_EQ(code, 0);
     ASSERT_GE(polls, c.at_poll) << "the change was made during the scan";
-    ASSERT_EQ(screens.size(), 2u) << "the key loop read F5, then Esc after the scan";
+    const bool told = *c.told != '\0';
+    ASSERT_EQ(screens.size(), told ? 3u : 2u) << "the key loop read F5, the box its key, then Esc after the scan";
+    if (told) {
+        EXPECT_NE(screens[1][box_text_row].find(c.told), std::string::npos) << "the box after the scan";
+    }
 
     std::set<std::string> listed;
     for (int32_t k = 0; k < dup_count; ++k) {

@@ -8,6 +8,7 @@
 #include "core/key_loop_state.h"
 #include "core/list_state.h"
 #include "core/mask_state.h"
+#include "core/not_searched_state.h"
 #include "core/output_state.h"
 #include "core/tag_state.h"
 
@@ -22,4 +23,5 @@ void reset_program_state() {
     reset_tag_state();
     reset_identify_state();
     reset_output_state();
+    reset_not_searched_state();
 }

@@ -302,6 +302,11 @@ FILE* dos_fopen_host_whole(const char* host_path);
 // file as the host resolves it; never runs the critical-error hook.
 int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
                   size_t room);
+// The absolute host path of the directory the DOS path leads to, of any
+// length (one too deep for a working directory too), for a report: 0, or
+// -1 when there is none now or it does not fit.  Never runs the
+// critical-error hook.
+int dos_host_dir_path(const char* dos_path, char* out, size_t room);
 
 // ---- Access test and delete ------------------------------------------------
 
@@ -358,6 +363,6 @@ void dos_set_vector(int number, InterruptHandler handler);
 // the terminal.
 int dos_atexit(void (*routine)());
 // A line for standard error, written when the process ends, once the
-// terminal is given back and no screen hides it (the first 8 lines).
+// terminal is given back and no screen hides it (the first 32 lines).
 void dos_note_at_exit(const char* line);
 [[noreturn]] void dos_exit(int code);

@@ -77,7 +77,9 @@ int log_to_drive() {
     logged_drive = static_cast<int16_t>(dos_get_drive());
     if (dos_getcwd(logged_drive_dir, sizeof logged_drive_dir) != 0) logged_drive_dir[0] = '\0';
     if (logged_drive != current_drive || critical_error) return refuse_drive(remembered);
-    dos_chdir("\\");
+    // A root that cannot be entered or listed is a drive that cannot be
+    // used: its scan would find nothing and say nothing.
+    if (dos_chdir("\\") != 0) return refuse_drive(remembered);
     critical_error = 0;
     show_disk_panel();
     return 1;

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
+#include "core/not_searched_state.h"
 #include "scan/walk_estimate.h"
 #include "ui/progress.h"
 
@@ -45,6 +46,19 @@ void record_file(int32_t dir, const FindRecord& found) {
     if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
 }
 
+// Why a directory of the drive could not be entered or listed, from the
+// DOS error; memory that ran out ends the walk instead, and a critical
+// error is the drive's, which the driver tells.
+void not_searched(const char* path, int error) {
+    if (error == DOSERR_NO_MEMORY) {
+        table_out_of_memory();
+        return;
+    }
+    if (critical_error) return;
+    const bool gone = error == DOSERR_PATH_NOT_FOUND || error == DOSERR_FILE_NOT_FOUND;
+    note_dir_not_searched(current_drive, gone ? NOT_SEARCHED_VANISHED : NOT_SEARCHED_UNREADABLE, path);
+}
+
 }  // namespace
 
 int mask_matches(const char* name) {
@@ -58,21 +72,24 @@ void walk_directory(int32_t dir, const char* parent_path) {
     char path[81];
     std::strcpy(path, parent_path);
     std::strcat(path, dir_at(dir)->name);
-    if (std::strlen(path) > longest_walked_path) return;
-    // A directory that cannot be entered keeps its record and is not
-    // listed; one that memory was short for ends the walk.
-    if (dos_chdir(path) != 0 && parent_path[0] != '\0') {
-        if (dos_last_error() == DOSERR_NO_MEMORY) table_out_of_memory();
+    // A directory too deep, or one that cannot be entered, keeps its
+    // record and is not listed: it is noted as not searched.
+    if (std::strlen(path) > longest_walked_path) {
+        note_dir_not_searched(current_drive, NOT_SEARCHED_TOO_DEEP, path);
         return;
     }
-    if (dir != 0) std::strcat(path, "\\");
+    if (dos_chdir(path) != 0 && parent_path[0] != '\0') {
+        not_searched(path, dos_last_error());
+        return;
+    }
 
     FindRecord found{};
     int result = dos_find_first("*.*", walk_attributes, &found);
-    if (result == DOSERR_NO_MEMORY) {
-        table_out_of_memory();
-        return;
+    if (result != 0 && result != DOSERR_NO_MORE_FILES && result != DOSERR_FILE_NOT_FOUND) {
+        not_searched(path, result);
+        if (out_of_memory) return;
     }
+    if (dir != 0) std::strcat(path, "\\");
     const bool listed = result == 0;
     if (listed) walk_estimate_enter(&found);
     while (result == 0) {

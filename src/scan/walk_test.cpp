@@ -11,6 +11,7 @@
 
 #include "core/driver_state.h"
 #include "core/mask_state.h"
+#include "core/not_searched_state.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
@@ -127,11 +128,16 @@ TEST_F(Walk, ADirectoryWhosePathIsTooLongIsRecordedButNotEntered) {
         dir(relative);
     }
     file(relative + "/inside.txt", 5);
+    reset_not_searched_state();
     walk_drive();
     std::vector<std::string> found = records();
     EXPECT_EQ(std::count(found.begin(), found.end(), "D ABCDEFG7"), 1);
     EXPECT_EQ(std::count(found.begin(), found.end(), "D ABCDEFG8"), 1) << "recorded";
     EXPECT_EQ(std::count(found.begin(), found.end(), "F INSIDE.TXT"), 0) << "not entered";
+    EXPECT_EQ(dirs_not_searched('C' - 'A', NOT_SEARCHED_TOO_DEEP), 1) << "noted";
+    ASSERT_EQ(named_dirs_not_searched(), 1);
+    EXPECT_STREQ(named_dir_not_searched(0).path,
+                 "C:\\ABCDEFG1\\ABCDEFG2\\ABCDEFG3\\ABCDEFG4\\ABCDEFG5\\ABCDEFG6\\ABCDEFG7\\ABCDEFG8");
 }
 
 TEST_F(Walk, ADirectoryThatCannotBeEnteredIsRecordedAndSkipped) {

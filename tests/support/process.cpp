@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -72,6 +73,11 @@ void connect(int fd, Sink sink, int captured_fd) {
     if (options.address_space != 0) {
         const rlimit limit{options.address_space, options.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
+    // Permissions stop no one who is root.
+    if (options.unprivileged && geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(127);
     }
     for (const std::string& assignment : options.env_add) putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> args;

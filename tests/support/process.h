@@ -27,6 +27,7 @@ struct ProcessOptions {
     Sink out = Sink::captured;
     Sink err = Sink::captured;
     uint64_t address_space = 0;  // bytes it may map (RLIMIT_AS); 0: as ours
+    bool unprivileged = false;   // as nobody (uid and gid 65534) when we are root
 };
 
 // Runs argv[0] (searched on PATH) with standard input closed.

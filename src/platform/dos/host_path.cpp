@@ -61,6 +61,34 @@ Failure host_path_of(const char* dos_path, DosFileId file_id, std::string& out, 
 
 }  // namespace plat
 
+int dos_host_dir_path(const char* dos_path, char* out, size_t room) {
+    using namespace plat;
+    Located located;
+    Failure why = locate(dos_path, LastPart::name, located);
+    DirHandle dir;
+    KeptDirPtr kept;
+    if (!why) why = open_directory(*located.drive, located.parts, dir, nullptr, &kept);
+    std::string path;
+    if (!why) {
+        const std::string& root = located.drive->host_root;
+        path = (root == "/" ? "" : root) + host_dirs(kept.get());
+        if (path.empty()) path = "/";
+        // The names were right when each was looked up; the path must lead
+        // there still, as the host resolves it.
+        struct stat named {};
+        struct stat opened {};
+        if (lstat(path.c_str(), &named) != 0 || fstat(dir->get(), &opened) != 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev || path.size() >= room)
+            why = fault(DOSERR_PATH_NOT_FOUND);
+    }
+    if (why) {
+        set_last_error(why.code);
+        return -1;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return 0;
+}
+
 int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
                   size_t room) {
     using namespace plat;

@@ -23,8 +23,9 @@ constexpr int max_exit_routines = 32;
 void (*exit_routines[max_exit_routines])();
 int exit_routine_count = 0;
 
-constexpr int max_exit_notes = 8;
-constexpr size_t exit_note_room = 160;
+// Room for a host path (PATH_MAX) under its line.
+constexpr int max_exit_notes = 32;
+constexpr size_t exit_note_room = 4200;
 char exit_notes[max_exit_notes][exit_note_room];
 int exit_note_count = 0;
 
