@@ -1,6 +1,7 @@
 // Runs that write the list file and end by themselves: in a terminal, and
 // with no terminal at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -181,13 +182,15 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         Sink out, err;
         int exit_code;
         const char* list;  // the host file written, "" for none
-        const char* err_line;
+        const char* said;  // on standard error, or output
     } cases[] = {
         {"a name longer than the list field", {"/l=" + deep}, Sink::captured, Sink::captured, 1, "",
          "Bad output filename."},
         {"characters the list field drops", {"/l=/srv/x/out.log"}, Sink::captured, Sink::captured, 1, "",
          "Bad output filename."},
         // Without a terminal the rows the screen showed are lines.
+        {"a directory as the list", {"/l=sub"}, Sink::captured, Sink::captured, 1, "", "SUB is a Directory."},
+        {"a read-only list", {"/l=ro.lst"}, Sink::captured, Sink::captured, 1, "", "RO.LST is a Read-only File."},
         {"a wildcard in the name", {"/l=a*.lst"}, Sink::captured, Sink::captured, 4, "",
          "Timing system...\n KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors\n\n"
          "Unable to write the list file A*.LST.\n"},
@@ -209,6 +212,8 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
     tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4");
     tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4/DDDDDDD5");
     tree_.file("c/DDDDDDD1/DDDDDDD2/DDDDDDD3/DDDDDDD4/DDDDDDD5/ABCDEFGH.L", "an old file");
+    tree_.file("c/RO.LST", "an old list");
+    chmod(tree_.path("c/RO.LST").c_str(), 0444);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto before = tree_files(tree_.path("c"));
@@ -221,7 +226,8 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         const ProcessResult result = run_process(argv, options);
 
         EXPECT_EQ(result.exit_code, c.exit_code) << "signal " << result.signal << "\n" << result.err;
-        EXPECT_NE(result.err.find(c.err_line), std::string::npos) << result.err;
+        // The refusals of a list name that is no file to write go to standard output.
+        EXPECT_NE((result.out + result.err).find(c.said), std::string::npos) << result.out << result.err;
         auto after = tree_files(tree_.path("c"));
         if (*c.list) {
             const std::string list = after[c.list];
