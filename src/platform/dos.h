@@ -140,8 +140,11 @@ int dos_ioctl_device_info(int handle, uint16_t* info);
 // current, 1 = A, ... 26 = Z.  Bit 15 of the attribute word is set when the
 // drive is a directory of a larger filesystem, as a SUBSTed drive is a
 // directory of another: its disk figures are then the filesystem's, not
-// its own.  Returns 0, or -1 for a drive that is not there.
+// its own.  Bit 14 is set for the directory the program was started in
+// when no drive given holds it: a drive of its own that a scan leaves out
+// unless it is selected.  Returns 0, or -1 for a drive that is not there.
 constexpr uint16_t DRIVE_ATTR_SUBST = 0x8000;
+constexpr uint16_t DRIVE_ATTR_START_DIRECTORY = 0x4000;
 int dos_ioctl_drive_attributes(int drive, uint16_t* attributes);
 
 // ---- Files through handles -----------------------------------------------

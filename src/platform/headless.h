@@ -32,6 +32,9 @@ struct HeadlessConfig {
     // The script stands for a person's typing: standard input is the
     // console, as on a terminal (when it runs out, reads still give Esc).
     bool console_keyboard = false;
+    // A start directory that no drive holds is a drive of its own, as koz
+    // makes it (the tests that leave it out start anywhere).
+    bool start_directory_drive = false;
 };
 
 // Resets every platform service to a fresh headless state with these drives:

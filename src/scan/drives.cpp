@@ -34,6 +34,19 @@ void restore_logged_drive(int remembered) {
     critical_error = 0;
 }
 
+// The drive current at start-up is selected, unless it is only the
+// directory the program was started in, outside every drive given: the
+// first drive given is then, as it would be current without it.
+int drive_selected_at_start(int current) {
+    uint16_t attributes = 0;
+    if (dos_ioctl_drive_attributes(current + 1, &attributes) != 0 || (attributes & DRIVE_ATTR_START_DIRECTORY) == 0)
+        return current;
+    for (int drive = first_probed_drive; drive < DRIVE_COUNT; ++drive) {
+        if ((DriveTable[drive].flags & DRIVE_AVAILABLE) && drive != current) return drive;
+    }
+    return -1;
+}
+
 int refuse_drive(int remembered) {
     dos_set_drive(remembered);
     show_status("Disk not available, unable to proceed");
@@ -51,7 +64,8 @@ void probe_drives() {
     for (int drive = first_probed_drive; drive < DRIVE_COUNT; ++drive) {
         if (drive_responds(drive)) DriveTable[drive].flags |= DRIVE_AVAILABLE;
     }
-    if (remembered >= first_probed_drive) DriveTable[remembered].flags |= DRIVE_SELECTED;
+    const int selected = drive_selected_at_start(remembered);
+    if (selected >= first_probed_drive) DriveTable[selected].flags |= DRIVE_SELECTED;
     dos_set_drive(remembered);
 }
 

@@ -25,6 +25,22 @@ TEST_F(Drives, TheProbeFindsTheMappedDrivesAndSelectsTheCurrentOne) {
     EXPECT_EQ(dos_get_drive(), 2) << "the current drive is current again";
 }
 
+// Started outside every drive, the start directory's own drive is current
+// but not selected: the first drive given is, as it would be current.
+TEST_F(Drives, TheStartDirectoryOutsideTheDrivesIsCurrentButNotSelected) {
+    HeadlessConfig config;
+    config.drives = {{'D', root_ + "/c"}, {'E', root_ + "/d"}};
+    config.cwd = root_;
+    config.start_directory_drive = true;
+    start_program_screen(config);
+    for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+    probe_drives();
+    EXPECT_EQ(dos_get_drive(), 25);
+    EXPECT_EQ(DriveTable[25].flags, DRIVE_AVAILABLE);
+    EXPECT_EQ(DriveTable[3].flags, DRIVE_AVAILABLE | DRIVE_SELECTED);
+    EXPECT_EQ(DriveTable[4].flags, DRIVE_AVAILABLE);
+}
+
 TEST_F(Drives, IterationTakesOnlyDrivesAvailableAndSelected) {
     DriveTable[3].flags |= DRIVE_SELECTED;
     DriveTable[7].flags = DRIVE_SELECTED;  // H: selected, not there

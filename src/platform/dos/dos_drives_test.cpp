@@ -107,6 +107,29 @@ TEST_F(DriveOptions, ACurrentDirectoryWithoutAPathIsDriveCThatCannotBeUsed) {
     EXPECT_EQ(error, DOSERR_NOT_READY);
 }
 
+// Started outside every drive given, the program has its start directory
+// as a drive of its own, the last free letter, current; the drives it holds
+// do not show in it.  Started inside a drive, nothing is added.
+TEST_F(DriveOptions, AStartDirectoryOutsideEveryDriveIsADriveOfItsOwn) {
+    tree.file("b/here.txt");
+    ASSERT_EQ(map_drives({drive_option('C', at("a")), drive_option('Z', at("b"))}, tree.root()), "");
+    plat::dos_map_start_directory(tree.root());
+    EXPECT_EQ(dos_get_drive(), 24) << "Y:, Z: being given";
+    EXPECT_EQ(cwd_of(24), "Y:\\");
+    uint16_t attributes = 0;
+    ASSERT_EQ(dos_ioctl_drive_attributes(0, &attributes), 0);
+    EXPECT_NE(attributes & DRIVE_ATTR_START_DIRECTORY, 0);
+    EXPECT_EQ(dostest::find_names("Y:\\*.*", FA_DIREC), std::vector<std::string>{"PLAIN.TXT"})
+        << "neither drive's root";
+
+    ASSERT_EQ(map_drives({drive_option('C', tree.root())}, at("b")), "");
+    plat::dos_map_start_directory(at("b"));
+    EXPECT_EQ(dos_get_drive(), C);
+    EXPECT_EQ(cwd_of(25), "(none)");
+    ASSERT_EQ(dos_ioctl_drive_attributes(0, &attributes), 0);
+    EXPECT_EQ(attributes & DRIVE_ATTR_START_DIRECTORY, 0);
+}
+
 class StartDirectory : public DriveOptions {};
 
 TEST_F(StartDirectory, IsTheCurrentDirectoryOnTheDriveHoldingIt) {

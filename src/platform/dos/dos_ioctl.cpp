@@ -23,6 +23,7 @@ int dos_ioctl_drive_attributes(int drive, uint16_t* attributes) {
     *attributes = 0;
     const plat::Drive* mapped = plat::mapped_drive(drive == 0 ? plat::current_drive() : drive - 1);
     if (mapped == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
-    if (!mapped->whole_filesystem) *attributes = DRIVE_ATTR_SUBST;
+    if (!mapped->whole_filesystem) *attributes |= DRIVE_ATTR_SUBST;
+    if (mapped->shell_directory) *attributes |= DRIVE_ATTR_START_DIRECTORY;
     return 0;
 }

@@ -23,6 +23,12 @@ void reset_drive_state();
 // without a path (removed since): drive C, when no drive is given, is that
 // directory as it is, and a relative drive directory is refused.
 std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::string& cwd);
+// The start directory, when it lies in no drive mapped, becomes a drive of
+// its own under the last free letter (Z: downwards) and the current drive,
+// so that a list named without a drive goes where the program was started.
+// It may hold drives: every listing leaves their roots out.  The program's
+// probe does not select it (DRIVE_ATTR_START_DIRECTORY).
+void dos_map_start_directory(const std::string& cwd);
 // No drives, no open searches, empty caches, hooks cleared, no host list.
 void dos_reset();
 // The same drives, but no open searches and empty caches.

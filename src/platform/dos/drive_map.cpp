@@ -33,6 +33,7 @@ struct Candidate {
     UniqueFd root;
     Volume volume;
     std::optional<std::string> fs_path;  // its path inside the filesystem
+    bool shell_directory = false;
 };
 
 std::string option_text(const DriveOption& given) {
@@ -55,6 +56,11 @@ std::optional<std::string> canonical(const std::string& path) {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
     return std::string(resolved);
+}
+
+uint64_t inode_of(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
 }
 
 Volume volume_of(int fd) {
@@ -198,6 +204,17 @@ std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
     return parts;
 }
 
+void install(Candidate& candidate) {
+    Drive& drive = drive_table()[candidate.number];
+    drive.root = std::move(candidate.root);
+    drive.volume = candidate.volume;
+    drive.host_root = std::move(candidate.host_root);
+    drive.cwd = "\\";
+    drive.whole_filesystem = candidate.fs_path == "/";
+    drive.shell_directory = candidate.shell_directory;
+    drive.root_inode = inode_of(drive.root.get());
+}
+
 void choose_start(const std::string& cwd) {
     const std::optional<std::string> real_cwd = canonical(cwd);
     auto& drives = drive_table();
@@ -234,16 +251,28 @@ std::string dos_map_drives(const std::vector<DriveOption>& options, const std::s
 
     std::vector<Candidate> accepted;
     if (std::string message = validate(wanted, cwd, accepted); !message.empty()) return message;
-    for (Candidate& candidate : accepted) {
-        Drive& drive = drive_table()[candidate.number];
-        drive.root = std::move(candidate.root);
-        drive.volume = candidate.volume;
-        drive.host_root = std::move(candidate.host_root);
-        drive.cwd = "\\";
-        drive.whole_filesystem = candidate.fs_path == "/";
-    }
+    for (Candidate& candidate : accepted) install(candidate);
     choose_start(cwd);
     return "";
+}
+
+void dos_map_start_directory(const std::string& cwd) {
+    const std::optional<std::string> real_cwd = cwd.empty() ? std::nullopt : canonical(cwd);
+    if (!real_cwd) return;
+    int letter = kDriveCount - 1;
+    for (const Drive& drive : drive_table()) {
+        if (drive.mapped() && path_within(*real_cwd, drive.host_root)) return;
+    }
+    while (letter >= kDriveC && drive_table()[letter].mapped()) --letter;
+    if (letter < kDriveC) return;
+    Candidate shell;
+    shell.number = letter;
+    const DriveOption given{static_cast<char>('A' + letter), *real_cwd, "the current directory"};
+    if (!open_root(given, cwd, shell).empty()) return;
+    shell.shell_directory = true;
+    clear_listing_cache();  // listings made before show its drives' roots
+    install(shell);
+    choose_start(cwd);
 }
 
 }  // namespace plat

@@ -50,7 +50,9 @@ std::string headless_start(const HeadlessConfig& config) {
     for (const HeadlessDrive& drive : config.drives) {
         drives.push_back({drive.letter, drive.host_dir, std::string("--drive ") + drive.letter + "=" + drive.host_dir});
     }
-    std::string error = plat::dos_map_drives(drives, config.cwd.empty() ? plat::current_host_directory() : config.cwd);
+    const std::string cwd = config.cwd.empty() ? plat::current_host_directory() : config.cwd;
+    std::string error = plat::dos_map_drives(drives, cwd);
+    if (error.empty() && config.start_directory_drive) plat::dos_map_start_directory(cwd);
     for (const HeadlessDiskFigures& figures : config.disk_figures) {
         if (error.empty() && !plat::give_disk_figures(figures.letter - 'A', figures.total_bytes, figures.free_bytes))
             error = std::string("no drive ") + figures.letter + ": for its disk figures";

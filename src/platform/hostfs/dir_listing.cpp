@@ -14,6 +14,7 @@
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dos_codes.h"
 #include "platform/hostfs/dos_names.h"
+#include "platform/hostfs/drives.h"
 #include "platform/hostfs/file_version.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/hostfs/unique_fd.h"
@@ -281,6 +282,7 @@ const HostEntry* Listing::find(std::string_view dos_name) const {
 bool is_visible(const struct statx& entry, const Volume& volume) {
     if (!S_ISREG(entry.stx_mode) && !S_ISDIR(entry.stx_mode)) return false;
     if (makedev(entry.stx_dev_major, entry.stx_dev_minor) != volume.dev) return false;
+    if (S_ISDIR(entry.stx_mode) && is_drive_root(volume.dev, entry.stx_ino)) return false;
     const bool mount_known = (entry.stx_mask & STATX_MNT_ID) != 0 && volume.mount_id != 0;
     return !mount_known || entry.stx_mnt_id == volume.mount_id;
 }

@@ -60,7 +60,7 @@ struct Listing {
 using ListingPtr = std::shared_ptr<const Listing>;
 
 // Regular files and directories on the volume; no links, FIFOs, sockets,
-// devices, and nothing on another mount.
+// devices, nothing on another mount, and no drive's root.
 bool is_visible(const struct statx& entry, const Volume& volume);
 
 // How far a cached listing may be trusted.

@@ -21,4 +21,11 @@ Drive* mapped_drive(int drive) {
 
 int& current_drive() { return current; }
 
+bool is_drive_root(uint64_t dev, uint64_t inode) {
+    for (const Drive& drive : drive_table()) {
+        if (drive.mapped() && drive.root_inode == inode && drive.volume.dev == dev) return true;
+    }
+    return false;
+}
+
 }  // namespace plat

@@ -36,6 +36,10 @@ struct Drive {
     std::string cwd = "\\";  // DOS working directory without the drive ("\\DOS")
     GivenDiskFigures given_figures;
     bool whole_filesystem = false;  // the root is its filesystem's own root, as far as known
+    // The directory the program was started in, given a letter of its own
+    // because it lies in no drive given: not scanned unless selected.
+    bool shell_directory = false;
+    uint64_t root_inode = 0;
     bool mapped() const { return root.valid(); }
 };
 
@@ -43,5 +47,9 @@ std::array<Drive, kDriveCount>& drive_table();
 // The drive if it is mapped (0 = A), else nullptr.
 Drive* mapped_drive(int drive);
 int& current_drive();
+// Whether the directory is a mapped drive's root.  Every listing leaves
+// such a directory out, as it does a mount point: the start directory's
+// drive may hold other drives, and no file may show on two.
+bool is_drive_root(uint64_t dev, uint64_t inode);
 
 }  // namespace plat

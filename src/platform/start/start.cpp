@@ -105,6 +105,7 @@ int start(int argc, char** argv) {
     std::string cwd = plat::current_host_directory();
     std::string error = plat::dos_map_drives(options.drives, cwd);
     if (!error.empty()) plat::refuse(error);
+    plat::dos_map_start_directory(cwd);
     if (!options.host_list.empty()) {
         // Where it was asked for, whatever the program makes current later.
         const std::string& file = options.host_list;
