@@ -3,6 +3,9 @@
 #include <sys/statvfs.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,10 +106,10 @@ protected:
         tree_.dir("d");
         tree_.file("c/readme.txt", "hello\n");
     }
-    void start(std::vector<std::string> extra = {}) {
+    void start(std::vector<std::string> extra = {}, const std::vector<std::string>& launcher = {}) {
         std::vector<std::string> args = {"--drive", "C=" + tree_.path("c"), "--drive", "D=" + tree_.path("d")};
         args.insert(args.end(), extra.begin(), extra.end());
-        screen_ = start_koz(args, tree_.path("c"));
+        screen_ = start_koz(args, tree_.path("c"), {}, launcher);
         ASSERT_TRUE(screen_->wait_for("Select mode and drives to begin")) << screen_->dump();
     }
 };
@@ -188,6 +191,45 @@ TEST_F(MainScreen, EscEndsWithTheBannerAndCodeZero) {
     ASSERT_TRUE(screen_->wait_for("KOZ v2.61")) << screen_->dump();
     const std::string banner = " KOZ v2.61 - Duplicate file finder.  Copyright (C) KOZ authors";
     EXPECT_EQ(field(0, 7, static_cast<int>(banner.size())), banner) << screen_->dump();
+}
+
+// The controlling terminal of the shell's child in the pane (the "tty_nr"
+// of /proc/PID/stat; 0: none), -1 when there is no such child.
+int controlling_terminal_of_child(int shell) {
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+    int child = -1;
+    if (!(children >> child)) return -1;
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(name_end + 2));
+    std::string state, parent, group, session;
+    int terminal = -1;
+    fields >> state >> parent >> group >> session >> terminal;
+    return terminal;
+}
+
+// As under su user -c koz from a terminal: no controlling terminal
+// (/dev/tty gives ENXIO), standard input and output still the pane.  The
+// main screen is shown there and its keys work, and a change of size,
+// which sends no SIGWINCH to a process outside the terminal's session, is
+// noticed all the same.
+TEST_F(MainScreen, WithoutAControllingTerminalStandardInputAndOutputAreTheTerminal) {
+    start({}, {"setsid", "-w"});
+    ASSERT_EQ(controlling_terminal_of_child(screen_->pid()), 0) << "koz has a controlling terminal\n" << screen_->dump();
+    press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });
+    ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
+    screen_->resize(40, 10);
+    ASSERT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25")) << screen_->dump();
+    screen_->resize(80, 25);
+    ASSERT_TRUE(screen_->wait_until([&] {
+        return screen_->line(0).find("F1-Help F2-Disks") != std::string::npos && field(6, 39, 5) == "ALIAS";
+    })) << "drawn again whole\n" << screen_->dump();
+    press("F4", [&] { return field(6, 39, 5) == "NAME "; });
+    ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
+    screen_->keys({"Escape"});
+    EXPECT_EQ(screen_->wait_exit(), 0) << screen_->dump();
 }
 
 TEST_F(MainScreen, ADriveWhoseRootVanishedIsReportedAndTheProgramGoesOn) {

@@ -30,8 +30,9 @@ void FixtureTree::file(const std::string& relative, const std::string& content) 
 }
 
 std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd,
-                                      const std::vector<std::string>& env) {
-    std::vector<std::string> argv = {KOZ_BINARY};
+                                      const std::vector<std::string>& env, const std::vector<std::string>& launcher) {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(KOZ_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     TmuxScreen::Options options;
     options.cwd = cwd;

@@ -29,9 +29,11 @@ private:
 };
 
 // koz in an 80 x 25 pane with the given arguments (platform options first),
-// and the environment's additions (holds).
+// and the environment's additions (holds), started through the launcher's
+// command when there is one (setsid -w).
 std::unique_ptr<TmuxScreen> start_koz(const std::vector<std::string>& args, const std::string& cwd = "",
-                                      const std::vector<std::string>& env = {});
+                                      const std::vector<std::string>& env = {},
+                                      const std::vector<std::string>& launcher = {});
 
 // Text that `width` cells of the screen show, from a line of UTF-8.
 std::string cells_text(const std::string& line, int col, int width);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -28,6 +29,9 @@ namespace plat {
 namespace {
 
 constexpr int64_t flush_interval_ns = 50 * ns_per_ms;
+// A terminal that is not the process's controlling one (su user -c koz,
+// setsid) sends no SIGWINCH: a wait for a key looks at its size this often.
+constexpr int size_poll_ms = 200;
 
 struct ScreenState {
     SCREEN* screen = nullptr;
@@ -206,6 +210,20 @@ void show_size_notice(ScreenState& s) {
     doupdate();
 }
 
+// The terminal hung up, or can no longer be read: a wait that ended at
+// once, not for its time.
+bool terminal_gone() {
+    pollfd watch{runtime().tty_fd, POLLIN, 0};
+    return poll(&watch, 1, 0) == 1 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// What is left of a wait of timeout_ms begun at start_ns (-1: no end).
+int time_left_ms(int64_t start_ns, int timeout_ms) {
+    if (timeout_ms < 0) return -1;
+    const int64_t waited_ms = (monotonic_ns() - start_ns) / ns_per_ms;
+    return static_cast<int>(std::max<int64_t>(0, timeout_ms - waited_ms));
+}
+
 }  // namespace
 
 bool screen_start() {
@@ -282,15 +300,14 @@ bool screen_read_key(int timeout_ms, uint16_t* key_word) {
     ScreenState& s = state();
     const int64_t start = monotonic_ns();
     for (;;) {
-        int wait = -1;
-        if (timeout_ms >= 0) {
-            const int64_t waited_ms = (monotonic_ns() - start) / ns_per_ms;
-            wait = static_cast<int>(std::max<int64_t>(0, timeout_ms - waited_ms));
-        }
-        const KeyEvent event = read_curses_key(wait, s.keys);
+        const int wait = time_left_ms(start, timeout_ms);
+        const bool polled = !tty().controlling && (wait < 0 || wait > size_poll_ms);
+        const KeyEvent event = read_curses_key(polled ? size_poll_ms : wait, s.keys);
         switch (event.kind) {
             case KeyEventKind::nothing:
-                return false;
+                if (!polled || terminal_gone()) return false;
+                screen_flush();  // follows a change of size
+                break;
             case KeyEventKind::interrupted:
                 break;
             case KeyEventKind::resize:
@@ -299,6 +316,8 @@ bool screen_read_key(int timeout_ms, uint16_t* key_word) {
             case KeyEventKind::dropped:
                 break;
             case KeyEventKind::key:
+                // A size only polled may be out of date: the terminal may have grown.
+                if (too_small(s) && !tty().controlling) screen_flush();
                 if (too_small(s)) break;  // the user cannot see what it would do
                 *key_word = event.word;
                 return true;

@@ -15,6 +15,7 @@
 #include "platform/terminal/test_pty.h"
 #include "platform/video.h"
 #include "platform/video/video_state.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -109,6 +110,28 @@ TEST_F(ScreenOnPty, TooSmallTerminalShowsNoticeAndDropsKeys) {
         pty.type("b");
         EXPECT_EQ(read_key(), 0x3062);
     }
+}
+
+// A terminal that is not the controlling one (su user -c koz; this one is
+// not the test's) sends no SIGWINCH: its size is looked at while a key is
+// awaited, and before a key is dropped as unseen.
+TEST_F(ScreenOnPty, SizeIsPolledWhereNoSignalTellsOfAChange) {
+    pty.take_output();
+    pty.resize(24, 80);
+    EXPECT_EQ(read_key(700), 0) << "no key typed";
+    EXPECT_NE(pty.take_output().find("this one is 80 x 24."), std::string::npos) << "the smaller size noticed";
+
+    pty.resize(25, 80);
+    pty.type("b");
+    EXPECT_EQ(read_key(), 0x3062) << "a key typed once the terminal is large again";
+    EXPECT_NE(pty.take_output().find("Duplicates"), std::string::npos) << "everything drawn again";
+}
+
+// A wait without end on such a terminal still ends when the terminal does.
+TEST_F(ScreenOnPty, AWaitOnAHungUpTerminalEnds) {
+    const file_faults::Watchdog watchdog(std::chrono::seconds(10), "a key read from a hung-up terminal");
+    pty.hang_up();
+    EXPECT_EQ(read_key(-1), 0);
 }
 
 TEST_F(ScreenOnPty, CursorFollowsTheBiosCursor) {

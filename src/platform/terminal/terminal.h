@@ -8,7 +8,8 @@
 namespace plat {
 
 // ---- Start-up ------------------------------------------------------------------
-// Opens the controlling terminal (/dev/tty), saves its settings and reads the
+// Opens the controlling terminal (/dev/tty), or without one the terminal
+// that standard input and output both are, saves its settings and reads the
 // terminfo entry of $TERM (an unknown type is taken as an xterm).  Sets
 // runtime().tty_fd.  Returns false when there is no terminal: the platform
 // then runs headless.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/runtime/runtime.h"
@@ -61,6 +62,23 @@ void write_raw(int fd, const char* bytes, size_t length) {
     }
 }
 
+// Where the process has no controlling terminal (su user -c koz, setsid:
+// /dev/tty gives ENXIO) but its standard input and output are one
+// terminal, a copy of whichever of the two was opened for reading and
+// writing, as a shell opens its terminal.  -1 otherwise: output sent to a
+// file or a pipe is no screen.
+int standard_terminal() {
+    struct stat in {}, out {};
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &in) != 0 ||
+        fstat(STDOUT_FILENO, &out) != 0 || in.st_rdev != out.st_rdev)
+        return -1;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    return -1;
+}
+
 }  // namespace
 
 TtyState& tty() {
@@ -86,6 +104,7 @@ bool tty_attach(int fd) {
     }
     state.colours = std::max(terminfo::number_capability("colors"), 0);
     state.utf8 = locale_is_utf8();
+    state.controlling = tcgetsid(fd) == getsid(0);
     state.open = true;
     runtime().tty_fd = fd;
     runtime().keys_lost = false;
@@ -96,7 +115,8 @@ bool tty_attach(int fd) {
 
 bool tty_open() {
     if (tty().open) return true;
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = standard_terminal();
     if (fd < 0) return false;
     // The screen's characters are the locale's; a run without a terminal
     // writes bytes and needs none (loading one touched 150 KB).  Only the
