@@ -33,6 +33,7 @@ if [ "$for_tests" = "--tests" ]; then
     want dosfstools   command -v mkfs.vfat
     want groff-base   command -v groff
     want jq           command -v jq
+    want lintian      command -v lintian   # the Debian package's check
     want ninja-build  command -v ninja   # builds faster than make
 fi
 
