@@ -9,17 +9,18 @@ namespace plat {
 
 struct TtyState {
     bool open = false;
-    bool utf8 = false;       // the locale's codeset is UTF-8
-    int colours = 0;         // from the terminal's description
-    bool controlling = false;  // the process's controlling terminal: a change of size sends SIGWINCH
-    std::string term_name;   // the description in use (TERM, or a stand-in)
-    termios saved{};         // the user's settings, restored on the way out
+    bool utf8 = false;         // the locale's codeset is UTF-8
+    int colours = 0;           // from the terminal's description
+    bool controlling = false;  // the process's own: a change of size sends it SIGWINCH
+    std::string term_name;     // the description in use (TERM, or a stand-in)
+    termios saved{};           // the user's settings, restored on the way out
 };
 
 TtyState& tty();
 
 // Takes fd as the terminal (tty_open does it for /dev/tty or standard
-// input; tests for a pseudo-terminal): saves its settings, reads the description of $TERM.
+// input; tests for a pseudo-terminal): saves its settings, reads the
+// description of $TERM.
 bool tty_attach(int fd);
 
 // Writes all of the bytes to the terminal (nothing without one).
