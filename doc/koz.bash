@@ -1,5 +1,6 @@
 # Bash completion for koz: the platform's options (--drive X=DIR, --mono,
-# --host-list FILE, --host-list0 FILE, --help, --version) and the program's
+# --host-list FILE, --host-list0 FILE, --exclude PATTERN, --min-size N,
+# --help, --version) and the program's
 # own (/d=, /m=alias, /m=name, /f=, /l=).  Installed as
 # share/bash-completion/completions/koz.
 
@@ -23,6 +24,9 @@ _koz() {
         _koz_drive "$cur"
         return
         ;;
+    --exclude | --min-size)
+        return  # a pattern or a size: nothing to offer
+        ;;
     esac
 
     case $cur in
@@ -34,7 +38,7 @@ _koz() {
         mapfile -t COMPREPLY < <(compgen -f -- "${cur#*=}")
         ;;
     --*)
-        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --exclude --min-size --help --version" -- "$cur")
         ;;
     /* | '')
         # The program's options: case does not matter, and most need a value.

@@ -311,6 +311,10 @@ int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t da
 // critical-error hook.
 int dos_host_dir_path(const char* dos_path, char* out, size_t room);
 
+// The smallest size of file the program takes into its table (the
+// platform's --min-size): smaller files are walked, not listed.  0 for all.
+int64_t dos_min_file_size();
+
 // ---- Access test and delete ------------------------------------------------
 
 // mode 0: the file or directory exists; mode 2: it may be written (a

@@ -43,6 +43,7 @@ void record_file(int32_t dir, const FindRecord& found) {
     work_done += clusters;
     walk_estimate_file(clusters);
     progress_update();
+    if (found.size < dos_min_file_size()) return;  // walked, counted in the bar, not listed
     if (mask_matches_all || mask_matches(found.name)) add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
 }
 

@@ -120,6 +120,26 @@ TEST_F(Walk, EveryFileAddsItsClustersMatchingOrNot) {
     EXPECT_EQ(work_done, 4 + clusters(1) + clusters(513) + clusters(0) + clusters(10) + clusters(2048));
 }
 
+// What --exclude matches is not there at all, a directory's tree with it,
+// and is not a directory left unsearched; a file below --min-size is
+// walked, its clusters counted, but not taken into the table.
+TEST_F(Walk, ExcludedEntriesAreNotThereAndSmallFilesAreOnlyCounted) {
+    HeadlessConfig config;
+    config.drives = {{'C', root_}};
+    config.excludes = {"deep", "*/empty"};
+    config.min_size = 100;
+    start_program_screen(config);
+    current_drive = 2;
+    ASSERT_EQ(log_to_drive(), 1);
+    reset_not_searched_state();
+    walk_drive();
+    EXPECT_EQ(records(), (std::vector<std::string>{"D SUB", "F B.TXT", "F Z.TXT"}));
+    const int64_t cluster = cluster_bytes;
+    auto clusters = [&](int64_t size) { return (size + cluster - 1) / cluster; };
+    EXPECT_EQ(work_done, 2 + clusters(1) + clusters(513) + clusters(10) + clusters(2048)) << "the drive and SUB";
+    EXPECT_EQ(dirs_not_searched(NOT_SEARCHED_UNREADABLE) + dirs_not_searched(NOT_SEARCHED_VANISHED), 0);
+}
+
 TEST_F(Walk, ADirectoryWhosePathIsTooLongIsRecordedButNotEntered) {
     // "C:" and seven "\ABCDEFGn" make 65 characters, entered; the eighth 74.
     std::string relative;

@@ -40,7 +40,9 @@ TEST(Completion, EachWordGetsWhatItCanBe) {
         std::string replies;  // as bash puts them after the last = or :
     } cases[] = {
         {"koz --h", "--host-list\n--host-list0\n--help\n"},
-        {"koz --m", "--mono\n"},
+        {"koz --m", "--mono\n--min-size\n"},
+        {"koz --e", "--exclude\n"},
+        {"koz --exclude s", ""},
         {"koz --host-list du", "dupes.jsonl\n"},
         {"koz --host-list0 s", "sub\n"},
         {"koz --host-list=du", "dupes.jsonl\n"},

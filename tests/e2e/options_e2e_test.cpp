@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/host_file.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -53,6 +54,8 @@ TEST_F(TempDirs, BadDrivesAreRefusedWithOneLineNamingTheOption) {
         {{"--drive", "C=" + root_ + "/a/inner", "--drive", "D=" + root_ + "/a"}, "--drive D="},
         {{"--drive", "C=" + root_ + "/a", "--drive", "D=" + root_ + "/link-to-a"}, "--drive D="},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--min-size", "1X"}, "--min-size 1X"},
+        {{"--exclude"}, "--exclude"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {KOZ_BINARY};
@@ -72,6 +75,42 @@ TEST_F(TempDirs, RelativeDriveDirectoriesResolveAgainstTheCurrentDirectory) {
     in_root.cwd = root_;
     ProcessResult result = run_process({KOZ_BINARY, "--drive", "D=a", "--drive", "E=b"}, in_root);
     EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+// What --exclude matches and files below --min-size are not in the list;
+// an exclusion is no directory left unsearched (exit 0).
+TEST_F(TempDirs, ExcludedAndSmallFilesAreLeftOutOfTheList) {
+    for (const char* dir : {"/a/node_modules", "/a/cache", "/out"}) mkdir((root_ + dir).c_str(), 0755);
+    auto put = [&](const std::string& relative, const std::string& bytes) {
+        const int fd = creat((root_ + relative).c_str(), 0644);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    };
+    for (const char* name : {"/a/KEEP1.TXT", "/a/inner/KEEP2.TXT", "/a/node_modules/MOD.TXT", "/a/cache/CACHED.TXT",
+                             "/a/SCRATCH.TMP"})
+        put(name, "the same twenty bytes");
+    for (const char* name : {"/a/TINY1.TXT", "/a/inner/TINY2.TXT"}) put(name, "x");
+    const struct {
+        std::vector<std::string> filters;
+        std::vector<std::string> listed, not_listed;
+    } cases[] = {
+        {{}, {"KEEP1.TXT", "MOD.TXT", "CACHED.TXT", "SCRATCH.TMP", "TINY1.TXT"}, {}},
+        {{"--exclude", "node_modules", "--exclude=*.TMP", "--exclude", "*/a/cache", "--min-size", "2"},
+         {"KEEP1.TXT", "KEEP2.TXT"}, {"MOD.TXT", "CACHED.TXT", "SCRATCH.TMP", "TINY1.TXT"}},
+        {{"--exclude", "NODE_MODULES", "--min-size=1K"}, {}, {"KEEP1.TXT", "TINY1.TXT"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + root_ + "/a", "--drive", "D=" + root_ + "/out"};
+        argv.insert(argv.end(), c.filters.begin(), c.filters.end());
+        for (const char* arg : {"/d=c", "/m=alias", "/l=D:L.LST"}) argv.emplace_back(arg);
+        const ProcessResult result = run_process(argv);
+        SCOPED_TRACE(c.filters.empty() ? "no filter" : c.filters.back());
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        const std::string list = read_host_file(root_ + "/out/L.LST");
+        for (const std::string& name : c.listed) EXPECT_NE(list.find(name), std::string::npos) << list;
+        for (const std::string& name : c.not_listed) EXPECT_EQ(list.find(name), std::string::npos) << list;
+        std::remove((root_ + "/out/L.LST").c_str());
+    }
 }
 
 }  // namespace

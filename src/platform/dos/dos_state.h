@@ -29,7 +29,12 @@ std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::st
 // It may hold drives: every listing leaves their roots out.  The program's
 // probe does not select it (DRIVE_ATTR_START_DIRECTORY).
 void dos_map_start_directory(const std::string& cwd);
-// No drives, no open searches, empty caches, hooks cleared, no host list.
+// What the drives leave out (--exclude) and the smallest file the program
+// takes into its table (--min-size, dos_min_file_size), set before any
+// listing is read.
+void dos_set_filters(const std::vector<std::string>& excludes, int64_t min_file_size);
+// No drives, no open searches, empty caches, hooks cleared, no host list,
+// no filters.
 void dos_reset();
 // The same drives, but no open searches and empty caches.
 void dos_forget_caches();

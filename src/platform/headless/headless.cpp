@@ -51,6 +51,7 @@ std::string headless_start(const HeadlessConfig& config) {
         drives.push_back({drive.letter, drive.host_dir, std::string("--drive ") + drive.letter + "=" + drive.host_dir});
     }
     const std::string cwd = config.cwd.empty() ? plat::current_host_directory() : config.cwd;
+    plat::dos_set_filters(config.excludes, config.min_size);
     std::string error = plat::dos_map_drives(drives, cwd);
     if (error.empty() && config.start_directory_drive) plat::dos_map_start_directory(cwd);
     for (const HeadlessDiskFigures& figures : config.disk_figures) {

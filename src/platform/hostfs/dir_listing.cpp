@@ -3,18 +3,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <ctime>
 #include <deque>
+#include <string>
 #include <unordered_map>
 
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dos_codes.h"
 #include "platform/hostfs/dos_names.h"
 #include "platform/hostfs/drives.h"
+#include "platform/hostfs/exclusions.h"
 #include "platform/hostfs/file_version.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/hostfs/unique_fd.h"
@@ -171,6 +175,14 @@ ReadingRoom& reading_room() {
     return room;
 }
 
+// The absolute host path the kernel keeps for a directory.
+std::string path_of_descriptor(int fd) {
+    char link[PATH_MAX];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(proc.c_str(), link, sizeof link);
+    return length > 0 ? std::string(link, static_cast<size_t>(length)) : std::string();
+}
+
 // Reads the visible entries; failure is set only for errors that matter
 // (an entry that vanished while being read is simply not there).
 void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool details, Failure& failure) {
@@ -185,6 +197,8 @@ void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool deta
         return;
     }
     fd.release();
+    const bool excluding = has_exclusions();
+    const std::string dir_path = exclusions_need_paths() ? path_of_descriptor(dir_fd) : std::string();
 
     for (;;) {
         errno = 0;
@@ -192,6 +206,7 @@ void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool deta
         if (found == nullptr) break;
         const std::string_view name = found->d_name;
         if (name == "." || name == ".." || skip_by_type(found->d_type)) continue;
+        if (excluding && is_excluded(dir_path, found->d_name)) continue;
         struct statx st {};
         if (statx(dir_fd, found->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields,
                   &st) != 0) {

@@ -1,5 +1,6 @@
 #include "platform/runtime/options.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace plat {
@@ -68,8 +69,50 @@ void take_host_list(PlatformOptions& options, std::string_view name, const Value
     }
 }
 
+void take_exclude(PlatformOptions& options, const Valued& v) {
+    if (!v.has_value || v.value.empty()) {
+        set_error(options, "--exclude needs a pattern: --exclude '*.tmp' or --exclude '*/cache'");
+        return;
+    }
+    options.excludes.emplace_back(v.value);
+}
+
+// Bytes, with K, M or G after them for 1024, 1024² and 1024³.
+bool parse_size(std::string_view text, int64_t& bytes) {
+    int shift = 0;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K': case 'k': shift = 10; break;
+        case 'M': case 'm': shift = 20; break;
+        case 'G': case 'g': shift = 30; break;
+        default: break;
+        }
+        if (shift != 0) text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 18) return false;
+    int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+    }
+    if (number > (INT64_MAX >> shift)) return false;
+    bytes = number << shift;
+    return true;
+}
+
+void take_min_size(PlatformOptions& options, const Valued& v) {
+    int64_t bytes = 0;
+    if (v.has_value && parse_size(v.value, bytes)) {
+        options.min_size = bytes;
+    } else {
+        const std::string given = v.has_value ? " " + std::string(v.value) : "";
+        set_error(options, "--min-size" + given + ": expected a number of bytes, K, M or G after it (--min-size 4K)");
+    }
+}
+
 // Handles one "--..." argument; may consume the next one (the value of
-// --drive, --host-list or --host-list0).  Returns the number of arguments used.
+// --drive, --host-list, --host-list0, --exclude or --min-size).  Returns the
+// number of arguments used.
 int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     std::string_view arg = argv[index];
     if (arg == "--mono") {
@@ -81,6 +124,12 @@ int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     } else if (const Valued v = valued_option("--drive", index, argc, argv); v.given) {
         take_drive(options, v);
         return v.used;
+    } else if (const Valued exclude = valued_option("--exclude", index, argc, argv); exclude.given) {
+        take_exclude(options, exclude);
+        return exclude.used;
+    } else if (const Valued size = valued_option("--min-size", index, argc, argv); size.given) {
+        take_min_size(options, size);
+        return size.used;
     } else {
         for (std::string_view name : {"--host-list", "--host-list0"}) {
             if (const Valued list = valued_option(name, index, argc, argv); list.given) {

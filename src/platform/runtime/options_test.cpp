@@ -59,6 +59,27 @@ TEST(PlatformOptions, AHostListInEitherFormTakesItsFileAsGiven) {
     }
 }
 
+TEST(PlatformOptions, ExclusionsAndTheSmallestSize) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> excludes;
+        int64_t min_size;
+    } const cases[] = {
+        {{"--exclude", "*.tmp", "--exclude=*/node_modules"}, {"*.tmp", "*/node_modules"}, 0},
+        {{"--min-size", "100"}, {}, 100},
+        {{"--min-size=4K"}, {}, 4096},
+        {{"--min-size", "3m"}, {}, 3 << 20},
+        {{"--min-size", "2G", "--min-size", "0"}, {}, 0},
+        {{"--min-size", "8589934591G"}, {}, int64_t{8589934591} << 30},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+        EXPECT_EQ(p.options.excludes, c.excludes) << c.args[0];
+        EXPECT_EQ(p.options.min_size, c.min_size) << c.args[1];
+    }
+}
+
 TEST(PlatformOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"/d=c", "--version"}).options.version);
@@ -81,6 +102,14 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
         {{"--host-list=a", "--host-list=a"}, "koz: only one --host-list or --host-list0 may be given"},
         {{"--host-lists", "a"}, "koz: unknown option --host-lists (see koz --help)"},
         {{"--mono", "--bogus", "--worse"}, "koz: unknown option --bogus (see koz --help)"},
+        {{"--exclude"}, "koz: --exclude needs a pattern: --exclude '*.tmp' or --exclude '*/cache'"},
+        {{"--exclude="}, "koz: --exclude needs a pattern: --exclude '*.tmp' or --exclude '*/cache'"},
+        {{"--min-size"}, "koz: --min-size: expected a number of bytes, K, M or G after it (--min-size 4K)"},
+        {{"--min-size", "12Q"}, "koz: --min-size 12Q: expected a number of bytes, K, M or G after it (--min-size 4K)"},
+        {{"--min-size=-1"}, "koz: --min-size -1: expected a number of bytes, K, M or G after it (--min-size 4K)"},
+        {{"--min-size", "K"}, "koz: --min-size K: expected a number of bytes, K, M or G after it (--min-size 4K)"},
+        {{"--min-size", "8589934592G"},
+         "koz: --min-size 8589934592G: expected a number of bytes, K, M or G after it (--min-size 4K)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.args).options.error, c.message) << c.args[0];

@@ -103,6 +103,7 @@ int start(int argc, char** argv) {
     // A current directory without a path is a start drive that cannot be
     // logged to: the program says so in its own way.
     std::string cwd = plat::current_host_directory();
+    plat::dos_set_filters(options.excludes, options.min_size);
     std::string error = plat::dos_map_drives(options.drives, cwd);
     if (!error.empty()) plat::refuse(error);
     plat::dos_map_start_directory(cwd);
