@@ -324,14 +324,7 @@ protected:
         ASSERT_EQ(screen->wait_exit(), 128 + SIGKILL) << screen->dump();
     }
 
-    static std::vector<std::string> names_in(const std::string& dir) {
-        std::vector<std::string> names;
-        std::error_code missing;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, missing))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    static std::vector<std::string> names_in(const std::string& dir) { return names_in_host_dir(dir); }
 
     FixtureTree tree_;
     ScratchStateHome state_;

@@ -410,14 +410,8 @@ struct Sharing {
 };
 Sharing* sharing = nullptr;
 
-TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
-    Sharing shared;
-    sharing = &shared;
-    hook_calls = 0;
-    dos_set_critical_error_hook([] {
-        note_hook();
-        if (sharing->under_way) ++sharing->hooks_under_way;
-    });
+// A batch of one item reading C:\ALPHA.TXT, its `use` still to be set.
+DosFileBatch one_item_of_alpha() {
     DosFileBatch batch{};
     batch.count = 1;
     batch.files = 1;
@@ -427,6 +421,18 @@ TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
         *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
         return true;
     };
+    return batch;
+}
+
+TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
+    Sharing shared;
+    sharing = &shared;
+    hook_calls = 0;
+    dos_set_critical_error_hook([] {
+        note_hook();
+        if (sharing->under_way) ++sharing->hooks_under_way;
+    });
+    DosFileBatch batch = one_item_of_alpha();
     batch.use = [](void*, size_t, const int*) {
         sharing->under_way = true;
         dos_share_work(sharing->made.size(), [](void*, size_t i) {
@@ -453,15 +459,7 @@ TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
 TEST_P(BatchTest, MemoryThatRunsOutInASharedCallReachesTheCaller) {
     Sharing shared;
     sharing = &shared;
-    DosFileBatch batch{};
-    batch.count = 1;
-    batch.files = 1;
-    batch.path_of = [](void*, size_t, int, char* path, DosFileId* file_id) {
-        std::strcpy(path, "C:\\ALPHA.TXT");
-        FindRecord found{};
-        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
-        return true;
-    };
+    DosFileBatch batch = one_item_of_alpha();
     batch.use = [](void*, size_t, const int*) {
         dos_share_work(sharing->made.size(), [](void*, size_t i) {
             ++sharing->made[i];

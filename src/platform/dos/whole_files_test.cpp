@@ -27,6 +27,7 @@
 #include "platform/headless.h"
 #include "platform/hostfs/listing_prefetch.h"
 #include "platform/runtime/signals.h"
+#include "support/host_file.h"
 #include "support/state_home.h"
 
 namespace {
@@ -140,14 +141,6 @@ protected:
         EXPECT_EQ(WTERMSIG(status), end == End::killed ? SIGKILL : SIGHUP);
     }
 
-    static std::vector<std::string> names_in_host_dir(const std::string& dir) {
-        std::vector<std::string> names;
-        std::error_code missing;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, missing))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     std::vector<std::string> names_in(const std::string& dir) { return names_in_host_dir(tree.path(dir)); }
     std::vector<std::string> backups() { return names_in_host_dir(state.backups()); }
 
