@@ -208,6 +208,7 @@ protected:
         for (const std::string& path : {a, b}) {
             removed_.insert(path);
             must_stay_.insert(path);
+            exchanged_.insert(path);
         }
         log_ += "(exchanged " + a + " and " + b + " at a removal) ";
     }
@@ -310,7 +311,9 @@ protected:
             return;
         }
         note_visible_tags();
-        bar_file_ = bar >= 0 ? file_on_row(bar) : "";
+        // A question declined leaves the cursor's row at rest (marked, not
+        // barred): the cursor is still on the file the bar was on last.
+        if (bar >= 0) bar_file_ = file_on_row(bar);
         if (random() % 10 == 0) change_something(random, mode);
         if (commands_left <= 0) {
             headless_push_key(KEYWORD_ESC);  // a message box takes the first
@@ -331,6 +334,7 @@ protected:
         log_.clear();
         changed_.clear();
         removed_.clear();
+        exchanged_.clear();
         must_stay_.clear();
         believed_tagged_.clear();
         ASSERT_NO_FATAL_FAILURE(make_tree(random));
@@ -398,6 +402,10 @@ protected:
             copy_left = copy_left || (present && !changed_.count(path));
         }
         if (inodes.size() < 2) return;  // the names of one file are no copies
+        // An exchange moved a file the scan saw to the other's name, its
+        // bytes with it: a copy there is still a copy.
+        for (const std::string& path : exchanged_)
+            copy_left = copy_left || (fs::exists(host(path)) && hash_of(path) == original.hash);
         EXPECT_TRUE(copy_left) << "deleting " << deleted << " left no copy of its bytes:" << members << "\n" << log_;
     }
 
@@ -405,6 +413,7 @@ protected:
     std::set<std::string> confirmed_;        // answered y or Y on screen
     std::set<std::string> changed_;          // by the audit, after the scan
     std::set<std::string> removed_;          // by the audit
+    std::set<std::string> exchanged_;        // by the audit, at a removal, with another file
     std::set<std::string> must_stay_;        // put there by the audit after the scan
     std::map<std::string, std::string> host_of_;  // DOS path at the scan -> host file
     std::set<std::string> gone_;             // judged already
