@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds KOZ and runs every test: once in the optimized build that koz.sh
-# starts, once under AddressSanitizer and UndefinedBehaviorSanitizer.  Needs no terminal: the
-# end-to-end tests make their own with tmux.
+# starts (g++), once under AddressSanitizer and UndefinedBehaviorSanitizer
+# (with clang++ where it is installed, so that two compilers see the code
+# at no extra build).  Needs no terminal: the end-to-end tests make their
+# own with tmux.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/check-deps.sh" --tests
@@ -26,5 +28,9 @@ run_config() {  # run_config <name> <ctest options> <cmake options...>
 # each test alone in its own process (label alone) runs in the optimized
 # build, where a process costs a fraction.
 run_config release "" -DCMAKE_BUILD_TYPE=Release
-run_config sanitize "-LE alone" -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON
+if command -v clang++ >/dev/null; then
+    run_config sanitize-clang "-LE alone" -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++
+else
+    run_config sanitize "-LE alone" -DCMAKE_BUILD_TYPE=Debug -DKOZ_SANITIZE=ON
+fi
 echo "All tests passed in both builds."

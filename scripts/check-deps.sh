@@ -35,6 +35,7 @@ if [ "$for_tests" = "--tests" ]; then
     want jq           command -v jq
     want lintian      command -v lintian   # the Debian package's check
     want ninja-build  command -v ninja   # builds faster than make
+    want clang        command -v clang++ # the sanitizer build's compiler
 fi
 
 can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }
