@@ -1,6 +1,6 @@
 # Bash completion for koz: the platform's options (--drive X=DIR, --mono,
-# --host-list FILE, --host-list0 FILE, --exclude PATTERN, --min-size N,
-# --help, --version) and the program's
+# --host-list FILE, --host-list0 FILE, --list-exists=append|write, --exclude
+# PATTERN, --min-size N, --help, --version) and the program's
 # own (/d=, /m=alias, /m=name, /f=, /l=).  Installed as
 # share/bash-completion/completions/koz.
 
@@ -27,6 +27,10 @@ _koz() {
     --exclude | --min-size)
         return  # a pattern or a size: nothing to offer
         ;;
+    --list-exists)
+        mapfile -t COMPREPLY < <(compgen -W "append write" -- "$cur")
+        return
+        ;;
     esac
 
     case $cur in
@@ -37,8 +41,13 @@ _koz() {
         compopt -o filenames
         mapfile -t COMPREPLY < <(compgen -f -- "${cur#*=}")
         ;;
+    --list-exists=*)
+        mapfile -t COMPREPLY < <(compgen -W "append write" -- "${cur#--list-exists=}")
+        ;;
     --*)
-        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --exclude --min-size --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --list-exists= --exclude --min-size --help --version" \
+            -- "$cur")
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
         ;;
     /* | '')
         # The program's options: case does not matter, and most need a value.

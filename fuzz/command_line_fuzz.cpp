@@ -1,7 +1,9 @@
 // The command line over any arguments (and any keys typed at the append or
-// write-over question), run headless so that its exit is caught: it either
-// returns with the settings and the queued keys that the first occurrence of
-// each option asks for, or ends with exit code 1 and one of its messages.
+// write-over question, or no keyboard at all), run headless so that its
+// exit is caught: it either returns with the settings and the queued keys
+// that the first occurrence of each option asks for, or ends with exit
+// code 1 and one of its messages, or, with no keyboard to answer the
+// question, with 4 and the question.
 // The plain console echoes to standard error: bench/fuzz.sh closes it for
 // this target (-close_fd_mask=2), libFuzzer keeps its own reports.
 #include <sys/mman.h>
@@ -198,7 +200,19 @@ bool is_forbidden_kind_report(const Outcome& outcome, const Reading& reading) {
     return rest == " Directory." || (attribute_named && rest == " File.");
 }
 
-void check_exit(const Outcome& outcome, const Reading& reading, const std::string& note) {
+// No keyboard to answer for a plain file that exists: the question, and
+// the option that answers it on standard error.
+void check_unanswered(const Outcome& outcome, const Reading& reading, bool keyboard, const std::string& note) {
+    FUZZ_CHECK(!keyboard && !reading.error && reading.first.count('L') != 0, "ended unanswered" + note);
+    const std::string question = reading.first.at('L') +
+                                 " already exists.\nEnter 'A' or 'W' to append to or write over the file. \n";
+    FUZZ_CHECK(outcome.out == question, "not the question alone" + note);
+    FUZZ_CHECK(outcome.console.empty(), "the usage screen for a right command line" + note);
+    FUZZ_CHECK(headless_exit_notes().find("--list-exists=append") != std::string::npos, "no word of the answer" + note);
+}
+
+void check_exit(const Outcome& outcome, const Reading& reading, bool keyboard, const std::string& note) {
+    if (*outcome.exit_code == 4) return check_unanswered(outcome, reading, keyboard, note);
     FUZZ_CHECK(*outcome.exit_code == 1, "exit code " + std::to_string(*outcome.exit_code) + note);
     if (outcome.console.empty()) {
         FUZZ_CHECK(!reading.error && is_forbidden_kind_report(outcome, reading), "ended without the usage screen" + note);
@@ -250,12 +264,17 @@ void check_return(const Outcome& outcome, const Reading& reading, const std::str
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fixture& f = fixture();
     fuzz::Input input(data, size);
-    // The keys typed at the append or write-over question; then the arguments.
-    std::vector<uint16_t> typed(input.byte() % 4);
+    // The keys typed at the append or write-over question, or no keyboard
+    // (bit 7 of the count); then the arguments.
+    const uint8_t count = input.byte();
+    const bool keyboard = (count & 0x80) == 0;
+    std::vector<uint16_t> typed(count % 4);
     for (uint16_t& word : typed) word = input.word();
     const std::vector<std::string> args = input.empty() ? std::vector<std::string>{} : fuzz::split(input.all(), '\0', most_arguments);
 
-    const std::string started = headless_start({{{'C', f.c}, {'D', f.d}}, f.c, false});
+    HeadlessConfig config{{{'C', f.c}, {'D', f.d}}, f.c, false};
+    config.console_keyboard = keyboard;
+    const std::string started = headless_start(config);
     FUZZ_CHECK(started.empty(), started);
     clear_key_queue();
     for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
@@ -268,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string note = "\n  arguments:";
     for (const std::string& arg : args) note += " [" + arg + "]";
     note += "\n  stdout: " + outcome.out.substr(0, 300) + "\n  console: " + outcome.console;
-    if (outcome.exit_code) check_exit(outcome, reading, note);
+    if (outcome.exit_code) check_exit(outcome, reading, keyboard, note);
     else check_return(outcome, reading, note);
     return 0;
 }

@@ -89,10 +89,19 @@ void push_text(const char* text) {
     for (; *text != '\0'; ++text) push_key(static_cast<unsigned char>(*text));
 }
 
-// The existing file's answer, read straight from the keyboard.
+// The existing file's answer, read straight from the keyboard.  With no
+// keyboard (cron, a pipe) no one can answer, and every read would give a
+// zero key: the command line was right, the list is what is missing.
 char ask_append_or_write(const char* name) {
     std::printf("%s already exists.\nEnter 'A' or 'W' to append to or write over the file. ", name);
     std::fflush(stdout);
+    if (!keyboard_is_console()) {
+        std::printf("\n");
+        std::fflush(stdout);
+        dos_note_at_exit("koz: there is no keyboard to answer from: give the answer with --list-exists=append or "
+                         "--list-exists=write.");
+        dos_exit(EXIT_LIST_NOT_WRITTEN);
+    }
     for (;;) {
         unsigned value = read_key_code(bios_read_key());
         if (value == 27 || value == 3 || value == 0) show_usage("User aborted.");
@@ -122,7 +131,8 @@ void check_output_name(const char* name) {
         FILE* file = dos_fopen(name, "rb");
         if (critical_error || file == nullptr) show_usage("Bad output filename.");
         std::fclose(file);
-        push_key(ask_append_or_write(name));
+        const char given = dos_list_exists_answer();
+        push_key(given != 0 ? given : ask_append_or_write(name));
         return;
     }
     if (critical_error) show_usage("Bad output filename.");

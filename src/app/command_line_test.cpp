@@ -39,7 +39,9 @@ protected:
         std::ofstream(root_ + "/c/ro.log") << "ro";
         chmod((root_ + "/c/ro.log").c_str(), 0444);
         std::ofstream(root_ + "/c/.hid") << "h";
-        ASSERT_EQ(headless_start({{{'C', root_ + "/c"}, {'D', root_ + "/d"}}, root_ + "/c", false}), "");
+        HeadlessConfig config{{{'C', root_ + "/c"}, {'D', root_ + "/d"}}, root_ + "/c", false};
+        config.console_keyboard = keyboard_;
+        ASSERT_EQ(headless_start(config), "");
         clear_key_queue();
         for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
         std::strcpy(mask_text, "*.*");
@@ -76,6 +78,7 @@ protected:
         SetUp();
     }
     std::string root_;
+    bool keyboard_ = false;  // someone at a keyboard, or no keyboard (cron)
 };
 
 TEST_F(CommandLine, ErrorsShowTheUsageScreenWithTheirMessage) {
@@ -187,6 +190,7 @@ TEST_F(CommandLine, AnOutputNameIsTakenOnlyWhenTheListFieldTakesItWhole) {
 }
 
 TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
+    keyboard_ = true;
     struct Case {
         std::vector<uint16_t> typed;
         std::optional<uint16_t> answer;  // none: aborted
@@ -216,6 +220,47 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredFromTheKeyboard) {
     }
 }
 
+// --list-exists answers before the question is asked, keyboard or not;
+// with neither, the question is printed and the run ends with 4: the
+// command line was right, the list is what is missing.
+TEST_F(CommandLine, AnExistingFileIsAnsweredByTheOptionOrEndsTheRunWithFour) {
+    const std::string question = "OLD.LOG already exists.\nEnter 'A' or 'W' to append to or write over the file. ";
+    const struct {
+        bool keyboard;
+        char given;             // --list-exists: 'A', 'W' or none
+        std::vector<uint16_t> typed;
+        char queued;            // the answer queued; 0: the run ended
+        std::string out;
+    } cases[] = {
+        {false, 'A', {}, 'A', ""},
+        {false, 'W', {}, 'W', ""},
+        {true, 'W', {typed_key_word('a')}, 'W', ""},  // not asked: the key stays unread
+        {false, 0, {typed_key_word('a')}, 0, question + "\n"},  // no one typed it: no keyboard
+        {false, 0, {}, 0, question + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyboard ? "keyboard" : "no keyboard") + ", given " + (c.given ? c.given : '-'));
+        keyboard_ = c.keyboard;
+        again();
+        headless_list_exists(c.given);
+        for (uint16_t word : c.typed) headless_push_key(word);
+        Outcome outcome = run({"/l=old.log"});
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.console, "") << "no usage screen";
+        if (c.queued != 0) {
+            EXPECT_FALSE(outcome.exit_code.has_value());
+            EXPECT_EQ(outcome.queued, keys_of({READ_KEY_F5, READ_KEY_F9}, "OLD.LOG",
+                                              {READ_KEY_ENTER, static_cast<uint16_t>(c.queued), READ_KEY_ESC,
+                                               READ_KEY_ESC, READ_KEY_ESC}));
+            EXPECT_EQ(headless_exit_notes(), "");
+        } else {
+            EXPECT_EQ(outcome.exit_code, 4);
+            EXPECT_EQ(headless_exit_notes(), "koz: there is no keyboard to answer from: give the answer with "
+                                             "--list-exists=append or --list-exists=write.\n");
+        }
+    }
+}
+
 TEST_F(CommandLine, ForbiddenOutputFilesAreNamedWithoutTheUsageScreen) {
     struct Case {
         const char* arg;
@@ -227,11 +272,14 @@ TEST_F(CommandLine, ForbiddenOutputFilesAreNamedWithoutTheUsageScreen) {
         {"/l=hid~1", "HID~1 is a Hidden File."},
     };
     for (const Case& c : cases) {
-        again();
-        Outcome outcome = run({c.arg});
-        EXPECT_EQ(outcome.exit_code, 1) << c.arg;
-        EXPECT_EQ(outcome.out, c.printed) << c.arg;
-        EXPECT_EQ(outcome.console, "") << "no usage screen";
+        for (char given : {'\0', 'W'}) {  // an answer given for a file that exists does not open these
+            again();
+            headless_list_exists(given);
+            Outcome outcome = run({c.arg});
+            EXPECT_EQ(outcome.exit_code, 1) << c.arg;
+            EXPECT_EQ(outcome.out, c.printed) << c.arg;
+            EXPECT_EQ(outcome.console, "") << "no usage screen";
+        }
     }
 }
 

@@ -41,12 +41,11 @@ protected:
         fs::remove_all(root_);
     }
 
-    // The run with these options; first_keys are typed before it starts (the
-    // answer to the append or write-over question is read from the keyboard).
-    int run(const std::string& list_option, std::initializer_list<uint16_t> first_keys = {},
-            bool writes_fail = false) {
+    // The run with these options; list_exists answers the append or
+    // write-over question, as --list-exists does (no one is at a keyboard).
+    int run(const std::string& list_option, char list_exists = 0, bool writes_fail = false) {
         return run_program(config_, {"/l=" + list_option}, [&] {
-            headless_push_keys(first_keys);
+            headless_list_exists(list_exists);
             headless_fail_writes(writes_fail);
             headless_instant_delays(true);
         });
@@ -58,7 +57,7 @@ protected:
 
 // The program runs once per test process, hence one case per test.
 TEST_F(UnattendedFaults, AFullDiskIsToldAndEndsWithItsOwnCode) {
-    EXPECT_EQ(run("dupes.lst", {}, true), EXIT_LIST_NOT_WRITTEN);
+    EXPECT_EQ(run("dupes.lst", 0, true), EXIT_LIST_NOT_WRITTEN);
     const std::string console = headless_console_text();
     EXPECT_NE(console.find(" KOZ v2.61 - "), std::string::npos) << console;
     EXPECT_NE(console.find("Unable to write the list file DUPES.LST."), std::string::npos) << console;
@@ -83,7 +82,7 @@ TEST_F(UnattendedFaults, AnOldListWrittenOverOnAFullDiskIsKept) {
     rlimit limit = saved;
     limit.rlim_cur = 2048;  // the disk fills up part of the way through the list
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int code = run("dupes.lst", {'w'});
+    const int code = run("dupes.lst", 'W');
     setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
@@ -151,9 +150,9 @@ protected:
     // The run with these options; `gone` is removed at the first poll of
     // the keyboard after drive `scanning`'s walk has begun.
     int run_while_removing(std::vector<std::string> args, char scanning, const fs::path& gone,
-                           std::initializer_list<uint16_t> first_keys = {}) {
+                           char list_exists = 0) {
         return run_program(config_, std::move(args), [&] {
-            headless_push_keys(first_keys);
+            headless_list_exists(list_exists);
             headless_instant_delays(true);
             headless_before_key([scanning, gone, done = false](bool is_poll) mutable {
                 if (!is_poll || done || current_drive != scanning - 'A' || dir_count < 2) return;
@@ -178,7 +177,7 @@ TEST_F(VanishingDrives, ADriveGoneBeforeItsScanLeavesTheListWrittenAndEndsWithFi
 TEST_F(VanishingDrives, WithTheStartDirectoryGoneTheListIsNotWrittenElsewhere) {
     std::ofstream(root_ / "ABC.LST") << "an old list of C:";
     std::ofstream(other_ / "C.LST") << "a file of D:";
-    const int code = run_while_removing({"/d=cd", "/l=abc.lst"}, 'D', root_, {'w'});
+    const int code = run_while_removing({"/d=cd", "/l=abc.lst"}, 'D', root_, 'W');
     EXPECT_EQ(code, EXIT_LIST_NOT_WRITTEN);
     EXPECT_EQ(read_host_file(other_ / "C.LST"), "a file of D:");
     EXPECT_EQ(std::distance(fs::directory_iterator(other_), fs::directory_iterator()), 1) << "no list on D:";

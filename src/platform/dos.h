@@ -315,6 +315,13 @@ int dos_host_dir_path(const char* dos_path, char* out, size_t room);
 // platform's --min-size): smaller files are walked, not listed.  0 for all.
 int64_t dos_min_file_size();
 
+// ---- The unattended run's answer ------------------------------------------------
+
+// The answer the platform's command line gave (--list-exists) to the
+// question a list file that exists raises: 'A' (append), 'W' (write
+// over), or 0 when none was given.
+char dos_list_exists_answer();
+
 // ---- Access test and delete ------------------------------------------------
 
 // mode 0: the file or directory exists; mode 2: it may be written (a

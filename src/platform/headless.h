@@ -111,6 +111,11 @@ void headless_fail_writes(bool on);
 // headless_start sets none.
 void headless_host_list(const std::string& file, bool nul_records);
 
+// ---- The unattended run's answer ------------------------------------------------
+// As --list-exists asks: 'A' (append), 'W' (write over), or 0 for none,
+// which headless_start sets.
+void headless_list_exists(char answer);
+
 // ---- Exit -------------------------------------------------------------------------
 // The lines dos_note_at_exit would write to standard error, each ended by a
 // line feed.

@@ -8,6 +8,9 @@
 //   --host-list FILE, --host-list0 FILE
 //                   write FILE beside each list the program writes, naming
 //                   the listed files by their host paths (dos_host_list_)
+//   --list-exists=append|write
+//                   the answer to the question a list file that exists
+//                   raises (dos_list_exists_answer)
 //   --help          print the usage of these and of the program's options, exit 0
 //   --version       print the program's name and version, exit 0
 // A bad option ends the program with a one-line message on standard error

@@ -12,6 +12,7 @@
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
 #include "platform/dos/list_backups.h"
+#include "platform/dos/list_exists.h"
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
@@ -33,6 +34,7 @@ void dos_reset() {
     fix_dos_clock(0);
     use_openat_fallback(false);
     reset_host_list();
+    set_list_exists_answer(0);
     use_named_temp_files(false);
     forget_left_backups();
 }

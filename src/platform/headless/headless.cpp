@@ -6,6 +6,7 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
+#include "platform/dos/list_exists.h"
 #include "platform/pc/pc_state.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
@@ -68,6 +69,8 @@ void headless_forget_dos_caches() { plat::dos_forget_caches(); }
 void headless_host_list(const std::string& file, bool nul_records) {
     plat::set_host_list(file, nul_records ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
 }
+
+void headless_list_exists(char answer) { plat::set_list_exists_answer(answer); }
 
 void headless_set_clock(std::time_t when) { plat::fix_dos_clock(when); }
 

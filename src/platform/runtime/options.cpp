@@ -110,9 +110,22 @@ void take_min_size(PlatformOptions& options, const Valued& v) {
     }
 }
 
+// The answer to the question an existing list file raises, given before
+// it is asked: a run with no one at the keyboard has none otherwise.
+void take_list_exists(PlatformOptions& options, const Valued& v) {
+    const char answer = !v.has_value ? 0 : v.value == "append" ? 'A' : v.value == "write" ? 'W' : 0;
+    if (answer == 0) {
+        set_error(options, "--list-exists needs append or write: --list-exists=append");
+    } else if (options.list_exists != 0) {
+        set_error(options, "only one --list-exists may be given");
+    } else {
+        options.list_exists = answer;
+    }
+}
+
 // Handles one "--..." argument; may consume the next one (the value of
-// --drive, --host-list, --host-list0, --exclude or --min-size).  Returns the
-// number of arguments used.
+// --drive, --host-list, --host-list0, --list-exists, --exclude or
+// --min-size).  Returns the number of arguments used.
 int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     std::string_view arg = argv[index];
     if (arg == "--mono") {
@@ -130,6 +143,9 @@ int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     } else if (const Valued size = valued_option("--min-size", index, argc, argv); size.given) {
         take_min_size(options, size);
         return size.used;
+    } else if (const Valued answer = valued_option("--list-exists", index, argc, argv); answer.given) {
+        take_list_exists(options, answer);
+        return answer.used;
     } else {
         for (std::string_view name : {"--host-list", "--host-list0"}) {
             if (const Valued list = valued_option(name, index, argc, argv); list.given) {

@@ -80,6 +80,23 @@ TEST(PlatformOptions, ExclusionsAndTheSmallestSize) {
     }
 }
 
+TEST(PlatformOptions, TheAnswerForAListThatExistsIsAppendOrWrite) {
+    const struct {
+        std::vector<std::string> args;
+        char answer;
+    } cases[] = {
+        {{"--list-exists=append", "/m=alias"}, 'A'},
+        {{"/m=alias", "--list-exists", "write"}, 'W'},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+        EXPECT_EQ(p.options.list_exists, c.answer);
+        EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/m=alias"}));
+    }
+    EXPECT_EQ(parse({"/m=alias"}).options.list_exists, 0);
+}
+
 TEST(PlatformOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"/d=c", "--version"}).options.version);
@@ -110,6 +127,10 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
         {{"--min-size", "K"}, "koz: --min-size K: expected a number of bytes, K, M or G after it (--min-size 4K)"},
         {{"--min-size", "8589934592G"},
          "koz: --min-size 8589934592G: expected a number of bytes, K, M or G after it (--min-size 4K)"},
+        {{"--list-exists"}, "koz: --list-exists needs append or write: --list-exists=append"},
+        {{"--list-exists=Append"}, "koz: --list-exists needs append or write: --list-exists=append"},
+        {{"--list-exists", "/l=x.lst"}, "koz: --list-exists needs append or write: --list-exists=append"},
+        {{"--list-exists=write", "--list-exists=append"}, "koz: only one --list-exists may be given"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.args).options.error, c.message) << c.args[0];

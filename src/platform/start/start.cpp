@@ -15,6 +15,7 @@
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
 #include "platform/dos/list_backups.h"
+#include "platform/dos/list_exists.h"
 #include "platform/hostfs/kept_dirs.h"
 #include "platform/pc/pc_state.h"
 #include "platform/platform.h"
@@ -115,6 +116,7 @@ int start(int argc, char** argv) {
         plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
                             options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
     }
+    plat::set_list_exists_answer(options.list_exists);
     if (plat::seams().started != nullptr) plat::seams().started();
 
     plat::Runtime& rt = plat::runtime();
