@@ -9,6 +9,7 @@
 #include "core/tag_state.h"
 #include "identify/content_identify.h"
 #include "identify/name_identify.h"
+#include "output/host_list.h"
 #include "output/output_dialog.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -136,11 +137,19 @@ bool note_what_was_left_out() {
         note_what_was_left_out();
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
+    // The list stands; a script reading standard output has not had it.
+    if (!put_out_host_list()) {
+        say("%s", "Unable to write the host list.\n");
+        note_what_was_left_out();
+        dos_exit(EXIT_LIST_NOT_WRITTEN);
+    }
     dos_exit(note_what_was_left_out() ? EXIT_NOT_ALL_SEARCHED : 0);
 }
 
 // Memory short on the way out leaves the start directory or the screen as
-// they are: the run's outcome is known by then.
+// they are: the run's outcome is known by then.  A host list for standard
+// output goes there last, onto the plain screen; one that cannot ends the
+// run as a list not written.
 [[noreturn]] void normal_end() {
     try {
         current_drive = static_cast<uint8_t>(start_drive);
@@ -155,7 +164,7 @@ bool note_what_was_left_out() {
     } catch (const std::bad_alloc&) {
     }
     if (unattended_run) end_unattended_run();
-    dos_exit(0);
+    dos_exit(put_out_host_list() ? 0 : EXIT_LIST_NOT_WRITTEN);
 }
 
 // No memory to start with: as when the first block of the table cannot be

@@ -23,5 +23,10 @@ extern int16_t list_outcome;
 extern bool host_list_failure_told;
 extern bool host_list_left_out_told;
 
+// A host list for standard output goes there at the end of the run; true
+// when the last one could not be made (said then), so that the run ends
+// with the code of a list not delivered.
+extern bool host_list_out_missing;
+
 // KOZLIST.LOG offered, F9 never run.
 void reset_output_state();

@@ -37,13 +37,15 @@ void end_group(HostList& list) {
     list.files.clear();
 }
 
+std::string named(const HostList& list) { return list.file == "-" ? "on standard output" : list.file; }
+
 // Said once the terminal is given back: what a failed list or a file left
 // out means is for whoever reads the list.
 bool fail(const HostList& list, int err) {
     if (!host_list_failure_told) {
         host_list_failure_told = true;
         const char* why = err == ELOOP ? "it is not a regular file" : std::strerror(err);
-        dos_note_at_exit(("koz: the host list " + list.file + " could not be written: " + why + ".").c_str());
+        dos_note_at_exit(("koz: the host list " + named(list) + " could not be written: " + why + ".").c_str());
     }
     return false;
 }
@@ -53,7 +55,7 @@ void tell_left_out(const HostList& list) {
     host_list_left_out_told = true;
     const std::string line = "koz: " + std::to_string(list.left_out) +
                              (list.left_out == 1 ? " listed file is" : " listed files are") +
-                             " not in the host list " + list.file + ": replaced, changed or gone since the scan.";
+                             " not in the host list " + named(list) + ": replaced, changed or gone since the scan.";
     dos_note_at_exit(line.c_str());
 }
 
@@ -73,20 +75,10 @@ void add(HostList& list, const FileEntry* entry) {
     else list.files.push_back(std::move(file));
 }
 
-}  // namespace
-
-bool host_list_wanted() {
-    char file[DOS_HOST_PATH_ROOM];
-    bool nul_records = false;
-    return dos_host_list_asked(file, sizeof file, &nul_records);
-}
-
-bool write_host_list() {
-    HostList list;
-    char file[DOS_HOST_PATH_ROOM];
-    if (!dos_host_list_asked(file, sizeof file, &list.nul_records)) return false;
-    list.file = file;
-    list.stream = dos_fopen_host_whole(file);
+// Its stream opened, every listed file written, and made the file's (or,
+// for standard output, kept for the end).
+bool write_whole(HostList& list) {
+    list.stream = dos_fopen_host_whole(list.file.c_str());
     if (list.stream == nullptr) return fail(list, errno);
     // Memory that runs out leaves the file as it was.
     try {
@@ -104,4 +96,41 @@ bool write_host_list() {
     if (dos_fcommit(list.stream) != 0) return fail(list, errno != 0 ? errno : EIO);
     tell_left_out(list);
     return true;
+}
+
+// The file the host list was asked for, "-" for standard output; "" for none.
+std::string asked_file() {
+    char file[DOS_HOST_PATH_ROOM];
+    bool nul_records = false;
+    return dos_host_list_asked(file, sizeof file, &nul_records) ? file : "";
+}
+
+}  // namespace
+
+bool host_list_wanted() { return !asked_file().empty(); }
+
+bool host_list_to_standard_output() { return asked_file() == "-"; }
+
+bool write_host_list() {
+    HostList list;
+    char file[DOS_HOST_PATH_ROOM];
+    if (!dos_host_list_asked(file, sizeof file, &list.nul_records)) return false;
+    list.file = file;
+    const bool out = list.file == "-";
+    if (out) host_list_out_missing = true;  // until this one is kept, memory may run out in it
+    const bool written = write_whole(list);
+    if (out) host_list_out_missing = !written;
+    return written;
+}
+
+bool put_out_host_list() {
+    if (!host_list_to_standard_output()) return true;
+    if (host_list_out_missing) return false;
+    errno = 0;
+    if (dos_host_list_output() == 0) return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "koz: the host list could not be written to standard output: %s.",
+                  std::strerror(errno != 0 ? errno : EIO));
+    dos_note_at_exit(line);
+    return false;
 }

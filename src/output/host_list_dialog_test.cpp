@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "output/host_list.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
+#include "platform/runtime/seams.h"
 #include "ui/keyboard.h"
 
 namespace {
@@ -159,6 +161,91 @@ TEST_F(HostListDialog, NothingToListEmptiesTheHostList) {
     EXPECT_EQ(list_outcome, LIST_EMPTY);
     EXPECT_EQ(read_host_file(list_path_), "");
     EXPECT_FALSE(std::filesystem::exists(host("KOZLIST.LOG")));
+}
+
+// The list file, replaced by another file once while a list is written
+// over it: that list's last step then finds another file there, and fails.
+std::string list_to_replace;
+
+void replace_the_list_once(plat::HoldPoint where, const char*, int64_t) {
+    if (where != plat::HoldPoint::write_file || list_to_replace.empty()) return;
+    const std::string other = list_to_replace + ".other";
+    std::ofstream(other) << "another file";
+    std::filesystem::rename(other, list_to_replace);
+    list_to_replace.clear();
+}
+
+// For standard output the host list cannot be taken back: it is made only
+// once the list is the file's, and it is the last list's that goes out, at
+// the end of the run, or the run is told it could not.
+TEST_F(HostListDialog, ForStandardOutputTheHostListOfTheLastListWrittenGoesOutAtTheEnd) {
+    enum class Second { none, written, list_fails, list_replaced, no_scratch };
+    enum class Out { first_list, second_list, nothing };
+    const struct {
+        const char* what;
+        Second second;     // a second F9, over the first one's list, once a file has changed
+        bool put_out;      // what put_out_host_list answers
+        Out out;           // on standard output at the end of the run
+        const char* told;  // a box of the second F9, or nullptr
+    } cases[] = {
+        {"one list", Second::none, true, Out::first_list, nullptr},
+        {"a second list", Second::written, true, Out::second_list, nullptr},
+        {"a second list on a full disk", Second::list_fails, true, Out::first_list, WRITE_FAILED_TEXT},
+        {"a second list whose file is replaced as it is written", Second::list_replaced, true, Out::first_list,
+         WRITE_FAILED_TEXT},
+        {"no scratch for the second", Second::no_scratch, false, Out::nothing, HOST_LIST_FAILED_TEXT},
+    };
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved_tmpdir = tmpdir != nullptr ? tmpdir : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh start: the files as scanned, no list file, nothing kept.
+        TearDown();
+        SetUp();
+        const std::string group_2_end = R"({"path":)" + file("DOCS/B.TXT") + R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n";
+        const std::string first_list = group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
+                                       file("DOCS/Long name.txt") + R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},)" +
+                                       group_2_end;
+        const std::string second_list = group_1() + R"({"group":2,"size":18,"files":[)" + group_2_end;
+        headless_host_list("-", false);
+        testing::internal::CaptureStdout();
+        headless_push_key(READ_KEY_ENTER);
+        list_output_dialog();
+        EXPECT_EQ(list_outcome, LIST_WRITTEN);
+        if (c.second != Second::none) {
+            std::ofstream(host("DOCS/Long name.txt"), std::ios::app) << "!";
+            messages_seen.clear();
+            headless_push_keys({READ_KEY_ENTER, 'W'});
+            const bool fails = c.second == Second::list_fails || c.second == Second::list_replaced;
+            if (fails) headless_push_keys({'x', READ_KEY_ESC});
+            if (c.second == Second::no_scratch) headless_push_key('x');
+            headless_fail_writes(c.second == Second::list_fails);
+            if (c.second == Second::list_replaced) {
+                list_to_replace = host("KOZLIST.LOG").string();
+                plat::seams().hold = replace_the_list_once;
+            }
+            if (c.second == Second::no_scratch) setenv("TMPDIR", (root_ / "no such directory").c_str(), 1);
+            list_output_dialog();
+            headless_fail_writes(false);
+            plat::seams().hold = nullptr;
+            if (saved_tmpdir.empty()) unsetenv("TMPDIR");
+            else setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+            EXPECT_EQ(list_outcome, fails ? LIST_NOT_WRITTEN : LIST_WRITTEN);
+            if (c.told != nullptr) {
+                EXPECT_TRUE(saw(c.told));
+            }
+        }
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing before the end of the run";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(put_out_host_list(), c.put_out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  c.out == Out::first_list ? first_list : c.out == Out::second_list ? second_list : "");
+        if (c.second != Second::list_replaced) {
+            EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos)
+                << "the list file stands";
+        }
+    }
 }
 
 }  // namespace

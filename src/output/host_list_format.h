@@ -1,5 +1,5 @@
 // The two forms of a host list, for the host's own tools: JSON Lines, one
-// object a group, and records for xargs -0.
+// object a group, and NUL-ended records of a file each.
 #pragma once
 
 #include <cstdint>

@@ -110,6 +110,7 @@ protected:
         config.cwd = drive_c().string();
         config.console_keyboard = console_keyboard_;
         start_program_screen(config);
+        directories_.clear();  // an earlier table's, should a test start again
         headless_set_clock(local_time(1990, 3, 5, 14, 7, 28));
         std::strcpy(list_file_path, "KOZLIST.LOG");
     }

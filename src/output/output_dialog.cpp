@@ -154,15 +154,29 @@ bool write_and_commit_host_list() {
     return !host_list_wanted() || write_host_list();
 }
 
-enum class Written { both, list_failed, host_list_failed };
+enum class Written { both, list_failed, host_list_failed, list_only };
+
+// The host list for standard output, once the list is the file's: it
+// cannot be taken back, so it never tells of a list that is not there.
+// Memory that runs out leaves the list as it is, without it.
+bool write_host_list_after() {
+    try {
+        return write_host_list();
+    } catch (const std::bad_alloc&) {
+        memory_ran_out = 1;
+        return false;
+    }
+}
 
 // Writes the list and the host list from the same table and makes them the
 // files'.  The host list goes first, once the whole list is in the
 // stream: when it cannot be written, the list file is left as it was too,
 // so that neither tells of a newer list than the other.  Only the list's
-// own last step (sync, close, rename) comes after it.
+// own last step (sync, close, rename) comes after it.  A host list for
+// standard output comes last instead.
 // Memory that runs out leaves the file as it was too.
 Written write_lists(FILE* stream, bool append) {
+    const bool host_list_last = host_list_to_standard_output();
     bool written = false;
     bool host_list_written = false;
     try {
@@ -171,7 +185,7 @@ Written write_lists(FILE* stream, bool append) {
                   write_list_entries(stream) && std::fflush(stream) == 0;
         // A write the stream had no room for fails as the disk would.
         if (!written && dos_last_error() == DOSERR_NO_MEMORY) memory_ran_out = 1;
-        host_list_written = written && write_and_commit_host_list();
+        host_list_written = written && (host_list_last || write_and_commit_host_list());
     } catch (const std::bad_alloc&) {
         dos_fabandon(stream);
         throw;
@@ -185,7 +199,9 @@ Written write_lists(FILE* stream, bool append) {
         return Written::host_list_failed;
     }
     critical_error = 0;
-    return dos_fcommit(stream) == 0 && !critical_error ? Written::both : Written::list_failed;
+    if (dos_fcommit(stream) != 0 || critical_error) return Written::list_failed;
+    if (host_list_last && !write_host_list_after()) return Written::list_only;
+    return Written::both;
 }
 
 // The keys an unattended run typed for the entry (the name, Enter, and
@@ -255,8 +271,10 @@ void run_list_dialog() {
         FILE* stream = open_list_stream(entry, append);
         if (stream == nullptr) continue;
         const Written written = write_lists(stream, append);
-        if (written == Written::both) {
+        if (written == Written::both || written == Written::list_only) {
             list_outcome = LIST_WRITTEN;
+            // The list stands; the run's end tells of the host list.
+            if (written == Written::list_only) tell_and_wait("Unable to write the host list. Hit a key...");
             break;
         }
         clear_message();

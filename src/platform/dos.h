@@ -286,8 +286,9 @@ const char* dos_left_backup_note(int index);
 // them by.  The program writes one beside each list of its own.
 
 // The host list the run was asked for: its file, absolute, into `path`
-// (DOS_HOST_PATH_ROOM bytes), and whether its records are to end in NUL
-// (--host-list0) rather than be JSON Lines.  false when none was asked for.
+// (DOS_HOST_PATH_ROOM bytes), or "-" for standard output, and whether its
+// records are to end in NUL (--host-list0) rather than be JSON Lines.
+// false when none was asked for.
 constexpr size_t DOS_HOST_PATH_ROOM = 4096;
 bool dos_host_list_asked(char* path, size_t room, bool* nul_records);
 // A binary stream that writes the host file at host_path (absolute) whole
@@ -296,7 +297,14 @@ bool dos_host_list_asked(char* path, size_t room, bool* nul_records);
 // part, never over anything but a regular file (ELOOP) or a file the
 // process may not write (EACCES).  nullptr with errno set; no critical
 // error: the host is no drive.
+// For "-" (standard output), a stream into a scratch file instead, in
+// place of any host list kept before: dos_fcommit keeps it, once every
+// byte is written, for dos_host_list_output; dos_fabandon drops it.
 FILE* dos_fopen_host_whole(const char* host_path);
+// The host list kept for standard output, written there: 0 (also when
+// none is kept), or -1 with errno set (a closed pipe: EPIPE).  Once only;
+// for the end of the run, when the terminal shows the plain screen again.
+int dos_host_list_output();
 // The absolute host path of the file the DOS path leads to, into `out`
 // (room bytes), only while the path leads to the file `file_id` of its
 // drive (dos_find_file_id), its status as it was, and its size and packed

@@ -107,7 +107,9 @@ void headless_fail_writes(bool on);
 
 // ---- Host list ------------------------------------------------------------------
 // As --host-list FILE (or, with nul_records, --host-list0 FILE) asks: each
-// list the program writes is also written to FILE (absolute).  "" for none;
+// list the program writes is also written to FILE (absolute), or for "-"
+// kept for dos_host_list_output, which writes it to the process's standard
+// output (what else is printed there stays there too).  "" for none;
 // headless_start sets none.
 void headless_host_list(const std::string& file, bool nul_records);
 

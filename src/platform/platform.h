@@ -7,7 +7,9 @@
 //   --mono          act as a monochrome adapter
 //   --host-list FILE, --host-list0 FILE
 //                   write FILE beside each list the program writes, naming
-//                   the listed files by their host paths (dos_host_list_)
+//                   the listed files by their host paths (dos_host_list_);
+//                   FILE "-" is standard output, written at the end, and
+//                   what the run would print there goes to standard error
 //   --list-exists=append|write
 //                   the answer to the question a list file that exists
 //                   raises (dos_list_exists_answer)

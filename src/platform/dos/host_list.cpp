@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/host_list_out.h"
 
 namespace plat {
 
@@ -19,11 +20,16 @@ HostList& host_list() {
     return list;
 }
 
+bool to_standard_output() { return host_list().path == "-"; }
+
 }  // namespace
 
 void set_host_list(const std::string& host_path, HostListForm form) { host_list() = HostList{host_path, form}; }
 
-void reset_host_list() { host_list() = HostList{}; }
+void reset_host_list() {
+    host_list() = HostList{};
+    reset_host_list_out();
+}
 
 }  // namespace plat
 
@@ -35,4 +41,7 @@ bool dos_host_list_asked(char* path, size_t room, bool* nul_records) {
     return true;
 }
 
-FILE* dos_fopen_host_whole(const char* host_path) { return plat::open_host_file_whole(host_path); }
+FILE* dos_fopen_host_whole(const char* host_path) {
+    if (plat::to_standard_output() && std::strcmp(host_path, "-") == 0) return plat::open_host_list_scratch();
+    return plat::open_host_file_whole(host_path);
+}

@@ -1,5 +1,6 @@
-// The host list a run was asked for (--host-list FILE, --host-list0 FILE):
-// where it goes and in which form, for dos_host_list_asked.
+// The host list a run was asked for (--host-list FILE, --host-list0 FILE,
+// FILE "-" for standard output): where it goes and in which form, for
+// dos_host_list_asked.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@ namespace plat {
 
 enum class HostListForm { json_lines, nul_records };
 
-// The file each host list is written to from now on, absolute; "" for none.
+// The file each host list is written to from now on, absolute, or "-" for
+// standard output (host_list_out.h); "" for none.
 void set_host_list(const std::string& host_path, HostListForm form);
 
 // No host list (dos_reset).

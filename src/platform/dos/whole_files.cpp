@@ -35,6 +35,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/host_list_out.h"
 #include "platform/dos/list_backups.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
@@ -613,6 +614,7 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
 
 int dos_fcommit(FILE* stream) {
     using namespace plat;
+    if (is_host_list_scratch(stream)) return keep_host_list_scratch(stream) ? 0 : -1;
     const Pending* p = pending_of(stream);
     if (p == nullptr) return report(fault(DOSERR_INVALID_HANDLE));
     const bool host = p->host;
@@ -623,6 +625,10 @@ int dos_fcommit(FILE* stream) {
 
 void dos_fabandon(FILE* stream) {
     using namespace plat;
+    if (is_host_list_scratch(stream)) {
+        drop_host_list_scratch(stream);
+        return;
+    }
     Pending* p = pending_of(stream);
     if (p == nullptr) return;
     std::fclose(p->stream);

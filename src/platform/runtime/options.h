@@ -20,7 +20,7 @@ struct PlatformOptions {
     bool mono = false;
     bool help = false;
     bool version = false;
-    std::string host_list;       // FILE of --host-list or --host-list0, as given; "" for none
+    std::string host_list;       // FILE of --host-list or --host-list0, as given ("-": standard output); "" for none
     bool host_list_nul = false;  // --host-list0: NUL-ended records rather than JSON Lines
     std::vector<std::string> excludes;  // --exclude patterns, in order
     int64_t min_size = 0;               // --min-size in bytes; 0 for none

@@ -14,6 +14,7 @@
 #include "platform/console/console_state.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
+#include "platform/dos/host_list_out.h"
 #include "platform/dos/list_backups.h"
 #include "platform/dos/list_exists.h"
 #include "platform/hostfs/kept_dirs.h"
@@ -111,9 +112,12 @@ int start(int argc, char** argv) {
     if (!options.host_list.empty()) {
         // Where it was asked for, whatever the program makes current later.
         const std::string& file = options.host_list;
-        if (file.front() != '/' && cwd.empty())
+        const bool out = file == "-";
+        if (out && !plat::keep_standard_output_for_host_list())
+            plat::refuse("koz: standard output cannot be kept for the host list");
+        if (!out && file.front() != '/' && cwd.empty())
             plat::refuse("koz: --host-list " + file + ": a relative name, and the current directory cannot be read");
-        plat::set_host_list(file.front() == '/' ? file : cwd + "/" + file,
+        plat::set_host_list(out || file.front() == '/' ? file : cwd + "/" + file,
                             options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
     }
     plat::set_list_exists_answer(options.list_exists);
