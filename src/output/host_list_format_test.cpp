@@ -1,4 +1,4 @@
-// The two forms of a host list: JSON Lines, and records for xargs -0.
+// The two forms of a host list: JSON Lines, and NUL-ended records.
 #include "output/host_list_format.h"
 
 #include <gtest/gtest.h>

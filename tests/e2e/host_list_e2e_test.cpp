@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,34 +215,80 @@ TEST_F(HostListE2E, AnUnattendedRunEndsWithFourWhenTheHostListCannotBeWritten) {
     }
 }
 
-// The README's example: jq lists every copy but the first of each group,
-// as the host list has them.
-TEST_F(HostListE2E, JqReadsTheHostListAsTheReadmeShows) {
-    if (run_process({"sh", "-c", "command -v jq"}).exit_code != 0) GTEST_SKIP() << "jq is not installed";
-    ProcessOptions options;
-    options.cwd = tree_.path("c");
-    const std::string host_list = tree_.path("dupes.jsonl");
-    ASSERT_EQ(run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--host-list", host_list, "/m=alias",
-                           "/l=dupes.lst"}, options).exit_code, 0);
-    // The filter as the README gives it: jq -r '...' dupes.jsonl
-    const std::string readme = read_host_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
-    const size_t from = readme.find("jq -r '");
-    ASSERT_NE(from, std::string::npos);
-    const std::string filter = readme.substr(from + 7, readme.find('\'', from + 7) - from - 7);
-    const ProcessResult jq = run_process({"jq", "-r", filter, host_list});
-    ASSERT_EQ(jq.exit_code, 0) << jq.err;
+// The README's two recipes, as README gives them: its line that runs koz
+// (with C: here) and the one that deletes every copy but the first of each
+// group.  Names hold line feeds (one at the end), tabs, quotes, a leading
+// '-' and bytes that are not UTF-8; exactly the extra copies go.
+std::string readme_line_after(const std::string& readme, const std::string& start, size_t& at) {
+    at = readme.find("\n    " + start, at);
+    if (at == std::string::npos) return "";
+    at += 5;
+    return readme.substr(at, readme.find('\n', at) - at);
+}
 
-    std::string expected;
-    const std::string text = read_host_file(host_list);
-    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        const JsonValue group = json_lite::parse(text.substr(at, end - at)).value_or(JsonValue{});
-        for (size_t i = 1; i < group["files"].items.size(); ++i) {
-            const JsonValue& file = group["files"].items[i];
-            if (file.has("path")) expected += file["path"].text + "\n";
-        }
+// Every regular file below `root`, by its path from there: its bytes.
+std::map<std::string, std::string> files_below(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[entry.path().string().substr(root.size() + 1)] = read_host_file(entry.path());
     }
-    EXPECT_EQ(jq.out, expected);
-    EXPECT_NE(jq.out.find(root_ + "/"), std::string::npos) << jq.out;
+    return files;
+}
+
+TEST_F(HostListE2E, TheReadmesRecipesDeleteEveryCopyButTheFirstOfEachGroup) {
+    for (const char* tool : {"jq", "perl", "base64", "xargs"}) {
+        if (run_process({"sh", "-c", std::string("command -v ") + tool}).exit_code != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    const std::pair<const char*, const char*> more[] = {
+        {"sub dir/ends in a line feed\n", "beta."},   {"-rf beta", "beta."},
+        {"quote\"and\\back slash", "gamma gamma"}, {"sub dir/Long name 1.txt\n", "alpha"},
+    };
+    const std::string readme = read_host_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
+    for (const char* recipe_start : {"jq -r '", "perl -0ne '"}) {
+        SCOPED_TRACE(recipe_start);
+        size_t at = readme.find("To delete every copy but the first of each group");
+        ASSERT_NE(at, std::string::npos);
+        const std::string recipe = readme_line_after(readme, recipe_start, at);
+        size_t koz_at = readme.rfind("\n    koz ", at);
+        const std::string koz_line = readme_line_after(readme, "koz ", koz_at);
+        ASSERT_TRUE(recipe.ends_with(" | xargs -0r rm --")) << recipe;
+        ASSERT_NE(koz_line.find(" C=/data "), std::string::npos) << koz_line;
+
+        // Afresh for each recipe: what the last one deleted is back, and
+        // the last one's list file gone, wherever its name without a drive
+        // put it.
+        SetUp();
+        for (const char* list : {"DUPES.LST", "c/DUPES.LST"}) std::filesystem::remove(tree_.path(list));
+        for (const auto& [name, bytes] : more) tree_.file(std::string("c/") + name, bytes);
+        std::vector<std::string> argv = {KOZ_BINARY};
+        std::istringstream words(koz_line.substr(4));
+        for (std::string word; words >> word;) argv.push_back(word == "C=/data" ? "C=" + root_ : word);
+        ProcessOptions options;
+        options.cwd = tree_.root();
+        const ProcessResult koz = run_process(argv, options);
+        ASSERT_EQ(koz.exit_code, 0) << koz.err;
+
+        const bool nul = recipe.rfind("perl", 0) == 0;
+        const std::string host_list = read_host_file(tree_.path(nul ? "dupes.0" : "dupes.jsonl"));
+        const std::vector<Named> listed = nul ? read_nul_records(host_list) : read_json_lines(host_list);
+        const auto before = files_below(root_);
+        auto expected = before;
+        for (size_t i = 1; i < listed.size(); ++i) {
+            if (listed[i].group == listed[i - 1].group) expected.erase(listed[i].host);
+        }
+        const ProcessResult deleted = run_process({"sh", "-c", recipe}, options);
+        EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+        EXPECT_EQ(deleted.err, "");
+        const auto after = files_below(root_);
+        EXPECT_EQ(after, expected);
+        // Whatever the list says: one file of each contents is left.
+        std::map<std::string, int> copies_left, copies_before;
+        for (const auto& [name, bytes] : before) ++copies_before[bytes];
+        for (const auto& [name, bytes] : after) ++copies_left[bytes];
+        for (const auto& [bytes, count] : copies_before) EXPECT_EQ(copies_left[bytes], 1) << bytes << ": " << count;
+        EXPECT_EQ(before.size() - after.size(), 7u) << "groups of three, four and three, less their first";
+    }
 }
 
 // In a real terminal: the list is made, then files change, then F9.

@@ -2,6 +2,7 @@
 // prints, the exit codes the README lists, and groff's own checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,7 +30,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // A line of roff as it reads: no font changes, \- a hyphen, \e a
-// backslash; the macro of a font line (.B) taken off.
+// backslash, \(aq a quote; the macro of a font line (.B) taken off.
 std::string roff_text(std::string line) {
     if (line.rfind(".B ", 0) == 0 || line.rfind(".I ", 0) == 0) line = line.substr(3);
     std::string out;
@@ -41,6 +42,9 @@ std::string roff_text(std::string line) {
         } else if (line[i + 1] == '-' || line[i + 1] == 'e') {
             out += line[i + 1] == '-' ? '-' : '\\';
             ++i;
+        } else if (line.compare(i + 1, 3, "(aq") == 0) {
+            out += '\'';
+            i += 3;
         } else {
             out += line[i];
         }
@@ -107,6 +111,20 @@ TEST(Manual, ExitStatusIsTheReadmesTableOfExitCodes) {
     const auto manual = entries(section("EXIT STATUS"));
     ASSERT_EQ(readme.size(), 6u);
     EXPECT_EQ(manual, readme);
+}
+
+// The recipes that delete the extra copies, which the README's tests run:
+// the manual gives them as they are there.
+TEST(Manual, TheExamplesGiveTheReadmesRecipes) {
+    std::vector<std::string> examples;
+    for (const std::string& line : section("EXAMPLES")) examples.push_back(roff_text(line));
+    int recipes = 0;
+    for (const std::string& line : lines_of(read_file(std::string(KOZ_SOURCE_DIR) + "/README.md"))) {
+        if (line.rfind("    ", 0) != 0 || !line.ends_with(" | xargs -0r rm --")) continue;
+        ++recipes;
+        EXPECT_NE(std::find(examples.begin(), examples.end(), line.substr(4)), examples.end()) << line;
+    }
+    EXPECT_EQ(recipes, 2) << "one from each form of the host list";
 }
 
 TEST(Manual, GroffFindsNothingToWarnAbout) {
