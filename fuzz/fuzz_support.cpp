@@ -150,6 +150,7 @@ void start_program(const HeadlessConfig& config) {
     adapter_type = config.mono ? 1 : 4;
     FUZZ_CHECK(register_viewer_popups() == 0, "viewer popups");
     FUZZ_CHECK(register_popups() == 0, "popups");
+    FUZZ_CHECK(register_keep_popup() == 0, "keep popup");
     reset_program_state();
     FUZZ_CHECK(win_init(-1, 3, 10, 1) == 0, "window kit");
     build_main_screen();

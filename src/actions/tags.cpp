@@ -9,6 +9,8 @@ int16_t tag_toggle() {
     if (refuse_empty_list()) return 0;
     FileEntry* entry = listed_file(current_index);
     entry->flags ^= FLAG_TAGGED;
+    // Tagged again by hand, the tag is the user's: Alt-U leaves it.
+    entry->flags &= ~FLAG_TAGGED_BY_RULE;
     tagged_count += (entry->flags & FLAG_TAGGED) ? 1 : -1;
     return 1;
 }
@@ -19,7 +21,7 @@ int16_t untag_all() {
         message_box("No files have been tagged.  Function cancelled.");
         return 0;
     }
-    for (int32_t k = 0; k < dup_count; ++k) listed_file(k)->flags &= ~FLAG_TAGGED;
+    for (int32_t k = 0; k < dup_count; ++k) listed_file(k)->flags &= ~(FLAG_TAGGED | FLAG_TAGGED_BY_RULE);
     tagged_count = 0;
     list_redraw_page();
     return 1;

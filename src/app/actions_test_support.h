@@ -255,6 +255,18 @@ protected:
         }
         return names;
     }
+    // 'x' for each listed entry whose record is tagged, '.' otherwise.
+    static std::string tag_bits(int32_t count) {
+        std::string bits;
+        for (int32_t k = 0; k < count; ++k) bits += (listed_file(k)->flags & FLAG_TAGGED) ? 'x' : '.';
+        return bits;
+    }
+    // The same, read from the first rows of the window.
+    static std::string marks_shown(int rows) {
+        std::string marks;
+        for (int row = 0; row < rows; ++row) marks += screen_row(row)[0] == '\x10' ? 'x' : '.';
+        return marks;
+    }
     static int tags_in_list() {
         int tags = 0;
         for (int32_t k = 0; k < dup_count; ++k) tags += (listed_file(k)->flags & FLAG_TAGGED) ? 1 : 0;

@@ -23,6 +23,7 @@ struct DeleteCase {
     std::vector<std::string> read_only = {};
     std::vector<std::string> gone = {};  // removed from disk after the scan
     std::vector<std::pair<std::string, StampChange>> changed = {};  // after the scan
+    char rule_key = 0;  // then Alt-T, answered with this key
     int32_t marked = -1;
     int32_t cursor = 0;
     std::vector<uint16_t> answers = {typed_key_word('y')};
@@ -69,6 +70,10 @@ protected:
         for (const std::string& name : c.gone) fs::remove(host(name));
         for (const auto& [name, how] : c.changed) change(name, how);
         show_list();
+        if (c.rule_key != 0) {
+            headless_push_key(typed_key_word(c.rule_key));
+            press(READ_KEY_ALT_T);
+        }
         blank_message_row();
         if (c.marked >= 0) {
             move_to(c.marked);

@@ -175,7 +175,7 @@ bool note_what_was_left_out() {
 }
 
 void register_all_popups() {
-    if (register_viewer_popups() != 0 || register_popups() != 0) {
+    if (register_viewer_popups() != 0 || register_popups() != 0 || register_keep_popup() != 0) {
         std::fputs("Need more memory.\n", stdout);
         dos_exit(3);
     }

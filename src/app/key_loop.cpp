@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/delete.h"
+#include "actions/keep_tags.h"
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/driver.h"
@@ -167,6 +168,14 @@ bool key_loop_serve(uint16_t key) {
     case 'u':
         hscroll = 0;
         redraw_bar = untag_all();
+        break;
+    case READ_KEY_ALT_T:
+        hscroll = 0;
+        redraw_bar = tag_all_but_kept();
+        break;
+    case READ_KEY_ALT_U:
+        hscroll = 0;
+        redraw_bar = untag_by_rule();
         break;
     case READ_KEY_HOME:
         hscroll = 0;

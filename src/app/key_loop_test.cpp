@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/driver_state.h"
 #include "scan/drives_test_support.h"
 
 namespace {

@@ -34,13 +34,15 @@ constexpr int BATCH_KEYS = 1000;
 constexpr int ESC_TO_RETURN = 50;  // Esc keys that must bring it back
 
 // Key words as the BIOS gives them: commands, cursor keys (also the
-// viewer's Ctrl moves), Ctrl letters, and characters the dialogs take.
+// viewer's Ctrl moves), Ctrl letters, and characters the dialogs take
+// (Alt-T's box takes digits and drive letters).
 const std::vector<uint16_t> KNOWN_KEYS = [] {
     std::vector<uint16_t> keys = {
         KEYWORD_F1, KEYWORD_F2, KEYWORD_F3, KEYWORD_F4, KEYWORD_F5, KEYWORD_F6, KEYWORD_F7, KEYWORD_F8, KEYWORD_F9,
         KEYWORD_F10, KEYWORD_HOME, KEYWORD_UP, KEYWORD_PGUP, KEYWORD_LEFT, KEYWORD_RIGHT, KEYWORD_END, KEYWORD_DOWN,
         KEYWORD_PGDN, KEYWORD_CTRL_LEFT, KEYWORD_CTRL_RIGHT, KEYWORD_CTRL_PGDN, KEYWORD_CTRL_HOME, KEYWORD_CTRL_PGUP,
-        KEYWORD_DELETE, KEYWORD_INSERT, KEYWORD_ENTER, KEYWORD_BACKSPACE, KEYWORD_TAB, typed_key_word(' ')};
+        KEYWORD_DELETE, KEYWORD_INSERT, KEYWORD_ENTER, KEYWORD_BACKSPACE, KEYWORD_TAB, typed_key_word(' '),
+        KEYWORD_ALT_T, KEYWORD_ALT_U};
     keys.push_back(0x0E7F);  // Ctrl-Backspace: DEL
     for (char c : std::string_view("tTuUyYnNaAwWrR")) keys.push_back(typed_key_word(c));
     for (char c : std::string_view("CDFSZ")) keys.push_back(ctrl_key_word(c));

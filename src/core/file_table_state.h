@@ -22,7 +22,7 @@ struct FileEntry {
     int32_t dir;        // offset of the DirEntry that holds the file
     int32_t prev_file;  // the file added just before this one; 0 for the first
     uint32_t group;     // duplicate group from 1; 0 = in no group (32-bit: a big scan has more than 65535)
-    uint16_t flags;     // bit 0 tagged, bits 1-5 drive number
+    uint16_t flags;     // bit 0 tagged, bits 1-5 drive number, bit 6 tagged by the last Alt-T
     DosFileId file_id;  // which file of its drive it was, as it was (dos_find_file_id): a name alone may come to mean another
     // The find data, as find-first reports it:
     uint8_t attrib;
@@ -40,6 +40,9 @@ constexpr int32_t DIR_ENTRY_BYTES = sizeof(DirEntry);
 constexpr int32_t FILE_ENTRY_BYTES = sizeof(FileEntry);
 constexpr int32_t TABLE_STEP = 16000;
 constexpr uint16_t FLAG_TAGGED = 0x0001;
+// The tag was set by the last Alt-T, which Alt-U takes back; set only with
+// FLAG_TAGGED.
+constexpr uint16_t FLAG_TAGGED_BY_RULE = 0x0040;
 
 extern uint8_t* file_table;     // the block
 extern int32_t table_capacity;  // bytes; grows in TABLE_STEP steps
@@ -63,7 +66,7 @@ inline void clear_groups_and_tags() {
     for (int32_t i = 0; i < file_count; ++i) {
         FileEntry* entry = file_at(FileIndex[i]);
         entry->group = 0;
-        entry->flags &= static_cast<uint16_t>(~FLAG_TAGGED);
+        entry->flags &= static_cast<uint16_t>(~(FLAG_TAGGED | FLAG_TAGGED_BY_RULE));
     }
 }
 // The group of the list's entry k.

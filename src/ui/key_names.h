@@ -41,6 +41,8 @@ constexpr uint16_t READ_KEY_RIGHT = read_key_code(KEYWORD_RIGHT);
 constexpr uint16_t READ_KEY_END = read_key_code(KEYWORD_END);
 constexpr uint16_t READ_KEY_DOWN = read_key_code(KEYWORD_DOWN);
 constexpr uint16_t READ_KEY_PGDN = read_key_code(KEYWORD_PGDN);
+constexpr uint16_t READ_KEY_ALT_T = read_key_code(KEYWORD_ALT_T);
+constexpr uint16_t READ_KEY_ALT_U = read_key_code(KEYWORD_ALT_U);
 
 constexpr uint16_t VIEW_KEY_ENTER = view_key_code(KEYWORD_ENTER);
 constexpr uint16_t VIEW_KEY_ESC = view_key_code(KEYWORD_ESC);

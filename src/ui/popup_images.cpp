@@ -14,6 +14,7 @@ int16_t mask_help_popup = -1;
 int16_t drive_popup = -1;
 int16_t output_path_popup = -1;
 int16_t message_popup = -1;
+int16_t keep_popup = -1;
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr PopupLayout MASK_HELP = {9, 6, 61, 12, true};
 constexpr PopupLayout DRIVE = {25, 5, 29, 14, true};
 constexpr PopupLayout OUTPUT_PATH = {9, 8, 62, 8, true};
 constexpr PopupLayout MESSAGE = {9, 9, 62, 7, true};
+constexpr PopupLayout KEEP = {18, 5, 44, 13, true};
 
 constexpr int cell_count(const PopupLayout& layout) { return layout.width * layout.height; }
 
@@ -44,6 +46,7 @@ Cell mask_help_image[cell_count(MASK_HELP)];
 Cell drive_image[cell_count(DRIVE)];
 Cell output_path_image[cell_count(OUTPUT_PATH)];
 Cell message_image[cell_count(MESSAGE)];
+Cell keep_image[cell_count(KEEP)];
 
 // ---- Drawing into an image ---------------------------------------------------
 
@@ -183,6 +186,22 @@ void build_message_image() {
     text(c, 1, 6, "[ Hit any key to continue ]", 0x4F);
 }
 
+// In the look of the mask's help box: the rules' keys stand out as its title does.
+void build_keep_image() {
+    const Canvas c = canvas(keep_image, KEEP);
+    fill(c, 0x70);
+    frame(c, DOUBLE_RULE_FRAME, 0x70);
+    text(c, 9, 0, "[ Tag every copy but one ]", 0x74);
+    text(c, 3, 2, "Which copy of each group is kept?", 0x70);
+    text(c, 3, 3, "Every other copy is tagged.", 0x70);
+    key_hint(c, 5, 5, "<1> - The first listed", 0x70, 0x74);
+    key_hint(c, 5, 6, "<2> - The oldest (date and time)", 0x70, 0x74);
+    key_hint(c, 5, 7, "<3> - The newest (date and time)", 0x70, 0x74);
+    key_hint(c, 5, 8, "<4> - The shortest path", 0x70, 0x74);
+    key_hint(c, 5, 9, "<C..Z> - The one on that drive", 0x70, 0x74);
+    key_hint(c, 5, 11, "<Esc> - Abort function", 0x70, 0x74);
+}
+
 void build_progress_image() {
     const Canvas c = canvas(progress_image, PROGRESS);
     fill(c, 0x4F);
@@ -305,4 +324,9 @@ int16_t register_popups() {
     if ((output_path_popup = register_image(OUTPUT_PATH, output_path_image)) < 0) return -1;
     if ((message_popup = register_image(MESSAGE, message_image)) < 0) return -1;
     return 0;
+}
+
+int16_t register_keep_popup() {
+    build_keep_image();
+    return (keep_popup = register_image(KEEP, keep_image)) < 0 ? -1 : 0;
 }

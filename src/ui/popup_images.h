@@ -14,6 +14,7 @@ extern int16_t mask_help_popup;      // F1 in the mask field
 extern int16_t drive_popup;          // F2
 extern int16_t output_path_popup;    // F9
 extern int16_t message_popup;        // message_box
+extern int16_t keep_popup;           // Alt-T: which copy each group keeps
 
 // Creates progress_popup, viewer_help_popup and viewer_screen_popup, in that
 // order: 0, or -1 as soon as one cannot be created.
@@ -21,3 +22,5 @@ int16_t register_viewer_popups();
 // Creates mask_entry_popup, mask_help_popup, drive_popup, output_path_popup
 // and message_popup, in that order: 0 or -1 the same way.
 int16_t register_popups();
+// Creates keep_popup, after those: 0 or -1.
+int16_t register_keep_popup();

@@ -244,6 +244,43 @@ TEST_F(PopupImagesTest, MaskHelpKeepsItsTextAsWritten) {
     expect_attr_run(h, 1, 8, 59, 0x70);
 }
 
+// Alt-T's question, registered after the others, in the mask help's look.
+TEST_F(PopupImagesTest, TheKeepPopupNamesEachRuleByItsKey) {
+    ASSERT_EQ(register_keep_popup(), 0);
+    const int16_t h = keep_popup;
+    ASSERT_EQ(h, 8);
+    const PopupWindow& popup = popup_table[h];
+    EXPECT_EQ((std::vector<int>{popup.x, popup.y, popup.width, popup.height}), (std::vector<int>{18, 5, 44, 13}));
+    EXPECT_EQ(popup.has_shadow, 1u);
+    EXPECT_EQ(popup.shadow_attr, 0x08);
+    EXPECT_EQ(char_at(h, 0, 0), 0xD5);
+    EXPECT_EQ(char_at(h, 43, 12), 0xBE);
+    EXPECT_EQ(char_at(h, 0, 6), 0xB3);
+    EXPECT_EQ(text_at(h, 9, 0, 26), "[ Tag every copy but one ]");
+    expect_attr_run(h, 9, 0, 26, 0x74);
+    const struct {
+        int row;
+        const char* hint;
+        int key_length;
+    } hints[] = {
+        {5, "<1> - The first listed", 1},
+        {6, "<2> - The oldest (date and time)", 1},
+        {7, "<3> - The newest (date and time)", 1},
+        {8, "<4> - The shortest path", 1},
+        {9, "<C..Z> - The one on that drive", 4},
+        {11, "<Esc> - Abort function", 3},
+    };
+    for (const auto& hint : hints) {
+        SCOPED_TRACE(hint.hint);
+        const int length = static_cast<int>(std::string(hint.hint).size());
+        EXPECT_EQ(text_at(h, 5, hint.row, static_cast<size_t>(length)), hint.hint);
+        expect_attr_run(h, 6, hint.row, hint.key_length, 0x74);
+        expect_attr_run(h, 6 + hint.key_length, hint.row, length - 1 - hint.key_length, 0x70);
+    }
+    EXPECT_EQ(text_at(h, 3, 2, 33), "Which copy of each group is kept?");
+    EXPECT_EQ(text_at(h, 3, 3, 27), "Every other copy is tagged.");
+}
+
 TEST_F(PopupImagesTest, MessagePopupHasABlackInteriorForTheText) {
     const int16_t h = message_popup;
     for (int row = 1; row <= 5; ++row) {

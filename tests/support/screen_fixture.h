@@ -25,6 +25,7 @@ inline void start_screen(const HeadlessConfig& config = {}) {
     adapter_type = config.mono ? 1 : 4;
     ASSERT_EQ(register_viewer_popups(), 0);
     ASSERT_EQ(register_popups(), 0);
+    ASSERT_EQ(register_keep_popup(), 0);
     reset_program_state();
     ASSERT_EQ(win_init(-1, 3, 10, 1), 0);
     build_main_screen();

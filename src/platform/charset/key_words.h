@@ -39,6 +39,8 @@ constexpr uint16_t KEYWORD_CTRL_END = 0x7500;
 constexpr uint16_t KEYWORD_CTRL_PGDN = 0x7600;
 constexpr uint16_t KEYWORD_CTRL_HOME = 0x7700;
 constexpr uint16_t KEYWORD_CTRL_PGUP = 0x8400;
+constexpr uint16_t KEYWORD_ALT_T = 0x1400;
+constexpr uint16_t KEYWORD_ALT_U = 0x1600;
 
 // The US keyboard's scan codes, by ASCII code: the key that types the
 // character, with Shift where it needs it (0 where no key types it).

@@ -32,6 +32,7 @@ const std::vector<Typed> common_keys = {
     {"Ctrl-Up, Ctrl-Down", "\033[1;5A\033[1;5B", {0x8D00, 0x9100}},
     {"Alt-x is no Esc", "\033x", {0x2D00}},
     {"Alt-X and Alt-1", "\033X\0331", {0x2D00, 0x7800}},
+    {"Alt-T and Alt-U, as tmux sends M-t and M-u", "\033t\033U", {0x1400, 0x1600}},
     {"a lone Esc at the end", "q\033", {0x1071, 0x011B}},
     {"UTF-8 e-acute is code page 437's 0x82", "\xc3\xa9", {0x0082}},
     {"a character outside code page 437 is dropped", "\xe2\x82\xac" "b", {0x3062}},
