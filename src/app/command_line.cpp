@@ -75,9 +75,14 @@ void select_drives(const char* value) {
     }
 }
 
-void set_mode(const char* value) {
-    if (std::strcmp(value, "ALIAS") == 0) push_key(static_cast<int16_t>(READ_KEY_F4));
-    else if (std::strcmp(value, "NAME") != 0) syntax_error('M');
+// True for ALIAS.
+bool set_mode(const char* value) {
+    if (std::strcmp(value, "ALIAS") == 0) {
+        push_key(static_cast<int16_t>(READ_KEY_F4));
+        return true;
+    }
+    if (std::strcmp(value, "NAME") != 0) syntax_error('M');
+    return false;
 }
 
 // Longer masks have no room in the stored form: refused, not cut.
@@ -183,6 +188,7 @@ void show_usage(const char* message) {
 void parse_command_line(int argc, char** argv) {
     prepare();
     unsigned seen = 0;
+    bool by_content = false;
     const char* output_argument = nullptr;
     for (int i = 1; i < argc; ++i) {
         char* argument = argv[i];
@@ -196,10 +202,15 @@ void parse_command_line(int argc, char** argv) {
         const char* value = argument + 3;
         switch (argument[1]) {
         case 'D': select_drives(value); break;
-        case 'M': set_mode(value); break;
+        case 'M': by_content = set_mode(value); break;
         case 'F': set_mask(value); break;
         case 'L': output_argument = argument; break;
         }
+    }
+    // --keep marks copies, which a list by names has none of: an unattended
+    // run would scan only to write no host list.
+    if (output_argument != nullptr && *dos_host_list_keep() != '\0' && !by_content) {
+        show_usage("The --keep option needs /m=alias.");
     }
     if (output_argument != nullptr) queue_unattended_run(output_argument, output_argument + 3);
 }

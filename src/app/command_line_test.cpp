@@ -109,6 +109,33 @@ TEST_F(CommandLine, ErrorsShowTheUsageScreenWithTheirMessage) {
     }
 }
 
+// A list by names has no copies for --keep to mark: an unattended run is
+// refused before it starts; an interactive one may yet list by contents.
+TEST_F(CommandLine, KeepGoesWithAnUnattendedRunByContentsOnly) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<int> exit_code;
+    } cases[] = {
+        {{"/l=new.lst"}, 1},
+        {{"/m=name", "/l=new.lst"}, 1},
+        {{"/m=alias", "/l=new.lst"}, std::nullopt},
+        {{"/l=new.lst", "/m=alias"}, std::nullopt},
+        {{"/d=c"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        again();
+        headless_host_list(root_ + "/dupes.jsonl", false, "oldest");
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.exit_code, c.exit_code);
+        if (c.exit_code) {
+            EXPECT_EQ(outcome.console, std::string(expected_banner) + "The --keep option needs /m=alias.");
+        }
+    }
+    again();
+    EXPECT_EQ(run({"/l=new.lst"}).exit_code, std::nullopt) << "without --keep";
+}
+
 TEST_F(CommandLine, DriveListsReplaceTheDefaultSelection) {
     struct Case {
         std::vector<std::string> args;

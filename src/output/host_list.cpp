@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/file_table_state.h"
+#include "core/identify_state.h"
 #include "core/output_state.h"
 #include "output/host_list_format.h"
 #include "platform/dos.h"
+#include "scan/keep_rule.h"
 
 namespace {
 
@@ -23,7 +26,9 @@ struct HostList {
     FILE* stream = nullptr;
     int write_error = 0;  // the first write that failed, as errno
     uint32_t group = 0;
-    std::vector<HostListedFile> files;  // the group's, for one JSON line
+    std::vector<HostListedFile> files;      // the group's, for one JSON line
+    std::vector<const FileEntry*> entries;  // their records, for the rule
+    std::optional<KeepRule> keep;           // --keep's
     size_t left_out = 0;
 };
 
@@ -32,22 +37,43 @@ void put(HostList& list, const std::string& bytes) {
         list.write_error = errno != 0 ? errno : EIO;
 }
 
+// The copy kept is one of those named, so each group keeps one copy that
+// is still what the scan found.
 void end_group(HostList& list) {
-    if (!list.nul_records && !list.files.empty()) put(list, json_group_line(list.group, list.files));
+    if (!list.nul_records && !list.files.empty()) {
+        const int32_t kept = list.keep ? kept_copy(list.entries, {*list.keep, 0}) : -1;
+        if (kept >= 0) list.files[static_cast<size_t>(kept)].keep = true;
+        put(list, json_group_line(list.group, list.files));
+    }
     list.files.clear();
+    list.entries.clear();
 }
 
 std::string named(const HostList& list) { return list.file == "-" ? "on standard output" : list.file; }
 
 // Said once the terminal is given back: what a failed list or a file left
 // out means is for whoever reads the list.
-bool fail(const HostList& list, int err) {
+bool fail_for(const std::string& line) {
     if (!host_list_failure_told) {
         host_list_failure_told = true;
-        const char* why = err == ELOOP ? "it is not a regular file" : std::strerror(err);
-        dos_note_at_exit(("koz: the host list " + named(list) + " could not be written: " + why + ".").c_str());
+        dos_note_at_exit(line.c_str());
     }
     return false;
+}
+
+bool fail(const HostList& list, int err) {
+    const char* why = err == ELOOP ? "it is not a regular file" : std::strerror(err);
+    return fail_for("koz: the host list " + named(list) + " could not be written: " + why + ".");
+}
+
+// A script deletes what --keep does not mark: a group without its mark
+// would lose every copy.  A group of equal names holds no copies to keep
+// one of.
+bool refuse_keep(const HostList& list, const char* rule) {
+    if (!list.keep) return fail_for("koz: --keep=" + std::string(rule) + " is no rule: the host list " + named(list) +
+                                    " was not written.");
+    return fail_for("koz: --keep keeps one of each group's copies, and a list made by names (not /m=alias) has none: "
+                    "the host list " + named(list) + " was not written.");
 }
 
 void tell_left_out(const HostList& list) {
@@ -71,8 +97,12 @@ void add(HostList& list, const FileEntry* entry) {
         return;
     }
     HostListedFile file{host_path, dos_path, entry->size};
-    if (list.nul_records) put(list, nul_record(entry->group, file));
-    else list.files.push_back(std::move(file));
+    if (list.nul_records) {
+        put(list, nul_record(entry->group, file));
+    } else {
+        list.files.push_back(std::move(file));
+        list.entries.push_back(entry);
+    }
 }
 
 // Its stream opened, every listed file written, and made the file's (or,
@@ -118,6 +148,11 @@ bool write_host_list() {
     list.file = file;
     const bool out = list.file == "-";
     if (out) host_list_out_missing = true;  // until this one is kept, memory may run out in it
+    const char* rule = dos_host_list_keep();
+    if (*rule != '\0') {
+        list.keep = keep_rule_named(rule);
+        if (!list.keep || (dup_count > 0 && !list_by_content)) return refuse_keep(list, rule);
+    }
     const bool written = write_whole(list);
     if (out) host_list_out_missing = !written;
     return written;

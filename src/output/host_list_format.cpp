@@ -51,6 +51,7 @@ void append_file(std::string& out, const HostListedFile& file, bool with_size) {
     out += ",\"dos\":";
     append_json_string(out, dos_text(file.dos_path));
     if (with_size) out += ",\"size\":" + std::to_string(file.size);
+    if (file.keep) out += ",\"keep\":true";
     out += '}';
 }
 

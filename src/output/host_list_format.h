@@ -11,13 +11,14 @@ struct HostListedFile {
     std::string host_path;  // any bytes but NUL
     std::string dos_path;   // code page 437
     int64_t size = 0;
+    bool keep = false;      // the copy --keep keeps: "keep":true
 };
 
 // {"group":1,"size":123,"files":[{"path":"/x/a b","dos":"C:\\X\\AB~1"}]}
 // and a line feed.  A host path that is not UTF-8 is given as "path_bytes",
 // its bytes in base64.  "size" is the files' size; where they differ (by
 // names, one group holds files of other sizes) it is null, and each file
-// has its own "size".
+// has its own "size".  The file kept by --keep ends with "keep":true.
 std::string json_group_line(uint32_t group, const std::vector<HostListedFile>& files);
 
 // GROUP TAB SIZE TAB PATH NUL.

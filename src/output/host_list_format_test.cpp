@@ -41,6 +41,10 @@ TEST(HostListFormat, AGroupIsOneLineOfJson) {
          R"({"group":7,"size":1,"files":[{"path_bytes":"L2Qv/w==","dos":"C:\\_"},)"
          R"({"path_bytes":"L2QvwK8=","dos":"C:\\_~1"},{"path_bytes":"L+2ggA==","dos":"C:\\_~2"},)"
          R"({"path_bytes":"L+KC","dos":"C:\\_~3"}]})"},
+        {"the copy --keep keeps marked last, the others without the field",
+         {{"/a/X", "C:\\A\\X", 10}, {"/b/\xff", "C:\\B\\_", 10, true}},
+         R"({"group":7,"size":10,"files":[{"path":"/a/X","dos":"C:\\A\\X"},)"
+         R"({"path_bytes":"L2Iv/w==","dos":"C:\\B\\_","keep":true}]})"},
         {"sizes that differ (by names): null for the group, each file its own",
          {{"/a/X", "C:\\A\\X", 10}, {"/b/X", "C:\\B\\X", 20}},
          R"({"group":7,"size":null,"files":[{"path":"/a/X","dos":"C:\\A\\X","size":10},)"

@@ -291,6 +291,10 @@ const char* dos_left_backup_note(int index);
 // false when none was asked for.
 constexpr size_t DOS_HOST_PATH_ROOM = 4096;
 bool dos_host_list_asked(char* path, size_t room, bool* nul_records);
+// The rule of --keep (first, oldest, newest or shortest): which copy of
+// each group the JSON host list marks as the one kept.  "" when none was
+// given; never given without --host-list.
+const char* dos_host_list_keep();
 // A binary stream that writes the host file at host_path (absolute) whole
 // or not at all, as dos_fopen_whole writes a drive's file, finished with
 // dos_fcommit or dos_fabandon; never through a symbolic link in the last

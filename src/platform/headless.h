@@ -110,8 +110,8 @@ void headless_fail_writes(bool on);
 // list the program writes is also written to FILE (absolute), or for "-"
 // kept for dos_host_list_output, which writes it to the process's standard
 // output (what else is printed there stays there too).  "" for none;
-// headless_start sets none.
-void headless_host_list(const std::string& file, bool nul_records);
+// headless_start sets none.  keep_rule: as --keep=RULE.
+void headless_host_list(const std::string& file, bool nul_records, const std::string& keep_rule = "");
 
 // ---- The unattended run's answer ------------------------------------------------
 // As --list-exists asks: 'A' (append), 'W' (write over), or 0 for none,

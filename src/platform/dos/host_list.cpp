@@ -13,6 +13,7 @@ namespace {
 struct HostList {
     std::string path;
     HostListForm form = HostListForm::json_lines;
+    std::string keep_rule;
 };
 
 HostList& host_list() {
@@ -24,7 +25,9 @@ bool to_standard_output() { return host_list().path == "-"; }
 
 }  // namespace
 
-void set_host_list(const std::string& host_path, HostListForm form) { host_list() = HostList{host_path, form}; }
+void set_host_list(const std::string& host_path, HostListForm form, const std::string& keep_rule) {
+    host_list() = HostList{host_path, form, keep_rule};
+}
 
 void reset_host_list() {
     host_list() = HostList{};
@@ -40,6 +43,8 @@ bool dos_host_list_asked(char* path, size_t room, bool* nul_records) {
     *nul_records = list.form == plat::HostListForm::nul_records;
     return true;
 }
+
+const char* dos_host_list_keep() { return plat::host_list().keep_rule.c_str(); }
 
 FILE* dos_fopen_host_whole(const char* host_path) {
     if (plat::to_standard_output() && std::strcmp(host_path, "-") == 0) return plat::open_host_list_scratch();

@@ -66,8 +66,9 @@ std::string headless_exit_notes() { return plat::exit_notes_text(); }
 
 void headless_forget_dos_caches() { plat::dos_forget_caches(); }
 
-void headless_host_list(const std::string& file, bool nul_records) {
-    plat::set_host_list(file, nul_records ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
+void headless_host_list(const std::string& file, bool nul_records, const std::string& keep_rule) {
+    plat::set_host_list(file, nul_records ? plat::HostListForm::nul_records : plat::HostListForm::json_lines,
+                        keep_rule);
 }
 
 void headless_list_exists(char answer) { plat::set_list_exists_answer(answer); }

@@ -1,6 +1,8 @@
 #include "platform/runtime/options.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace plat {
@@ -123,8 +125,29 @@ void take_list_exists(PlatformOptions& options, const Valued& v) {
     }
 }
 
+// The copy kept is marked in the JSON host list: the rule means nothing
+// without one, and the records of --host-list0 have no place for the mark.
+void take_keep(PlatformOptions& options, const Valued& v) {
+    constexpr std::string_view rules[] = {"first", "oldest", "newest", "shortest"};
+    if (!v.has_value) {
+        set_error(options, "--keep needs a rule: --keep=first, oldest, newest or shortest");
+    } else if (std::find(std::begin(rules), std::end(rules), v.value) == std::end(rules)) {
+        set_error(options, "--keep=" + std::string(v.value) + ": expected first, oldest, newest or shortest");
+    } else if (!options.keep.empty()) {
+        set_error(options, "only one --keep may be given");
+    } else {
+        options.keep = std::string(v.value);
+    }
+}
+
+void check_keep(PlatformOptions& options) {
+    if (options.keep.empty()) return;
+    if (options.host_list.empty()) set_error(options, "--keep marks the copy kept in the host list: give --host-list FILE");
+    else if (options.host_list_nul) set_error(options, "--keep marks copies in --host-list's JSON, not in --host-list0's records");
+}
+
 // Handles one "--..." argument; may consume the next one (the value of
-// --drive, --host-list, --host-list0, --list-exists, --exclude or
+// --drive, --host-list, --host-list0, --list-exists, --keep, --exclude or
 // --min-size).  Returns the number of arguments used.
 int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     std::string_view arg = argv[index];
@@ -146,6 +169,9 @@ int take_one(PlatformOptions& options, int index, int argc, char** argv) {
     } else if (const Valued answer = valued_option("--list-exists", index, argc, argv); answer.given) {
         take_list_exists(options, answer);
         return answer.used;
+    } else if (const Valued rule = valued_option("--keep", index, argc, argv); rule.given) {
+        take_keep(options, rule);
+        return rule.used;
     } else {
         for (std::string_view name : {"--host-list", "--host-list0"}) {
             if (const Valued list = valued_option(name, index, argc, argv); list.given) {
@@ -172,6 +198,7 @@ PlatformOptions take_platform_options(int& argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
+    check_keep(options);
     return options;
 }
 

@@ -1,5 +1,5 @@
 // The platform's own command-line options (--drive, --mono, --host-list,
-// --host-list0, --list-exists, --exclude, --min-size, --help, --version).
+// --host-list0, --list-exists, --keep, --exclude, --min-size, --help, --version).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,12 @@ struct PlatformOptions {
     std::vector<std::string> excludes;  // --exclude patterns, in order
     int64_t min_size = 0;               // --min-size in bytes; 0 for none
     char list_exists = 0;        // --list-exists: 'A' (append) or 'W' (write over); 0 for none
+    std::string keep;            // RULE of --keep: first, oldest, newest or shortest; "" for none
     std::string error;  // one line naming the bad option; empty when all were good
 };
 
 // Reads and removes every argument beginning with "--" (with the value of
-// --drive, --host-list, --host-list0, --list-exists, --exclude and --min-size) from argv; the program's own arguments keep their order.
+// --drive, --host-list, --host-list0, --list-exists, --keep, --exclude and --min-size) from argv; the program's own arguments keep their order.
 // Returns the options found; argc is updated.
 PlatformOptions take_platform_options(int& argc, char** argv);
 

@@ -97,6 +97,20 @@ TEST(PlatformOptions, TheAnswerForAListThatExistsIsAppendOrWrite) {
     EXPECT_EQ(parse({"/m=alias"}).options.list_exists, 0);
 }
 
+// The rule goes with the JSON host list, in either order.
+TEST(PlatformOptions, KeepTakesOneOfItsFourRulesBesideAJsonHostList) {
+    for (const char* rule : {"first", "oldest", "newest", "shortest"}) {
+        Parsed p = parse({"--keep=" + std::string(rule), "/m=alias", "--host-list", "d.jsonl"});
+        EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+        EXPECT_EQ(p.options.keep, rule);
+        EXPECT_EQ(p.rest, (std::vector<std::string>{"koz", "/m=alias"}));
+    }
+    Parsed p = parse({"--host-list=d.jsonl", "--keep", "oldest"});
+    EXPECT_TRUE(p.options.error.empty()) << p.options.error;
+    EXPECT_EQ(p.options.keep, "oldest");
+    EXPECT_EQ(parse({"--host-list=d.jsonl"}).options.keep, "");
+}
+
 TEST(PlatformOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"/d=c", "--version"}).options.version);
@@ -131,6 +145,14 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
         {{"--list-exists=Append"}, "koz: --list-exists needs append or write: --list-exists=append"},
         {{"--list-exists", "/l=x.lst"}, "koz: --list-exists needs append or write: --list-exists=append"},
         {{"--list-exists=write", "--list-exists=append"}, "koz: only one --list-exists may be given"},
+        {{"--host-list=a", "--keep"}, "koz: --keep needs a rule: --keep=first, oldest, newest or shortest"},
+        {{"--keep=Oldest", "--host-list=a"}, "koz: --keep=Oldest: expected first, oldest, newest or shortest"},
+        {{"--keep=", "--host-list=a"}, "koz: --keep=: expected first, oldest, newest or shortest"},
+        {{"--keep=first", "--keep=first", "--host-list=a"}, "koz: only one --keep may be given"},
+        {{"--keep=first"}, "koz: --keep marks the copy kept in the host list: give --host-list FILE"},
+        {{"--keep=first", "--host-list0=a"},
+         "koz: --keep marks copies in --host-list's JSON, not in --host-list0's records"},
+        {{"--keeps=first", "--host-list=a"}, "koz: unknown option --keeps=first (see koz --help)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.args).options.error, c.message) << c.args[0];

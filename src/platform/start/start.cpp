@@ -118,7 +118,8 @@ int start(int argc, char** argv) {
         if (!out && file.front() != '/' && cwd.empty())
             plat::refuse("koz: --host-list " + file + ": a relative name, and the current directory cannot be read");
         plat::set_host_list(out || file.front() == '/' ? file : cwd + "/" + file,
-                            options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines);
+                            options.host_list_nul ? plat::HostListForm::nul_records : plat::HostListForm::json_lines,
+                            options.keep);
     }
     plat::set_list_exists_answer(options.list_exists);
     if (plat::seams().started != nullptr) plat::seams().started();
