@@ -1,6 +1,6 @@
 # Bash completion for koz: the platform's options (--drive X=DIR, --mono,
-# --host-list FILE, --host-list0 FILE, --list-exists=append|write, --exclude
-# PATTERN, --min-size N, --help, --version) and the program's
+# --host-list FILE, --host-list0 FILE, --keep=RULE, --list-exists=append|write,
+# --exclude PATTERN, --min-size N, --help, --version) and the program's
 # own (/d=, /m=alias, /m=name, /f=, /l=).  Installed as
 # share/bash-completion/completions/koz.
 
@@ -31,6 +31,10 @@ _koz() {
         mapfile -t COMPREPLY < <(compgen -W "append write" -- "$cur")
         return
         ;;
+    --keep)
+        mapfile -t COMPREPLY < <(compgen -W "$_koz_keep_rules" -- "$cur")
+        return
+        ;;
     esac
 
     case $cur in
@@ -44,8 +48,11 @@ _koz() {
     --list-exists=*)
         mapfile -t COMPREPLY < <(compgen -W "append write" -- "${cur#--list-exists=}")
         ;;
+    --keep=*)
+        mapfile -t COMPREPLY < <(compgen -W "$_koz_keep_rules" -- "${cur#--keep=}")
+        ;;
     --*)
-        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --list-exists= --exclude --min-size --help --version" \
+        mapfile -t COMPREPLY < <(compgen -W "--drive --mono --host-list --host-list0 --keep= --list-exists= --exclude --min-size --help --version" \
             -- "$cur")
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
         ;;
@@ -57,6 +64,9 @@ _koz() {
         ;;
     esac
 }
+
+# The rules of --keep.
+_koz_keep_rules="first oldest newest shortest"
 
 # The value of --drive: a letter from C to Z and '=', then a directory.
 _koz_drive() {

@@ -3,11 +3,13 @@
 // holds; and in a real terminal, a file replaced or removed between the
 // scan and F9 is not named as the listed file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -288,6 +290,45 @@ TEST_F(HostListE2E, TheReadmesRecipesDeleteEveryCopyButTheFirstOfEachGroup) {
         for (const auto& [name, bytes] : after) ++copies_left[bytes];
         for (const auto& [bytes, count] : copies_before) EXPECT_EQ(copies_left[bytes], 1) << bytes << ": " << count;
         EXPECT_EQ(before.size() - after.size(), 7u) << "groups of three, four and three, less their first";
+    }
+}
+
+// The README's --keep recipe, run as it stands: every copy but the oldest
+// of each group deleted, names with a tab or a line feed too; a name that
+// is not UTF-8 (path_bytes) left alone, as the README says.
+TEST_F(HostListE2E, TheReadmesKeepRecipeLeavesTheOldestCopyOfEachGroup) {
+    if (run_process({"sh", "-c", "command -v jq"}).exit_code != 0) GTEST_SKIP() << "jq is not installed";
+    const std::pair<const char*, int> ages[] = {{"Long name 1.txt", 10}, {"sub dir/Long name 1.txt", 20},
+                                                {"tab\there.txt", 20},  {"sub dir/new\nline.txt", 10},
+                                                {"bad\xff\xfe.bin", 20}, {"sub dir/bad\xff\xfe.bin", 10}};
+    for (const auto& [name, days] : ages) {
+        const time_t when = time(nullptr) - days * 86400;
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree_.path(std::string("c/") + name).c_str(), times, 0), 0) << name;
+    }
+    ProcessOptions options;
+    options.cwd = tree_.path("c");
+    const ProcessResult koz = run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--host-list",
+                                           tree_.path("dupes.jsonl"), "--keep=oldest", "/m=alias", "/l=dupes.lst"},
+                                          options);
+    ASSERT_EQ(koz.exit_code, 0) << koz.err;
+
+    const std::string readme = read_host_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
+    const size_t command = readme.find("--keep=oldest /m=alias /l=dupes.lst\n");
+    ASSERT_NE(command, std::string::npos);
+    const size_t from = readme.find("jq -j '", command);
+    const std::string recipe = readme.substr(from, readme.find('\n', from) - from);
+    ASSERT_NE(recipe.find("dupes.jsonl | xargs -0 -r rm --"), std::string::npos) << recipe;
+    options.cwd = tree_.root();
+    const ProcessResult script = run_process({"sh", "-c", recipe}, options);
+    ASSERT_EQ(script.exit_code, 0) << script.err;
+
+    for (const char* gone : {"Long name 1.txt", "sub dir/new\nline.txt"}) {
+        EXPECT_NE(access(tree_.path(std::string("c/") + gone).c_str(), F_OK), 0) << gone;
+    }
+    for (const char* kept : {"sub dir/Long name 1.txt", "tab\there.txt", "bad\xff\xfe.bin", "sub dir/bad\xff\xfe.bin",
+                             "one.txt", "sub dir/one.txt", "unique.dat"}) {
+        EXPECT_EQ(access(tree_.path(std::string("c/") + kept).c_str(), F_OK), 0) << kept;
     }
 }
 
