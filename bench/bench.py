@@ -21,6 +21,9 @@ each tool, on the 50,000-file trees; where that is not permitted the cold
 targets are named as not measured.  At the end every target of the speed
 work is printed with its figure and whether it is met.
 
+--tags N times Alt-T tagging N entries of a list and drawing the page again,
+by each rule (bench/tag_bench.cpp, in-process on the tests' screen); 0 leaves
+it out.
 --same-size N adds a run of N files of one size and different contents,
 timed against reading them once; --scale N a tree of N small files in both
 modes, with the peak memory per file; --reference-koz BINARY checks that
@@ -456,6 +459,16 @@ def run_same_size(work, args, koz):
            rounds.ratio("koz ALIAS", "read once")))
 
 
+def run_tagging(args, targets):
+    out = subprocess.run([args.tag_bench, "--tags", str(args.tags), "--rounds", str(4 * args.rounds + 1)],
+                         check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines()[:-1]:
+        print("%-14s %s" % ("tag %d" % args.tags, line), flush=True)
+    slowest = float(out.splitlines()[-1].split()[-2])
+    targets.check("Alt-T: %d entries tagged and the page drawn, slowest rule" % args.tags, slowest * 1e3, 100,
+                  " ms")
+
+
 def run_scale(work, args, koz):
     tree = os.path.join(work, "scale")
     os.mkdir(tree)
@@ -492,6 +505,8 @@ def main():
     parser.add_argument("--seed", type=int, default=2026)
     parser.add_argument("--same-size", type=int, default=10000, help="files in the run of one size (0: none)")
     parser.add_argument("--scale", type=int, default=0, help="small files in the scale tree (0: none)")
+    parser.add_argument("--tags", type=int, default=50000, help="entries Alt-T tags (0: none)")
+    parser.add_argument("--tag-bench", help="the tag_bench binary (bench/tag_bench.cpp)")
     parser.add_argument("--no-screen", dest="screen", action="store_false", help="leave out the tmux runs")
     parser.add_argument("--no-cold", dest="cold", action="store_false",
                         help="leave out the cold runs (they drop the page cache of the whole machine)")
@@ -524,6 +539,10 @@ def main():
         in_scratch(run_same_size, args, koz)
     if args.scale > 0:
         in_scratch(run_scale, args, koz)
+    if args.tags > 0 and args.tag_bench:
+        run_tagging(args, targets)
+    elif args.tags > 0:
+        targets.not_measured("Alt-T: %d entries tagged and the page drawn" % args.tags, "no --tag-bench")
     targets.show()
     return 0
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds koz for speed and times it against other duplicate finders.
 #   bench/run.sh [--cores 0-7] [--files 50000 200000] [--shapes flat deep large] [--rounds 5]
-#                [--same-size 10000] [--scale 1000000] [--reference-koz BINARY] [--no-screen] [--no-cold]
+#                [--same-size 10000] [--scale 1000000] [--tags 50000] [--reference-koz BINARY]
+#                [--no-screen] [--no-cold]
 # Run as root, it installs fdupes, jdupes and rdfind from Debian when they
 # are missing, and drops the page cache for the cold runs.  Everything runs
 # on the cores given (taskset), all the usable ones by default.
@@ -16,13 +17,14 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     done
 fi
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$here/build/release" --target koz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+cmake --build "$here/build/release" --target koz tag_bench -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+tag_bench=(--tag-bench "$here/build/release/bench/tag_bench")
 cores=""
 if [ "${1:-}" = "--cores" ]; then
     cores=$2
     shift 2
 fi
 if [ -n "$cores" ]; then
-    exec taskset -c "$cores" python3 "$here/bench/bench.py" --koz "$here/build/release/koz" "$@"
+    exec taskset -c "$cores" python3 "$here/bench/bench.py" --koz "$here/build/release/koz" "${tag_bench[@]}" "$@"
 fi
-exec python3 "$here/bench/bench.py" --koz "$here/build/release/koz" "$@"
+exec python3 "$here/bench/bench.py" --koz "$here/build/release/koz" "${tag_bench[@]}" "$@"
