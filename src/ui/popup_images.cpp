@@ -186,6 +186,12 @@ void build_message_image() {
     text(c, 1, 6, "[ Hit any key to continue ]", 0x4F);
 }
 
+// Alt-T's rules from row 5, one a row, by the keys actions/keep_dialog.h reads.
+constexpr const char* KEEP_RULE_HINTS[] = {
+    "<1> - The first listed",           "<2> - The oldest (date and time)", "<3> - The newest (date and time)",
+    "<4> - The shortest path",          "<C..Z> - The one on that drive",
+};
+
 // In the look of the mask's help box: the rules' keys stand out as its title does.
 void build_keep_image() {
     const Canvas c = canvas(keep_image, KEEP);
@@ -194,11 +200,8 @@ void build_keep_image() {
     text(c, 9, 0, "[ Tag every copy but one ]", 0x74);
     text(c, 3, 2, "Which copy of each group is kept?", 0x70);
     text(c, 3, 3, "Every other copy is tagged.", 0x70);
-    key_hint(c, 5, 5, "<1> - The first listed", 0x70, 0x74);
-    key_hint(c, 5, 6, "<2> - The oldest (date and time)", 0x70, 0x74);
-    key_hint(c, 5, 7, "<3> - The newest (date and time)", 0x70, 0x74);
-    key_hint(c, 5, 8, "<4> - The shortest path", 0x70, 0x74);
-    key_hint(c, 5, 9, "<C..Z> - The one on that drive", 0x70, 0x74);
+    int row = 5;
+    for (const char* hint : KEEP_RULE_HINTS) key_hint(c, 5, row++, hint, 0x70, 0x74);
     key_hint(c, 5, 11, "<Esc> - Abort function", 0x70, 0x74);
 }
 
