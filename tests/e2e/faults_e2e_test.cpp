@@ -54,10 +54,14 @@ private:
     FixtureTree fixture_;
 };
 
-// The parent pid in /proc/<pid>/stat.
+// The parent pid in /proc/<pid>/stat; -1 for a process gone meanwhile.
+// Read as a line: a stream's getline takes a read that fails (ESRCH, when
+// the process ends between the open and the read) as the end of it, where
+// reading through the buffer's iterators throws.
 int parent_of(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::getline(stat, text);
     const size_t close = text.rfind(')');
     if (close == std::string::npos) return -1;
     std::istringstream rest(text.substr(close + 2));
