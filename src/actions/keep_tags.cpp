@@ -95,7 +95,8 @@ int16_t untag_by_rule() {
     tagged_count -= taken;
     list_redraw_page();
     char text[40];
-    std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.", static_cast<int>(taken));
+    std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.",
+                  static_cast<int>(taken));
     show_status(text);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <utime.h>
 
+#include <array>
 #include <ctime>
 
 #include "app/delete_test_support.h"

@@ -123,7 +123,8 @@ TEST_F(HostListKeep, ARuleThePlatformDoesNotKnowWritesNothing) {
     headless_host_list(list_path_, false, "eldest");
     EXPECT_FALSE(write_host_list());
     EXPECT_EQ(read_host_file(list_path_), "the old host list\n");
-    EXPECT_EQ(headless_exit_notes(), "koz: --keep=eldest is no rule: the host list " + list_path_ + " was not written.\n");
+    EXPECT_EQ(headless_exit_notes(),
+              "koz: --keep=eldest is no rule: the host list " + list_path_ + " was not written.\n");
 }
 
 }  // namespace

@@ -142,8 +142,11 @@ void take_keep(PlatformOptions& options, const Valued& v) {
 
 void check_keep(PlatformOptions& options) {
     if (options.keep.empty()) return;
-    if (options.host_list.empty()) set_error(options, "--keep marks the copy kept in the host list: give --host-list FILE");
-    else if (options.host_list_nul) set_error(options, "--keep marks copies in --host-list's JSON, not in --host-list0's records");
+    if (options.host_list.empty()) {
+        set_error(options, "--keep marks the copy kept in the host list: give --host-list FILE");
+    } else if (options.host_list_nul) {
+        set_error(options, "--keep marks copies in --host-list's JSON, not in --host-list0's records");
+    }
 }
 
 // Handles one "--..." argument; may consume the next one (the value of
