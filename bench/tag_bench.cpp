@@ -56,7 +56,7 @@ std::vector<int32_t> make_directories(std::mt19937& random, int count) {
         size_t parent = random() % dirs.size();
         while (depth[parent] >= 6) parent = random() % dirs.size();
         char name[13];
-        std::snprintf(name, sizeof name, "DIR%05d", d);
+        std::snprintf(name, sizeof name, "DIR%05d", d % 100000);
         dirs.push_back(add_dir_entry(dirs[parent], name));
         depth.push_back(depth[parent] + 1);
     }

@@ -30,6 +30,14 @@ int32_t tag_group_but(int32_t first, int32_t end, int32_t kept) {
     return tagged;
 }
 
+// Every mark on the page may have changed; a scrolled path of the bar's
+// row shows from its start again, as after U.  Nothing changes on a
+// refusal or an Esc, the scroll neither.
+void redraw_page_from_path_start() {
+    hscroll = 0;
+    list_redraw_page();
+}
+
 void tell_tagged(const RuleTagging& done, KeepChoice choice) {
     char text[80];
     if (done.groups_left > 0) {
@@ -73,7 +81,7 @@ int16_t tag_all_but_kept() {
     const std::optional<KeepChoice> choice = ask_keep_choice();
     if (!choice) return 0;
     const RuleTagging done = tag_by_rule(*choice);
-    list_redraw_page();
+    redraw_page_from_path_start();
     tell_tagged(done, *choice);
     return 1;
 }
@@ -93,7 +101,7 @@ int16_t untag_by_rule() {
         return 0;
     }
     tagged_count -= taken;
-    list_redraw_page();
+    redraw_page_from_path_start();
     char text[40];
     std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.",
                   static_cast<int>(taken));

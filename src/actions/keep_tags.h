@@ -10,7 +10,8 @@
 #include "scan/keep_rule.h"
 
 // Alt-T: asks for the rule (actions/keep_dialog.h) and tags by it, redraws
-// the page and says on the status line how many it tagged.  1 when it
+// the page (paths from their start) and says on the status line how many
+// it tagged.  1 when it
 // tagged, 0 when the list is empty or made by names (said in the message
 // box) or the question was cancelled.
 int16_t tag_all_but_kept();

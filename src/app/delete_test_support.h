@@ -23,6 +23,8 @@ struct DeleteCase {
     std::vector<std::string> read_only = {};
     std::vector<std::string> gone = {};  // removed from disk after the scan
     std::vector<std::pair<std::string, StampChange>> changed = {};  // after the scan
+    // After the scan, by another file of the same bytes and time (mv new old).
+    std::vector<std::string> replaced = {};
     char rule_key = 0;  // then Alt-T, answered with this key
     int32_t marked = -1;
     int32_t cursor = 0;
@@ -56,6 +58,13 @@ protected:
         }
     }
 
+    void replace(const std::string& name) const {
+        const fs::path alike = host(name).string() + ".new";
+        fs::copy_file(host(name), alike);
+        fs::last_write_time(alike, fs::last_write_time(host(name)));
+        fs::rename(alike, host(name));
+    }
+
     // Sets the case up, presses F8 as the key loop serves it and checks
     // the disk, the tables, the counters and the screen.
     void run(const DeleteCase& c) {
@@ -69,6 +78,7 @@ protected:
         for (const std::string& name : c.read_only) make_read_only(name);
         for (const std::string& name : c.gone) fs::remove(host(name));
         for (const auto& [name, how] : c.changed) change(name, how);
+        for (const std::string& name : c.replaced) replace(name);
         show_list();
         if (c.rule_key != 0) {
             headless_push_key(typed_key_word(c.rule_key));

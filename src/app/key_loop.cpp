@@ -169,14 +169,8 @@ bool key_loop_serve(uint16_t key) {
         hscroll = 0;
         redraw_bar = untag_all();
         break;
-    case READ_KEY_ALT_T:
-        hscroll = 0;
-        redraw_bar = tag_all_but_kept();
-        break;
-    case READ_KEY_ALT_U:
-        hscroll = 0;
-        redraw_bar = untag_by_rule();
-        break;
+    case READ_KEY_ALT_T: redraw_bar = tag_all_but_kept(); break;
+    case READ_KEY_ALT_U: redraw_bar = untag_by_rule(); break;
     case READ_KEY_HOME:
         hscroll = 0;
         redraw_bar = list_home();
