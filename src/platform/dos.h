@@ -71,7 +71,8 @@ constexpr int FIND_DATA_BYTES = 26;
 // entries only when their bit is in the mask.  "." and ".." are reported in
 // a subdirectory, first; the other entries in ascending order of their DOS
 // names.  Each search reads the directory as it is at that moment.
-// Returns 0, or a DOS error code (2, 3, 8, 15, 18; 21 or 31 as critical errors).
+// Returns 0, or a DOS error code (2, 3, 4 when no descriptor is left even
+// with the kept directories let go, 8, 15, 18; 21 or 31 as critical errors).
 int dos_find_first(const char* path, int attrib_mask, FindRecord* record);
 // Returns 0 with the next entry, or DOSERR_NO_MORE_FILES.
 int dos_find_next(FindRecord* record);
@@ -182,7 +183,9 @@ uint64_t dos_drive_device(int drive);
 // Opens the files of `count` items for reading, one to DOS_BATCH_MOST_FILES
 // files an item, as dos_open_read_id does, and hands their handles to `use`;
 // they are closed when `use` returns, and a file that cannot be opened is
-// handed over as -1.  Items are worked on several at a time on threads of
+// handed over as -1.  Short of descriptors, fewer items are open at once,
+// down to one on the caller's thread with nothing else of the batch open:
+// only a file that cannot be opened even so is handed over as -1 for that.  Items are worked on several at a time on threads of
 // the platform's own: `use` may run for different items at once, so it may
 // only read its handles (dos_read, dos_read_at, dos_share_work, dos_seek,
 // dos_file_length, dos_file_identity) and change what belongs to its item.

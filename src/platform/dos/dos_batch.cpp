@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -285,6 +286,48 @@ private:
     std::atomic<bool> failed_{false};
 };
 
+// How many helpers open files at once: all of them, until an open meets
+// the end of the descriptors; from then on fewer, down to one.
+class OpenGate {
+public:
+    void enter() {
+        if (!narrowed_.load(std::memory_order_acquire)) {
+            ++open_;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return open_ < width_; });
+        ++open_;
+    }
+    void leave() {
+        --open_;
+        if (narrowed_.load(std::memory_order_acquire)) {
+            std::lock_guard lock(mutex_);
+            room_.notify_all();
+        }
+    }
+    // A helper's open met the end of the descriptors: one helper fewer at
+    // once.  False when it was alone: waiting would bring none, and the
+    // caller's thread is asked to let the descriptors it keeps go.
+    bool narrow() {
+        std::lock_guard lock(mutex_);
+        const size_t open = open_;
+        width_ = std::max<size_t>(1, std::min(width_, open - 1));
+        narrowed_.store(true, std::memory_order_release);
+        if (open <= 1) room_wanted_.store(true, std::memory_order_relaxed);
+        return open > 1;
+    }
+    bool take_room_request() { return room_wanted_.exchange(false, std::memory_order_relaxed); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::atomic<size_t> open_{0};
+    size_t width_ = SIZE_MAX;
+    std::atomic<bool> narrowed_{false};
+    std::atomic<bool> room_wanted_{false};
+};
+
 // The batch a helper thread works for: its shared work may go to the others.
 thread_local JobQueue* helping = nullptr;
 
@@ -485,24 +528,31 @@ struct ItemHandles {
     ItemHandles& operator=(const ItemHandles&) = delete;
 };
 
-// As dos_open_read_id, on the caller's thread.
-void open_and_use_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths) {
-    ItemHandles opened;
-    Handles& handles = opened.handles;
+// The item's files opened as dos_open_read_id opens them, on the caller's
+// thread.  False, with none left open, where one met the end of the
+// descriptors and the item may `wait` for the helpers to let theirs go;
+// else such a file is handed over as -1, as one that cannot be opened.
+bool open_here(const DosFileBatch& batch, size_t item, const ItemPaths& paths, Handles& handles, bool wait) {
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
         handles[f] = dos_open_read_id(paths.paths[f].data(), paths.file_ids[f]);
+        if (handles[f] < 0 && wait && dos_last_error() == DOSERR_TOO_MANY_FILES) {
+            close_all(handles);
+            return false;
+        }
         reading_front_to_back(batch, handles[f]);
     }
-    batch.use(batch.context, item, handles.data());
+    return true;
 }
 
-// The items on the caller's thread alone.
+// The items on the caller's thread alone, once no helper holds anything.
 void read_here(const DosFileBatch& batch, std::span<const size_t> items) {
     ItemPaths paths;
     for (size_t item : items) {
-        if (!paths_of(batch, item, paths)) break;
-        open_and_use_here(batch, item, paths);
+        if (!paths_of(batch, item, paths)) return;
+        ItemHandles opened;
+        open_here(batch, item, paths, opened.handles, false);
+        batch.use(batch.context, item, opened.handles.data());
     }
 }
 
@@ -525,35 +575,74 @@ int open_found(const Found& found, const BatchWays& ways, struct stat& st, uint6
                         &version);
 }
 
+enum class Opened { all, not_as_listed, no_descriptor };
+
 // The files of an item opened on a helper thread: all of them, each still
 // the file its listing showed, or none.
-bool open_item(const DosFileBatch& batch, std::span<const Found> files, const BatchWays& ways, Handles& handles) {
+Opened open_item(const DosFileBatch& batch, std::span<const Found> files, const BatchWays& ways, Handles& handles) {
     for (size_t file = 0; file < files.size(); ++file) {
         struct stat st {};
         uint64_t version = 0;
         const int fd = open_found(files[file], ways, st, version);
         handles[file] = fd;
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) return Opened::no_descriptor;
         if (fd < 0 || static_cast<uint64_t>(st.st_ino) != files[file].inode || !same_life(version, files[file].version))
-            return false;
+            return Opened::not_as_listed;
         note_identity(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
         reading_front_to_back(batch, fd, static_cast<int64_t>(st.st_size));
     }
-    return true;
+    return Opened::all;
 }
 
-void work_on(const DosFileBatch& batch, JobQueue& queue, const Chunk& chunk, const BatchWays& ways) {
+// A helper's place in the gate while it works on a chunk, however its
+// `use` ends: a place a chunk, not an item, so that helpers hand over
+// seldom once few may work.
+class GatePlace {
+public:
+    explicit GatePlace(OpenGate& gate) : gate_(gate) { gate_.enter(); }
+    ~GatePlace() { gate_.leave(); }
+    GatePlace(const GatePlace&) = delete;
+    GatePlace& operator=(const GatePlace&) = delete;
+    // Behind the others: they let their descriptors go first.
+    void queue_again() {
+        gate_.leave();
+        gate_.enter();
+    }
+
+private:
+    OpenGate& gate_;
+};
+
+// An item whose files meet the end of the descriptors waits while other
+// helpers hold theirs; alone and still short, it goes back to the caller's
+// thread (changed or unreadable files do at once).
+void open_and_use(const DosFileBatch& batch, JobQueue& queue, OpenGate& gate, GatePlace& place, size_t item,
+                  std::span<const Found> found, const BatchWays& ways) {
     ItemHandles opened;
-    Handles& handles = opened.handles;
+    for (;;) {
+        const Opened result = open_item(batch, found, ways, opened.handles);
+        if (result == Opened::all) {
+            batch.use(batch.context, item, opened.handles.data());
+            return;
+        }
+        close_all(opened.handles);
+        if (result == Opened::not_as_listed || !gate.narrow()) break;
+        place.queue_again();
+    }
+    queue.send_back(item);
+}
+
+void work_on(const DosFileBatch& batch, JobQueue& queue, OpenGate& gate, const Chunk& chunk, const BatchWays& ways) {
+    GatePlace place(gate);
     for (size_t i = 0; i < chunk.items.size() && !queue.failed(); ++i) {
         const size_t end = i + 1 < chunk.items.size() ? chunk.firsts[i + 1] : chunk.files.size();
         const std::span<const Found> found(chunk.files.data() + chunk.firsts[i], end - chunk.firsts[i]);
-        if (open_item(batch, found, ways, handles)) batch.use(batch.context, chunk.items[i], handles.data());
-        else queue.send_back(chunk.items[i]);  // changed since it was listed, or unreadable
-        close_all(handles);
+        open_and_use(batch, queue, gate, place, chunk.items[i], found, ways);
     }
 }
 
-void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critical, const BatchWays& ways) {
+void help(const DosFileBatch& batch, JobQueue& queue, OpenGate& gate, std::atomic<bool>& critical,
+          const BatchWays& ways) {
     leave_signals_to_the_main_thread();
     defer_critical_errors(&critical);
     helping = &queue;
@@ -565,7 +654,7 @@ void help(const DosFileBatch& batch, JobQueue& queue, std::atomic<bool>& critica
             continue;
         }
         try {
-            work_on(batch, queue, chunk, ways);
+            work_on(batch, queue, gate, chunk, ways);
         } catch (...) {
             queue.fail(std::current_exception());
         }
@@ -589,13 +678,14 @@ void dos_read_files(const DosFileBatch& batch) {
         return;
     }
     JobQueue queue(batch);
+    OpenGate gate;
     Directories directories;  // its ways outlive the helpers
     std::atomic<bool> critical{false};
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
     try {
         for (unsigned i = 0; i < helpers; ++i)
-            threads.emplace_back([&] { help(batch, queue, critical, directories.ways); });
+            threads.emplace_back([&] { help(batch, queue, gate, critical, directories.ways); });
     } catch (const std::system_error&) {
         // as many helpers as could be had; with none, the caller's thread does all
     } catch (const std::bad_alloc&) {
@@ -611,9 +701,12 @@ void dos_read_files(const DosFileBatch& batch) {
         Chunk chunk = queue.empty_chunk();
         ItemPaths paths;
         for (size_t item = 0; item < batch.count && !queue.failed(); ++item) {
+            if (gate.take_room_request()) let_kept_descriptors_go();
             if (!paths_of(batch, item, paths)) break;
             if (!find_item(batch, item, paths, directories, chunk)) {
-                open_and_use_here(batch, item, paths);
+                ItemHandles opened;
+                if (open_here(batch, item, paths, opened.handles, true)) batch.use(batch.context, item, opened.handles.data());
+                else queue.send_back(item);  // once the helpers have let their descriptors go
                 continue;
             }
             if ((chunk.items.size() == kChunk || chunk.files.size() >= kChunk) &&
@@ -634,6 +727,10 @@ void dos_read_files(const DosFileBatch& batch) {
         }
     }
     threads.clear();  // joins them
+    // The directories found for the helpers hold descriptors the items
+    // left may need.
+    directories.by_text.clear();
+    directories.ways = BatchWays();
     try {
         if (const std::exception_ptr failure = queue.failure()) std::rethrow_exception(failure);
         read_here(batch, queue.take_sent_back());

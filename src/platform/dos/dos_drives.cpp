@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/dos/dos_clock.h"
@@ -39,6 +41,23 @@ void dos_reset() {
     forget_left_backups();
 }
 
+namespace {
+
+// A directory that cannot be listed would show as empty: it is refused.
+// Once is enough while it stays kept (a walk changes back often).
+Failure open_listable(const Drive& drive, std::span<const std::string> parts) {
+    DirHandle opened;
+    KeptDirPtr kept;
+    if (Failure why = open_directory(drive, parts, opened, nullptr, &kept)) return why;
+    if (kept->listable) return {};
+    UniqueFd listable(openat(opened->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listable.valid()) return errno_failure(errno, Missing::path, Intent::read);
+    kept->listable = true;
+    return {};
+}
+
+}  // namespace
+
 }  // namespace plat
 
 int dos_get_drive() { return plat::current_drive(); }
@@ -69,16 +88,7 @@ int dos_chdir(const char* path) {
     const std::string dir = join_dos_dir(located.parts);
     if (!why && dir.size() + 2 > kMaxDosDirLength) why = fault(DOSERR_PATH_NOT_FOUND);
 
-    DirHandle opened;
-    KeptDirPtr kept;
-    if (!why) why = open_directory(*located.drive, located.parts, opened, nullptr, &kept);
-    if (!why && !kept->listable) {
-        // A directory that cannot be listed would show as empty: refuse it.
-        // Once is enough while it stays kept (a walk changes back often).
-        UniqueFd listable(openat(opened->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!listable.valid()) why = errno_failure(errno, Missing::path, Intent::read);
-        else kept->listable = true;
-    }
+    if (!why) why = with_descriptors([&] { return open_listable(*located.drive, located.parts); });
     if (why) {
         if (why.code == DOSERR_FILE_NOT_FOUND) why.code = DOSERR_PATH_NOT_FOUND;
         return report(why);

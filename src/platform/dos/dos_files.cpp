@@ -30,11 +30,7 @@ Failure prepare_for_writing(WriteMode mode, UniqueFd& fd) {
     return why;
 }
 
-}  // namespace
-
-bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
-
-Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
+Failure open_once_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
     FileTarget target;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
@@ -51,7 +47,7 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<Dos
     return {};
 }
 
-Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
+Failure open_once_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
     FileTarget target;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
@@ -84,6 +80,18 @@ Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
     if (fd < 0) return errno_failure(err, Missing::file, Intent::write);
     out.reset(fd);
     return {};
+}
+
+}  // namespace
+
+bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
+
+Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
+    return with_descriptors([&] { return open_once_for_reading(path, out, file_id); });
+}
+
+Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
+    return with_descriptors([&] { return open_once_for_writing(path, mode, out); });
 }
 
 }  // namespace plat

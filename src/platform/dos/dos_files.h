@@ -36,6 +36,8 @@ Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 // A stream that writes to fd (text: each line feed stored as CR LF) and
 // closes it with fclose; nullptr when out of memory (fd is closed then).
 FILE* writing_stream(UniqueFd fd, bool text);
+// The same through fd, which stays open after fclose (and after a failure).
+FILE* writing_stream_through(int fd, bool text);
 
 // A binary stream that writes the host file at host_path (absolute, or
 // relative to the process's directory) whole or not at all, as

@@ -155,7 +155,7 @@ Failure open_search(const char* path, Search& search) {
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
     Failure why;
     search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
-    if (why) return why.critical ? why : fault(DOSERR_PATH_NOT_FOUND);
+    if (why) return why.critical || why.code == DOSERR_TOO_MANY_FILES ? why : fault(DOSERR_PATH_NOT_FOUND);
     if (search.mask & FA_DIREC)
         prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);
 
@@ -180,8 +180,12 @@ void reset_searches() { table() = SearchTable{}; }
 int dos_find_first(const char* path, int attrib_mask, FindRecord* record) {
     using namespace plat;
     Search search;
-    search.mask = static_cast<uint8_t>(attrib_mask);
-    if (Failure why = open_search(path, search)) {
+    Failure why = with_descriptors([&] {
+        search = Search{};
+        search.mask = static_cast<uint8_t>(attrib_mask);
+        return open_search(path, search);
+    });
+    if (why) {
         report(why);
         return why.code;
     }

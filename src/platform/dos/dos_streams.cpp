@@ -52,6 +52,7 @@ struct StreamCookie {
     // A write failed: the close says so too, so that a caller who checks
     // only fclose still learns the file is short.
     bool write_failed = false;
+    bool owns_fd = true;  // fclose closes it
     // Writes: the stream's buffer, freed with the cookie once the stream
     // has flushed it.
     std::unique_ptr<char[]> buffer;
@@ -158,7 +159,7 @@ ssize_t stream_read(void* raw, char* buffer, size_t size) {
 
 int stream_close(void* raw) {
     auto* cookie = static_cast<StreamCookie*>(raw);
-    const int result = close(cookie->fd);
+    const int result = cookie->owns_fd ? close(cookie->fd) : 0;
     const int err = errno;
     const bool write_failed = cookie->write_failed;
     delete cookie;
@@ -171,10 +172,13 @@ int stream_close(void* raw) {
 
 constexpr size_t kWriteBuffer = 64 * 1024;
 
-FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
+// A stream through fd, which its fclose closes where it `owns` it; nullptr
+// (fd left open) when memory is short.
+FILE* cookie_stream(int fd, const StreamMode& mode, bool owns) {
     auto* cookie = new StreamCookie;
-    cookie->fd = fd.get();
+    cookie->fd = fd;
     cookie->text = mode.text;
+    cookie->owns_fd = owns;
     cookie_io_functions_t calls{};
     if (mode.direction == Direction::read) calls.read = stream_read;
     else calls.write = stream_write;
@@ -190,7 +194,12 @@ FILE* cookie_stream(UniqueFd fd, const StreamMode& mode) {
         cookie->buffer.reset(new (std::nothrow) char[kWriteBuffer]);
         if (cookie->buffer) setvbuf(stream, cookie->buffer.get(), _IOFBF, kWriteBuffer);
     }
-    fd.release();
+    return stream;
+}
+
+FILE* owning_stream(UniqueFd fd, const StreamMode& mode) {
+    FILE* stream = cookie_stream(fd.get(), mode, true);
+    if (stream != nullptr) fd.release();
     return stream;
 }
 
@@ -207,7 +216,14 @@ FILE* writing_stream(UniqueFd fd, bool text) {
     StreamMode mode;
     mode.direction = Direction::write;
     mode.text = text;
-    return cookie_stream(std::move(fd), mode);
+    return owning_stream(std::move(fd), mode);
+}
+
+FILE* writing_stream_through(int fd, bool text) {
+    StreamMode mode;
+    mode.direction = Direction::write;
+    mode.text = text;
+    return cookie_stream(fd, mode, false);
 }
 
 }  // namespace plat
@@ -240,5 +256,5 @@ FILE* dos_fopen(const char* path, const char* mode_text) {
         return nullptr;
     }
     if (mode.direction == Direction::read && !mode.text) return binary_read_stream(std::move(fd));
-    return cookie_stream(std::move(fd), mode);
+    return owning_stream(std::move(fd), mode);
 }

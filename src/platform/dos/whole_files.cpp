@@ -63,7 +63,8 @@ struct Pending {
     std::atomic<bool> active{false};
     Way way = Way::new_file;
     FILE* stream = nullptr;
-    Made file;  // the file written (in place: the old one); the stream writes through a copy
+    Made file;  // the file written (in place: the old one), which the stream writes through
+    DirHandle dir;  // a drive's directory: file.dir_fd is its descriptor, held rather than copied
     char host_name[NAME_MAX + 1] = {};
     bool appending = false;  // after the old contents
     off_t old_length = 0;    // in place
@@ -75,7 +76,8 @@ struct Pending {
 };
 
 constexpr size_t kMostPending = 4;
-std::array<Pending, kMostPending> pending;
+// Never destroyed: a signal may come while the process ends.
+std::array<Pending, kMostPending>& pending = *new std::array<Pending, kMostPending>;
 bool named_only = false;  // as on a filesystem without unnamed files (tests)
 
 // ---- Putting back: safe in a signal handler ---------------------------------
@@ -328,6 +330,8 @@ Pending* free_slot() {
 
 void release(Pending& p) {
     p.active = false;
+    if (p.dir) p.file.dir_fd = -1;
+    p.dir.reset();
     for (int* fd : {&p.file.fd, &p.file.dir_fd, &p.backup.fd, &p.backup.dir_fd}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -447,8 +451,8 @@ Failure begin(Pending& p, const char* path, bool append) {
     Target t;
     if (Failure why = find(path, t)) return why;
     p.volume = t.file.drive->volume;
-    p.file.dir_fd = fcntl(t.file.dir->get(), F_DUPFD_CLOEXEC, 0);
-    if (p.file.dir_fd < 0) return write_failure();
+    p.dir = t.file.dir;
+    p.file.dir_fd = p.dir->get();
     if (t.entry == nullptr) return begin_new_file(p, t);
     return begin_existing(p, t, append);
 }
@@ -553,9 +557,8 @@ FILE* open_whole(bool text, Begin begin_file, Failure& failure) {
         errno = err;
         return nullptr;
     }
-    UniqueFd copy(fcntl(p->file.fd, F_DUPFD_CLOEXEC, 0));
     try {
-        p->stream = copy.valid() ? writing_stream(std::move(copy), text) : nullptr;
+        p->stream = writing_stream_through(p->file.fd, text);
     } catch (const std::bad_alloc&) {
         p->stream = nullptr;
     }
@@ -606,8 +609,12 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
         return nullptr;
     }
     const bool text = m.size() == 1 || m[1] == 't';
-    Failure why;
-    FILE* stream = open_whole(text, [&](Pending& p) { return begin(p, path, m[0] == 'a'); }, why);
+    FILE* stream = nullptr;
+    const Failure why = with_descriptors([&] {
+        Failure failed;
+        stream = open_whole(text, [&](Pending& p) { return begin(p, path, m[0] == 'a'); }, failed);
+        return failed;
+    });
     if (stream == nullptr) report(why);
     return stream;
 }

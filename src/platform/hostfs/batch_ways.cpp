@@ -78,9 +78,9 @@ int32_t BatchWays::add_root(std::string_view prefix) {
         const Drive* mapped = mapped_drive(static_cast<int>(drive));
         struct stat st {};
         if (mapped == nullptr || !beneath_paths(mapped->root.get()) || fstat(mapped->root.get(), &st) != 0) return -1;
-        const KeptDirPtr kept = kept_root(*mapped);
-        if (!kept) return -1;
-        root = {mapped, listing_key(st, mapped->volume), kept->dir, mapped->volume};
+        // The drive's own descriptor, not a copy: no drive is mapped again
+        // during a batch, and a batch short of descriptors has none to spare.
+        root = {mapped, listing_key(st, mapped->volume), DirHandle(DirHandle(), &mapped->root), mapped->volume};
     }
     ListingPtr listing = cached_listing(root.key);
     if (!listing) return -1;

@@ -108,4 +108,11 @@ void forget_watches() {
     take_watch_events();  // what was queued, and the removals' own events
 }
 
+bool let_watch_instance_go() {
+    Watches& w = watches();
+    if (!w.inotify.valid() || !w.by_wd.empty()) return false;
+    w.inotify.reset();  // and none is made again: the times tell
+    return true;
+}
+
 }  // namespace plat

@@ -23,5 +23,8 @@ void take_watch_events();
 // watch not in use.
 uint64_t watch_changes(int watch);
 void forget_watches();
+// Closes the inotify instance where no watch is in use, for good: the
+// descriptors ran out.  False when there was none to close.
+bool let_watch_instance_go();
 
 }  // namespace plat

@@ -36,6 +36,16 @@ int open_path_beneath(int root_fd, const char* host_path, int flags, const Volum
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);
 
+// A step that failed for want of descriptors, made again while the kept
+// directories have descriptors to let go: what is asked for comes before
+// what is kept for speed.  On the thread that resolves DOS paths.
+template <typename Step>
+Failure with_descriptors(Step step) {
+    Failure why = step();
+    while (why.code == DOSERR_TOO_MANY_FILES && let_kept_descriptors_go()) why = step();
+    return why;
+}
+
 // A critical failure when the drive's root directory has been removed.
 Failure check_root(const Drive& drive);
 

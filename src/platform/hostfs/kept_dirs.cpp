@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <list>
 #include <unordered_map>
 
@@ -20,15 +22,22 @@ namespace {
 constexpr unsigned kChecksBeforeWatching = 8;
 
 // Each kept directory holds a descriptor: a quarter of what the process
-// may open, within bounds.
-size_t max_kept() {
+// may open, within bounds; a few under a low limit.
+size_t descriptors_to_keep() {
     static const size_t limit = [] {
         rlimit files{};
         const rlim_t open_max = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
-        return static_cast<size_t>(std::clamp<rlim_t>(open_max / 4, 64, 512));
+        return static_cast<size_t>(std::clamp<rlim_t>(open_max / 4, std::min<rlim_t>(open_max / 4, 64), 512));
     }();
     return limit;
 }
+
+// Lowered each time the descriptors ran out: what the program opens comes
+// first, keeping directories open is only for speed.  At 0 nothing is kept
+// and a drive's root is its own descriptor.
+size_t kept_room = SIZE_MAX;
+
+size_t max_kept() { return std::min(descriptors_to_keep(), kept_room); }
 
 struct Cache {
     struct Slot {
@@ -129,11 +138,16 @@ KeptDir::~KeptDir() {
 KeptDirPtr kept_root(const Drive& drive) {
     const std::string key = key_of(drive, {});
     if (KeptDirPtr root = find(key)) return root;
-    auto dir = std::make_shared<const UniqueFd>(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
-    if (!dir->valid()) return nullptr;
     auto root = std::make_shared<KeptDir>();
-    root->dir = std::move(dir);
-    remember(key, root);
+    if (max_kept() > 0) root->dir = std::make_shared<const UniqueFd>(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
+    if (root->dir && root->dir->valid()) {
+        remember(key, root);
+        return root;
+    }
+    if (max_kept() > 0 && errno != EMFILE && errno != ENFILE) return nullptr;
+    // No descriptor to spare: the drive's own, not owned and not kept (the
+    // drives are mapped again only once nothing is kept).
+    root->dir = DirHandle(DirHandle(), &drive.root);
     return root;
 }
 
@@ -181,6 +195,14 @@ void forget_kept_directories() {
     kept_cache().slots.clear();
     kept_cache().order.clear();
     forget_watches();
+    kept_room = SIZE_MAX;
+}
+
+bool let_kept_descriptors_go() {
+    const size_t kept = kept_cache().slots.size();
+    forget_kept_directories();
+    kept_room = kept / 2;
+    return kept > 0 || let_watch_instance_go();
 }
 
 }  // namespace plat

@@ -62,7 +62,13 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 // was looked up: changes to the parent from then on make it stand no more.
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
+// Forgets them all, and keeps as many again as the limit allows.
 void forget_kept_directories();
+// Where the descriptors ran out: closes those kept directories hold (as
+// far as nobody else holds them) and keeps half as many from then on, none
+// in the end.  Only on the thread that resolves DOS paths.  False when
+// there was nothing to let go.
+bool let_kept_descriptors_go();
 
 // Grows the process's descriptor table, once, to what kept directories and
 // reading ahead may hold: call it before any thread starts.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <string>
 #include <string_view>
@@ -90,6 +91,10 @@ void reset_screen_services() {
 
 int start(int argc, char** argv) {
     plat::keep_standard_streams_open();
+    // Read once, before the descriptors can run short: the first look-up
+    // of local time would take UTC for good where /etc/localtime could not
+    // be opened then, and every file's time would be shown so.
+    tzset();
     plat::share_one_heap_under_a_limit();
     plat::PlatformOptions options = plat::take_platform_options(argc, argv);
     if (!options.error.empty()) plat::refuse(options.error);
