@@ -25,7 +25,10 @@ work is printed with its figure and whether it is met.
 by each rule (bench/tag_bench.cpp, in-process on the tests' screen); 0 leaves
 it out.
 --same-size N adds a run of N files of one size and different contents,
-timed against reading them once; --scale N a tree of N small files in both
+timed against reading them once; --few-descriptors N a run of N identical
+small files in one directory under `ulimit -n 8`, against no limit, and a
+quarter of them under the limit, to show the time grows with the files,
+not their square; --scale N a tree of N small files in both
 modes, with the peak memory per file; --reference-koz BINARY checks that
 its list files are byte for byte those of koz (the creation line aside).
 """
@@ -467,6 +470,37 @@ def run_tagging(args, targets):
     slowest = float(out.splitlines()[-1].split()[-2])
     targets.check("Alt-T: %d entries tagged and the page drawn, slowest rule" % args.tags, slowest * 1e3, 100,
                   " ms")
+def generate_identical(root, files):
+    for i in range(files):
+        with open(os.path.join(root, "f%d.txt" % i), "w") as out:
+            out.write("the same contents\n")
+
+
+def run_few_descriptors(work, args, koz, targets):
+    out = os.path.join(work, "out")
+    os.mkdir(out)
+    list_file = os.path.join(out, "BENCH.LST")
+    limited = ["sh", "-c", 'ulimit -n 8 && exec "$0" "$@"']
+    walls = {}
+    for files in (args.few_descriptors // 4, args.few_descriptors):
+        tree = os.path.join(work, "same%d" % files)
+        os.mkdir(tree)
+        generate_identical(tree, files)
+        run = [koz, "--drive", "C=" + tree, "--drive", "Z=" + out, "/m=alias", "/l=Z:bench.lst"]
+        rounds = Rounds({"no limit": run, "ulimit -n 8": limited + run}, work, args.rounds,
+                        lambda: os.path.exists(list_file) and os.remove(list_file))
+        with open(list_file, "rb") as listed:
+            grouped = sum(1 for line in listed if line.rstrip().endswith(b" 1"))
+        walls[files] = rounds.wall("ulimit -n 8")
+        print("%-14s identical: no limit %.3f s, ulimit -n 8 %.3f s (x%.2f), %d of them in one group" %
+              ("fds %d" % files, rounds.wall("no limit"), walls[files], rounds.ratio("ulimit -n 8", "no limit"),
+               grouped), flush=True)
+        shutil.rmtree(tree)
+    files = args.few_descriptors
+    targets.check("%d identical files: ulimit -n 8 / no limit" % files, rounds.ratio("ulimit -n 8", "no limit"), 3.0)
+    targets.check("ulimit -n 8: %d files / a quarter of them" % files, walls[files] / max(walls[files // 4], 1e-6),
+                  4.0 * 1.5)
+    targets.flag("ulimit -n 8: all %d files in one group" % files, grouped == files)
 
 
 def run_scale(work, args, koz):
@@ -499,7 +533,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--koz", required=True, help="the koz binary")
     parser.add_argument("--files", type=int, nargs="+", default=[50000, 200000])
-    parser.add_argument("--shapes", nargs="+", default=["flat", "deep", "large"], choices=["flat", "deep", "large"])
+    parser.add_argument("--shapes", nargs="*", default=["flat", "deep", "large"], choices=["flat", "deep", "large"])
     parser.add_argument("--rounds", type=int, default=5, help="rounds of runs taken in turns; medians count")
     parser.add_argument("--peer-runs", type=int, default=1, help="runs of fdupes and rdfind")
     parser.add_argument("--seed", type=int, default=2026)
@@ -507,6 +541,8 @@ def main():
     parser.add_argument("--scale", type=int, default=0, help="small files in the scale tree (0: none)")
     parser.add_argument("--tags", type=int, default=50000, help="entries Alt-T tags (0: none)")
     parser.add_argument("--tag-bench", help="the tag_bench binary (bench/tag_bench.cpp)")
+    parser.add_argument("--few-descriptors", type=int, default=0,
+                        help="identical files read under ulimit -n 8 (0: none)")
     parser.add_argument("--no-screen", dest="screen", action="store_false", help="leave out the tmux runs")
     parser.add_argument("--no-cold", dest="cold", action="store_false",
                         help="leave out the cold runs (they drop the page cache of the whole machine)")
@@ -543,6 +579,8 @@ def main():
         run_tagging(args, targets)
     elif args.tags > 0:
         targets.not_measured("Alt-T: %d entries tagged and the page drawn" % args.tags, "no --tag-bench")
+    if args.few_descriptors > 0:
+        in_scratch(run_few_descriptors, args, koz, targets)
     targets.show()
     return 0
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds koz for speed and times it against other duplicate finders.
 #   bench/run.sh [--cores 0-7] [--files 50000 200000] [--shapes flat deep large] [--rounds 5]
-#                [--same-size 10000] [--scale 1000000] [--tags 50000] [--reference-koz BINARY]
-#                [--no-screen] [--no-cold]
+#                [--same-size 10000] [--scale 1000000] [--tags 50000] [--few-descriptors 50000]
+#                [--reference-koz BINARY] [--no-screen] [--no-cold]
 # Run as root, it installs fdupes, jdupes and rdfind from Debian when they
 # are missing, and drops the page cache for the cold runs.  Everything runs
 # on the cores given (taskset), all the usable ones by default.

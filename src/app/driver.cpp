@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/command_line.h"
+#include "app/files_not_read.h"
 #include "app/key_loop.h"
 #include "core/tag_state.h"
 #include "identify/content_identify.h"
@@ -118,8 +119,9 @@ bool note_what_was_left_out() {
     note_drives(drives_not_scanned, "could not be scanned");
     note_drives(gone, "was gone after its scan");
     note_dirs_not_searched();
+    note_files_not_read();
     note_memory_ran_out();
-    return drives_not_scanned != 0 || gone != 0 || any_dir_not_searched() || memory_ran_out;
+    return drives_not_scanned != 0 || gone != 0 || any_dir_not_searched() || files_not_read != 0 || memory_ran_out;
 }
 
 // An unattended run ends with a code that says whether it did what it was
@@ -244,6 +246,7 @@ void scan_selected_drives() {
     drives_walked = 0;
     drives_gone = 0;
     memory_ran_out = 0;
+    files_not_read = 0;
     // A drive selected that is not there cannot be scanned either.
     drives_not_scanned = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
@@ -284,6 +287,7 @@ void identify_table() {
     // The sort moves the entries the last list pointed at.
     dup_count = 0;
     tagged_count = 0;
+    files_not_read = 0;
     try {
         if (ScanMode == MODE_ALIAS) {
             sort_by_size();
@@ -309,6 +313,7 @@ void identify_table() {
         rescan_needed = 1;
         win_hide(progress_window);
     }
+    tell_files_not_read();
 }
 
 }  // namespace

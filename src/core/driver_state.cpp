@@ -13,6 +13,8 @@ uint32_t drives_not_scanned;
 uint32_t drives_walked;
 uint32_t drives_gone;
 int16_t memory_ran_out;
+int32_t files_not_read;
+int32_t unread_files[NAMED_UNREAD_FILES];
 
 void critical_error_handler() { critical_error = 1; }
 
@@ -30,6 +32,7 @@ void reset_driver_state() {
     drives_walked = 0;
     drives_gone = 0;
     memory_ran_out = 0;
+    files_not_read = 0;
 }
 
 namespace {

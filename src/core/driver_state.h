@@ -32,6 +32,12 @@ extern uint32_t drives_gone;
 // what it found, in writing the list): the list is of what was found
 // before, or there is none.
 extern int16_t memory_ran_out;
+// The files the last identification could not open or read, even one at
+// a time: left out of its groups, and told.  The first few, by FileEntry
+// offset, to be named.
+constexpr int NAMED_UNREAD_FILES = 3;
+extern int32_t files_not_read;
+extern int32_t unread_files[NAMED_UNREAD_FILES];
 
 constexpr int16_t MODE_NAME = 0;
 constexpr int16_t MODE_ALIAS = 1;

@@ -1,4 +1,4 @@
-// The byte comparison of two open files.
+// The byte comparison of two open files, and of two files opened in turn.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -62,4 +62,51 @@ int compare_files(FILE* a, FILE* b, bool (*keep_going)()) {
         return 0;
     }
     return result;
+}
+
+namespace {
+
+// Large blocks: each costs an open of each file.
+constexpr unsigned turn_block = 256 * 1024;
+
+struct TurnFile {
+    const char* path;
+    DosFileId file_id;
+    FileIdentity identity{};
+    bool known = false;
+};
+
+// As many bytes of the file from `offset` as it has, up to count, through
+// an open of its own; -1 when it could not be opened or read.
+int read_in_turn(TurnFile& file, uint8_t* buffer, unsigned count, int64_t offset) {
+    const int handle = dos_open_read_id(file.path, file.file_id);
+    if (handle < 0) return -1;
+    if (!file.known) file.known = dos_file_identity(handle, &file.identity) == 0;
+    const int got = dos_seek(handle, offset, 0) == offset ? read_fully(handle, buffer, count) : -1;
+    dos_close(handle);
+    return got;
+}
+
+}  // namespace
+
+int compare_in_turns(const char* path_a, DosFileId id_a, const char* path_b, DosFileId id_b,
+                     bool (*keep_going)()) {
+    std::unique_ptr<uint8_t[]> buffer_a(new (std::nothrow) uint8_t[turn_block]);
+    std::unique_ptr<uint8_t[]> buffer_b(new (std::nothrow) uint8_t[turn_block]);
+    if (!buffer_a || !buffer_b) return -1;
+    TurnFile files[2] = {{path_a, id_a}, {path_b, id_b}};
+    uint8_t* buffers[2] = {buffer_a.get(), buffer_b.get()};
+    for (int64_t offset = 0;; offset += turn_block) {
+        if (offset > 0 && keep_going != nullptr && !keep_going()) return -2;
+        int got[2];
+        for (int f = 0; f < 2; ++f) {
+            if ((got[f] = read_in_turn(files[f], buffers[f], turn_block, offset)) < 0)
+                return dos_last_error() == DOSERR_NO_MEMORY ? -1 : -3 - f;
+        }
+        const FileIdentity& a = files[0].identity;
+        const FileIdentity& b = files[1].identity;
+        if (files[0].known && files[1].known && a.device == b.device && a.inode == b.inode) return 0;
+        if (got[0] != got[1] || std::memcmp(buffers[0], buffers[1], static_cast<size_t>(got[0])) != 0) return 0;
+        if (static_cast<unsigned>(got[0]) < turn_block) return 1;
+    }
 }

@@ -31,8 +31,24 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<FILE, StreamCloser>;
 
-// A file that could not be opened groups nothing; one that memory was
-// short for is memory that ran out, for the driver to tell.
+// A file the grouping could not open or read: left out of the groups and
+// not tried again in this identification.  It is counted, to be told,
+// unless it is gone or another file by now (dos_last_error says which):
+// then there is nothing of it to list.
+std::unordered_set<int32_t> unread;  // FileEntry offsets
+
+bool left_out(int32_t position) { return !unread.empty() && unread.contains(FileIndex[position]); }
+
+void leave_out(int32_t position) {
+    const int error = dos_last_error();
+    const int32_t entry = FileIndex[position];
+    if (!unread.insert(entry).second || error == DOSERR_FILE_NOT_FOUND || error == DOSERR_PATH_NOT_FOUND) return;
+    if (files_not_read < NAMED_UNREAD_FILES) unread_files[files_not_read] = entry;
+    ++files_not_read;
+}
+
+// nullptr where the file could not be opened (dos_last_error says why);
+// memory that was short for it is memory that ran out, for the driver to tell.
 Stream open_at_position(int32_t position) {
     char path[81];
     const FileEntry* entry = entry_at(position);
@@ -43,9 +59,10 @@ Stream open_at_position(int32_t position) {
 }
 
 // Grouped once is enough, and a second name of a file (a hard link) never
-// takes part: it frees nothing and would be listed with its own file.
+// takes part: it frees nothing and would be listed with its own file.  Nor
+// does a file left out.
 bool takes_no_part(int32_t position) {
-    return entry_at(position)->group != 0 || is_second_name(FileIndex[position]);
+    return entry_at(position)->group != 0 || is_second_name(FileIndex[position]) || left_out(position);
 }
 
 // The next base at or after p: a file not grouped yet and not a second name.
@@ -120,15 +137,59 @@ bool no_esc_yet() {
     return abort_requested == 0;
 }
 
+// Where the descriptors allow one file open, not two: the pair read in
+// turns.  1 the same bytes, 0 not, -1 where it was stopped or one of them
+// could not be read (left out).
+int compare_positions_in_turns(int32_t base, int32_t candidate) {
+    char base_path[81];
+    char candidate_path[81];
+    file_path(base_path, entry_at(base));
+    file_path(candidate_path, entry_at(candidate));
+    const int same = compare_in_turns(base_path, entry_at(base)->file_id, candidate_path,
+                                      entry_at(candidate)->file_id, no_esc_yet);
+    if (same == -1) throw std::bad_alloc();  // told apart for want of memory, they would not be listed
+    if (same == -3) leave_out(base);
+    if (same == -4) leave_out(candidate);
+    return same < 0 ? -1 : same;
+}
+
+// A comparison of the base, open as base_file, with a later file: 1 the
+// same bytes, 0 not, -1 where it was stopped or the candidate could not
+// be read (left out).  Where the candidate cannot be opened for want of
+// descriptors, the base is closed and the two are read in turns.
+int compare_with_base(int32_t base, Stream& base_file, int32_t candidate) {
+    if (base_file) {
+        const Stream candidate_file = open_at_position(candidate);
+        if (!candidate_file && dos_last_error() != DOSERR_TOO_MANY_FILES) {
+            leave_out(candidate);
+            return -1;
+        }
+        if (candidate_file) {
+            FileIdentity base_identity{};
+            const bool base_known = dos_file_identity(fileno(base_file.get()), &base_identity) == 0;
+            if (same_file(base_identity, base_known, candidate_file.get())) return 0;
+            const bool same = compare_files(base_file.get(), candidate_file.get(), no_esc_yet) == 1;
+            // Told apart for want of buffers, they would not be listed.
+            if (compare_status == COMPARE_NO_MEMORY) throw std::bad_alloc();
+            std::rewind(base_file.get());             // the stream's state, end of file included
+            dos_seek(fileno(base_file.get()), 0, 0);  // the handle the comparison reads through
+            if (compare_status == COMPARE_STOPPED) return -1;
+            return same ? 1 : 0;
+        }
+        base_file.reset();  // from here on this base's pairs are read in turns
+    }
+    return compare_positions_in_turns(base, candidate);
+}
+
 // Compares the base with the later files of its size run.  Pairs whose
 // signatures differ are different without reading; the base is opened at
 // the first pair that may be equal.  After Esc nothing more is read: the
 // matches the reading so far confirmed join the group, and false says a
-// comparison of the base was left unmade.
+// comparison of the base was left unmade.  A file that cannot be opened or
+// read is left out, and told: it is never taken for a different one.
 bool compare_run(int32_t base) {
     Stream base_file;
-    FileIdentity base_identity{};
-    bool base_known = false;
+    bool opened = false;
     bool complete = true;
     int32_t k = base + 1;
     for (int32_t candidate : candidates_of(base)) {
@@ -144,21 +205,17 @@ bool compare_run(int32_t base) {
             complete = false;
             continue;
         }
-        if (!base_file) {
-            if (!(base_file = open_at_position(base))) break;  // groups nothing
-            base_known = dos_file_identity(fileno(base_file.get()), &base_identity) == 0;
+        if (!opened) {
+            opened = true;
+            if (!(base_file = open_at_position(base))) {
+                leave_out(base);  // it cannot be read even alone
+                break;
+            }
         }
-        const Stream candidate_file = open_at_position(candidate);
-        if (!candidate_file) continue;
-        if (!same_file(base_identity, base_known, candidate_file.get())) {
-            const bool same = compare_files(base_file.get(), candidate_file.get(), no_esc_yet) == 1;
-            // Told apart for want of buffers, they would not be listed.
-            if (compare_status == COMPARE_NO_MEMORY) throw std::bad_alloc();
-            if (same) join_group(base, candidate, k);
-            complete = complete && compare_status != COMPARE_STOPPED;
-        }
-        std::rewind(base_file.get());             // the stream's state, end of file included
-        dos_seek(fileno(base_file.get()), 0, 0);  // the handle the comparison reads through
+        const int same = compare_with_base(base, base_file, candidate);
+        if (left_out(base)) break;
+        if (same == 1) join_group(base, candidate, k);
+        complete = complete && (same >= 0 || left_out(candidate));
     }
     return complete;
 }
@@ -245,6 +302,7 @@ struct ReadsForgotten {
     ~ReadsForgotten() {
         forget_digests();
         forget_compared();
+        unread = {};
     }
 };
 

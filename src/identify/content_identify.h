@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/identify_state.h"
+#include "platform/dos.h"
 
 // What the last compare_files found: 0 compared, 1 a file was missing,
 // 2 the read buffers could not be had, 3 stopped (keep_going said no).
@@ -27,6 +28,13 @@ int compare_files(FILE* a, FILE* b, bool (*keep_going)() = nullptr);
 // shared: 1 equal, 0 different, -1 when the buffers could not be had, -2
 // when keep_going stopped it.
 int compare_handles(int a, int b, bool (*keep_going)() = nullptr);
+// The same comparison where only one file may be open at a time: each
+// block of each file is read through an open of its own, as
+// dos_open_read_id opens it.  1 equal, 0 different or two names of one
+// file, -1 when memory was short, -2 when keep_going stopped it, -3 when
+// file a could not be opened or read, -4 when file b could not.
+int compare_in_turns(const char* path_a, DosFileId id_a, const char* path_b, DosFileId id_b,
+                     bool (*keep_going)() = nullptr);
 
 void sort_by_size();
 void identify_by_content();

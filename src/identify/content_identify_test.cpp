@@ -33,15 +33,27 @@ std::string ab(size_t size, size_t differ_at = std::string::npos) {
     return content;
 }
 
+// Two files' bytes, and what a comparison of them gives.
+struct PairCase {
+    std::string a, b;
+    int same;
+    const char* what;
+};
+
+// Each case as C:\A and C:\B of the drive on root, then the check.
+template <typename Check>
+void for_each_pair(const std::string& root, std::span<const PairCase> cases, Check check) {
+    for (const PairCase& c : cases) {
+        std::ofstream(root + "/a", std::ios::binary) << c.a;
+        std::ofstream(root + "/b", std::ios::binary) << c.b;
+        check(c);
+    }
+}
+
 TEST(CompareFiles, BytesAndEnds) {
     const std::string root = make_scratch_dir("koz-compare");
     ASSERT_EQ(headless_start({{{'C', root}}, "", false}), "");
-    struct Case {
-        std::string a, b;
-        int same;
-        const char* what;
-    };
-    const Case cases[] = {
+    const PairCase cases[] = {
         {"", "", 1, "two empty files"},
         {ab(512), ab(512), 1, "exactly one first read"},
         {ab(1000), ab(1000, 700), 0, "differ in the second read"},
@@ -50,9 +62,7 @@ TEST(CompareFiles, BytesAndEnds) {
         {ab(40000), ab(40000, 39999), 0, "differ in the last byte"},
         {ab(600), ab(700), 0, "one ends first"},
     };
-    for (const Case& c : cases) {
-        std::ofstream(root + "/a", std::ios::binary) << c.a;
-        std::ofstream(root + "/b", std::ios::binary) << c.b;
+    for_each_pair(root, cases, [](const PairCase& c) {
         FILE* a = dos_fopen("C:\\A", "rb");
         FILE* b = dos_fopen("C:\\B", "rb");
         ASSERT_TRUE(a && b);
@@ -60,11 +70,43 @@ TEST(CompareFiles, BytesAndEnds) {
         EXPECT_EQ(compare_status, COMPARE_DONE);
         std::fclose(a);
         std::fclose(b);
-    }
+    });
     FILE* a = dos_fopen("C:\\A", "rb");
     EXPECT_EQ(compare_files(a, nullptr), 0);
     EXPECT_EQ(compare_status, COMPARE_MISSING);
     std::fclose(a);
+    std::system(("rm -rf " + root).c_str());
+}
+
+// The file id a search finds for the path.
+DosFileId found_id(const char* path) {
+    FindRecord found{};
+    EXPECT_EQ(dos_find_first(path, 0, &found), 0) << path;
+    return dos_find_file_id(&found);
+}
+
+TEST(CompareInTurns, BytesEndsAndWhichFileFailed) {
+    const std::string root = make_scratch_dir("koz-turns");
+    ASSERT_EQ(headless_start({{{'C', root}}, "", false}), "");
+    constexpr size_t block = 256 * 1024;  // each read through an open of its own
+    const PairCase cases[] = {
+        {"", "", 1, "two empty files"},
+        {ab(block), ab(block), 1, "exactly one block"},
+        {ab(3 * block + 5), ab(3 * block + 5), 1, "several blocks"},
+        {ab(3 * block + 5), ab(3 * block + 5, 2 * block + 1), 0, "differ in a later block"},
+        {ab(block), ab(block + 1), 0, "one ends first, at a block's end"},
+        {ab(100), ab(100, 99), 0, "differ in the last byte"},
+    };
+    for_each_pair(root, cases, [](const PairCase& c) {
+        EXPECT_EQ(compare_in_turns("C:\\A", found_id("C:\\A"), "C:\\B", found_id("C:\\B")), c.same) << c.what;
+    });
+    // Two names of one file are no duplicates; a file gone is told by its place.
+    ASSERT_EQ(link((root + "/a").c_str(), (root + "/l").c_str()), 0);
+    EXPECT_EQ(compare_in_turns("C:\\A", found_id("C:\\A"), "C:\\L", found_id("C:\\L")), 0);
+    const DosFileId b = found_id("C:\\B");
+    std::remove((root + "/b").c_str());
+    EXPECT_EQ(compare_in_turns("C:\\A", found_id("C:\\A"), "C:\\B", b), -4);
+    EXPECT_EQ(compare_in_turns("C:\\B", b, "C:\\A", found_id("C:\\A")), -3);
     std::system(("rm -rf " + root).c_str());
 }
 

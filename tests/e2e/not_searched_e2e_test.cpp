@@ -46,7 +46,7 @@ TEST_F(NotSearched, WhatPermissionsHidIsToldAndTheRunEndsWithFive) {
         if (*c.locked) chmod(tree_.path(c.locked).c_str(), 0);
         ProcessOptions options;
         options.cwd = tree_.path("out");
-        options.unprivileged = true;
+        options.user = 65534;
         const ProcessResult result =
             run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--drive", "D=" + tree_.path("d"), "--drive",
                          "Z=" + tree_.path("out"), c.drives, "/m=alias", "/l=Z:L.LST"},

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,7 @@ void connect(int fd, Sink sink, int captured_fd) {
     if (options.detach_terminal) setsid();
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
+    if (null_fd > 0) close(null_fd);
     // The parent's SIGPIPE setting would be inherited by the program.
     signal(SIGPIPE, SIG_DFL);
     connect(1, options.out, out_fd);
@@ -74,10 +76,15 @@ void connect(int fd, Sink sink, int captured_fd) {
         const rlimit limit{options.address_space, options.address_space};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
+    if (options.open_files != 0) {
+        close_range(3, ~0U, 0);  // our pipes are cloexec, but not every descriptor of ours may be
+        const rlimit limit{options.open_files, options.open_files};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+    }
     // Permissions stop no one who is root.
-    if (options.unprivileged && geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(127);
+    if (options.user >= 0 && geteuid() == 0) {
+        const auto id = static_cast<uid_t>(options.user);
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0) _exit(127);
     }
     for (const std::string& assignment : options.env_add) putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> args;

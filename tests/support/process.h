@@ -27,7 +27,11 @@ struct ProcessOptions {
     Sink out = Sink::captured;
     Sink err = Sink::captured;
     uint64_t address_space = 0;  // bytes it may map (RLIMIT_AS); 0: as ours
-    bool unprivileged = false;   // as nobody (uid and gid 65534) when we are root
+    // Descriptors it may have open (RLIMIT_NOFILE), its standard streams
+    // among them and nothing else open; 0: as ours.
+    uint64_t open_files = 0;
+    // The user and group it runs as, with no other groups (we are root); -1: ours.
+    int user = -1;
 };
 
 // Runs argv[0] (searched on PATH) with standard input closed.

@@ -27,7 +27,9 @@ std::string dos_map_drives(const std::vector<DriveOption>& drives, const std::st
 // its own under the last free letter (Z: downwards) and the current drive,
 // so that a list named without a drive goes where the program was started.
 // It may hold drives: every listing leaves their roots out.  The program's
-// probe does not select it (DRIVE_ATTR_START_DIRECTORY).
+// probe does not select it (DRIVE_ATTR_START_DIRECTORY).  Under a limit of
+// fewer than 32 open files it gets none: its root's descriptor would be
+// one the reading needs.
 void dos_map_start_directory(const std::string& cwd);
 // What the drives leave out (--exclude) and the smallest file the program
 // takes into its table (--min-size, dos_min_file_size), set before any

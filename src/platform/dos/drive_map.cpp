@@ -2,6 +2,7 @@
 // choosing the drive and directory the program starts in.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -43,6 +44,15 @@ std::string option_text(const DriveOption& given) {
 
 std::string refusal(const std::string& option, const std::string& reason) {
     return "koz: " + option + ": " + reason;
+}
+
+// A drive holds its root's descriptor for the whole run.  Where the
+// process may open only a few files (ulimit -n), each is needed for the
+// reading: the start directory gets no drive of its own then.
+bool descriptors_are_few() {
+    constexpr rlim_t few = 32;
+    rlimit limit{};
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < few;
 }
 
 std::string drive_name(int number) { return std::string(1, static_cast<char>('A' + number)) + ":"; }
@@ -258,7 +268,7 @@ std::string dos_map_drives(const std::vector<DriveOption>& options, const std::s
 
 void dos_map_start_directory(const std::string& cwd) {
     const std::optional<std::string> real_cwd = cwd.empty() ? std::nullopt : canonical(cwd);
-    if (!real_cwd) return;
+    if (!real_cwd || descriptors_are_few()) return;
     int letter = kDriveCount - 1;
     for (const Drive& drive : drive_table()) {
         if (drive.mapped() && path_within(*real_cwd, drive.host_root)) return;
