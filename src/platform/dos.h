@@ -168,6 +168,10 @@ int64_t dos_seek(int handle, int64_t offset, int whence);
 int64_t dos_file_length(int handle);
 int dos_close(int handle);
 
+// How many handles the program may have open at once, its standard ones
+// among them (as FILES= in CONFIG.SYS sets it; here the process's limit).
+int dos_handle_count();
+
 // Which physical file a handle refers to (hard links share one identity).
 struct FileIdentity {
     uint64_t device;

@@ -95,6 +95,36 @@ TEST(FewDescriptors, IdenticalFilesAreFoundIdenticalWhateverTheLimit) {
     }
 }
 
+// A copy at every level of a tree twelve deep: a path's directories are
+// not all held open while it is resolved, nor read ahead, once the
+// descriptors ran short.
+TEST(FewDescriptors, CopiesDeepInATreeAreFoundWhateverTheLimit) {
+    if (KOZ_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+    FixtureTree tree;
+    tree.dir("out");
+    std::string dir = "c";
+    std::set<std::string> copies;
+    for (int level = 0; level <= 12; ++level) {
+        tree.dir(dir);
+        tree.file(dir + "/COPY" + std::to_string(level) + ".TXT", "the same at every level\n");
+        tree.file(dir + "/OWN.TXT", "level " + std::to_string(level) + "\n");
+        copies.insert("COPY" + std::to_string(level) + ".TXT");
+        dir += "/D" + std::to_string(level + 1);
+    }
+    const std::string list_file = tree.path("out/N.LST");
+    for (const uint64_t limit : {7, 8, 9, 12}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        std::filesystem::remove(list_file);
+        ProcessOptions options;
+        options.open_files = limit;
+        const ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree.path("c"), "--drive",
+                                                  "Z=" + tree.path("out"), "/m=alias", "/l=Z:N.LST"},
+                                                 options);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        ReadingWays::expect_groups(read_host_file(list_file), {copies});
+    }
+}
+
 // The files nobody but their owner may read, for a run as another user.
 class UnreadableFiles : public ::testing::Test {
 protected:

@@ -153,17 +153,22 @@ Failure open_search(const char* path, Search& search) {
     }
     DirHandle dir, parent;
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
+    // The directory above tells the time of "..", and is let go before the
+    // listing is read: one descriptor less.
+    struct stat above {};
+    if (!located.parts.empty() && fstat(parent->get(), &above) != 0)
+        return errno_failure(errno, Missing::path, Intent::read);
+    parent.reset();
     Failure why;
     search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
     if (why) return why.critical || why.code == DOSERR_TOO_MANY_FILES ? why : fault(DOSERR_PATH_NOT_FOUND);
-    if (search.mask & FA_DIREC)
+    // Reading ahead holds descriptors: none once they ran short.
+    if ((search.mask & FA_DIREC) && keeping_directories())
         prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);
 
     search.dots.clear();
     search.dot_details.clear();
     if (!located.parts.empty()) {
-        struct stat above {};
-        if (fstat(parent->get(), &above) != 0) return errno_failure(errno, Missing::path, Intent::read);
         search.dots = {dot_entry("."), dot_entry("..")};
         search.dot_details = {EntryDetails{0, search.listing->stamp}, EntryDetails{0, pack_mtime(above.st_mtim.tv_sec)}};
     }

@@ -1,5 +1,6 @@
 // Files through handles (real descriptors), the access test and delete.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,12 @@ int dos_close(int handle) {
     if (close(handle) != 0 && errno != EINTR)
         return plat::report(plat::handle_failure(errno, plat::Intent::write));
     return 0;
+}
+
+int dos_handle_count() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return INT_MAX;
+    return static_cast<int>(std::min<rlim_t>(files.rlim_cur, INT_MAX));
 }
 
 int dos_file_identity(int handle, FileIdentity* out) {

@@ -77,6 +77,8 @@ bool stale_open_error(int err) {
 
 }  // namespace
 
+void stop_reading_ahead() { stop_prefetching(); }
+
 void use_openat_fallback(bool on) { openat2_state = on ? Openat2::missing : Openat2::unknown; }
 
 int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
@@ -207,7 +209,9 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
     }
 
     const EntryOpen how{Freshness::cached, true, O_PATH | O_DIRECTORY, Missing::path, Intent::read};
+    DirHandle above = current->parent ? current->parent->dir : nullptr;
     for (; depth < parts.size(); ++depth) {
+        above.reset();  // only the last one's is wanted: one descriptor less while the next is opened
         UniqueFd next;
         HostEntry entry;
         ListingPtr listing;
@@ -217,11 +221,12 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
             return why;
         const bool listed = read_ahead != nullptr;  // reading ahead listed it
         if (!read_ahead) read_ahead = std::make_shared<const UniqueFd>(std::move(next));
+        above = current->dir;
         current = keep_directory(drive, parts.first(depth + 1), std::move(read_ahead), current, *listing, entry);
         if (listed) current->listable = true;
     }
     out = current->dir;
-    if (parent) *parent = current->parent ? current->parent->dir : nullptr;
+    if (parent) *parent = std::move(above);
     if (kept) *kept = current;
     return {};
 }

@@ -36,12 +36,19 @@ int open_path_beneath(int root_fd, const char* host_path, int flags, const Volum
 // Acts as on a kernel without openat2 (tests), or detects again (false).
 void use_openat_fallback(bool on);
 
-// A step that failed for want of descriptors, made again while the kept
-// directories have descriptors to let go: what is asked for comes before
-// what is kept for speed.  On the thread that resolves DOS paths.
+// Where the descriptors ran out: what reading ahead holds is let go.
+void stop_reading_ahead();
+
+// A step that failed for want of descriptors, made again once reading
+// ahead has stopped and while the kept directories have descriptors to let
+// go: what is asked for comes before what is kept for speed.  On the
+// thread that resolves DOS paths.
 template <typename Step>
 Failure with_descriptors(Step step) {
     Failure why = step();
+    if (why.code != DOSERR_TOO_MANY_FILES) return why;
+    stop_reading_ahead();
+    why = step();
     while (why.code == DOSERR_TOO_MANY_FILES && let_kept_descriptors_go()) why = step();
     return why;
 }

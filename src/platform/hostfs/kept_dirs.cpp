@@ -162,6 +162,12 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry) {
     auto kept = std::make_shared<KeptDir>();
+    // Where nothing is kept, nor is the way up: it would hold a descriptor
+    // a level while the path is resolved.
+    if (!keeping_directories()) {
+        kept->dir = std::move(dir);
+        return kept;
+    }
     if (parent->watch >= 0) {
         kept->parent_changes = watch_changes(parent->watch);
         kept->parent_watched = true;
@@ -197,6 +203,8 @@ void forget_kept_directories() {
     forget_watches();
     kept_room = SIZE_MAX;
 }
+
+bool keeping_directories() { return max_kept() > 0; }
 
 bool let_kept_descriptors_go() {
     const size_t kept = kept_cache().slots.size();

@@ -58,8 +58,9 @@ KeptDirPtr kept_root(const Drive& drive);
 // it still stands for it; nullptr otherwise.
 KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts);
 // Keeps dir for the path, child of parent, found as `entry` in `listing`
-// (the parent's).  Returns it, kept or not.  Call it right after the name
-// was looked up: changes to the parent from then on make it stand no more.
+// (the parent's).  Returns it, kept or not (once no directory is kept,
+// without its parent).  Call it right after the name was looked up:
+// changes to the parent from then on make it stand no more.
 KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
                           KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
 // Forgets them all, and keeps as many again as the limit allows.
@@ -69,6 +70,8 @@ void forget_kept_directories();
 // in the end.  Only on the thread that resolves DOS paths.  False when
 // there was nothing to let go.
 bool let_kept_descriptors_go();
+// False once the descriptors ran out so often that no directory is kept.
+bool keeping_directories();
 
 // Grows the process's descriptor table, once, to what kept directories and
 // reading ahead may hold: call it before any thread starts.
