@@ -7,6 +7,7 @@
 #include <numeric>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,11 @@ static_assert(sizeof(Known) == 28, "one for each file of a size run");
 
 std::vector<Known> known;           // ascending offsets
 std::vector<int32_t> twin_offsets;  // by run and key, then offset
+// The entries of a run that could not be read, of the few runs that have
+// any: by the run's size (a run is every entry of its size), where they
+// stand in unread_offsets.
+std::vector<int32_t> unread_offsets;
+std::unordered_map<int64_t, std::pair<int32_t, int32_t>> unread_runs;
 
 // Where to look for an offset in `known`: by 512 bytes of the table (about
 // ten records), the first of them at or past its start.  A search of the
@@ -251,8 +257,14 @@ void mark_second_names(const std::vector<Known*>& members) {
 bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
 
 // Files sharing their first bytes with few enough others are read side by
-// side once; more of them, read once each for a digest first.
+// side once; more of them, read once each for a digest first.  A set read
+// side by side holds a handle a file, on each helper: a quarter of the
+// handles the program may have open at most.
 constexpr size_t kMostInLockstep = DOS_BATCH_MOST_FILES;
+size_t most_in_lockstep() {
+    static const size_t most = std::clamp<size_t>(static_cast<size_t>(dos_handle_count()) / 4, 2, kMostInLockstep);
+    return most;
+}
 
 // Sets of entries back to back: set i runs from firsts[i] to the next one's
 // first.  Thousands of sets of two or three cost a vector each as much
@@ -284,11 +296,11 @@ void collect_shared_prefixes(const std::vector<Known*>& members, EntrySets& lock
     for (size_t i = 0; i < sharing.size();) {
         size_t end = i + 1;
         while (end < sharing.size() && sharing[end]->key == sharing[i]->key) ++end;
-        if (end - i >= 2 && end - i <= kMostInLockstep) {
+        if (end - i >= 2 && end - i <= most_in_lockstep()) {
             lockstep.add(std::span<Known* const>(sharing).subspan(i, end - i));
             for (size_t j = i; j < end; ++j) sharing[j]->needs_full = true;
         }
-        for (size_t j = i; end - i > kMostInLockstep && j < end; ++j) {
+        for (size_t j = i; end - i > most_in_lockstep() && j < end; ++j) {
             Known* k = sharing[j];
             k->needs_full = true;
             if (file_at(k->offset)->size <= prefix_bytes) {  // the first bytes were all of it
@@ -359,7 +371,7 @@ void read_in_lockstep(EntrySets sets) {
     work.sets = std::move(sets);
     DosFileBatch batch{};
     batch.count = work.order.size();
-    batch.files = static_cast<int>(kMostInLockstep);
+    batch.files = static_cast<int>(most_in_lockstep());
     batch.context = &work;
     batch.files_of = [](void* context, size_t item) {
         return static_cast<int>(static_cast<LockstepSets*>(context)->of_item(item).size());
@@ -385,14 +397,17 @@ void read_in_lockstep(EntrySets sets) {
 
 // Groups the run's entries by key, for possible_twins.
 void note_twins(const std::vector<Known*>& members) {
-    bool unread = false;
+    const auto unread_first = static_cast<int32_t>(unread_offsets.size());
     std::vector<std::pair<Key, Known*>> keyed;
     keyed.reserve(members.size());
     for (Known* k : members) {
         if (k->second_name) continue;
-        if (!k->prefix_read || (k->needs_full && !k->full_read)) unread = true;
+        if (!k->prefix_read || (k->needs_full && !k->full_read)) unread_offsets.push_back(k->offset);
         else keyed.emplace_back(Key{k->key}, k);  // a copy: the record is packed
     }
+    const auto unread = static_cast<int32_t>(unread_offsets.size()) - unread_first;
+    const int64_t size = file_at(members.front()->offset)->size;  // a copy: the record is packed
+    if (unread > 0) unread_runs[size] = {unread_first, unread};
     // Classes read in lockstep and digests are keys of two kinds.
     auto kind_and_key = [](const std::pair<Key, Known*>& x) { return std::pair(bool{x.second->exact}, x.first); };
     std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
@@ -410,7 +425,7 @@ void note_twins(const std::vector<Known*>& members) {
         }
         i = end;
     }
-    for (Known* k : members) k->run_has_unread = unread;
+    for (Known* k : members) k->run_has_unread = unread > 0;
 }
 
 // The runs of equal size worth signatures, as [first, end).  A pair is
@@ -439,7 +454,7 @@ void note_run_members(const std::vector<std::pair<int32_t, int32_t>>& runs) {
 // A run of a few is read in lockstep from the start: its first step tells
 // what the first bytes would, and each file is opened once, not twice.
 bool read_side_by_side(std::pair<int32_t, int32_t> run) {
-    return static_cast<size_t>(run.second - run.first) <= kMostInLockstep;
+    return static_cast<size_t>(run.second - run.first) <= most_in_lockstep();
 }
 
 // The runs read side by side, each one set; returns the work of their first
@@ -494,6 +509,8 @@ void forget_digests() {
     known = std::vector<Known>();  // `= {}` would keep the capacity
     known_from = std::vector<uint32_t>();
     twin_offsets = std::vector<int32_t>();
+    unread_offsets = std::vector<int32_t>();
+    unread_runs = {};
 }
 
 bool is_second_name(int32_t entry_offset) {
@@ -531,13 +548,23 @@ int32_t position_of(int32_t entry_offset) {
 
 bool may_have_twin(int32_t entry_offset) {
     std::span<const int32_t> twins;
-    return !possible_twins(entry_offset, twins) || twins.size() > 1;
+    std::span<const int32_t> unread;
+    return !possible_twins(entry_offset, twins) || twins.size() > 1 || unread_of_run(entry_offset, unread);
 }
 
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
     const Known* k = find_known(entry_offset);
-    if (k == nullptr || !k->prefix_read || k->run_has_unread || k->twins_count == 0) return false;
+    if (k == nullptr || !k->prefix_read || k->twins_count == 0) return false;
     twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
                                                            static_cast<size_t>(k->twins_count));
+    return true;
+}
+
+bool unread_of_run(int32_t entry_offset, std::span<const int32_t>& unread) {
+    const Known* k = find_known(entry_offset);
+    if (k == nullptr || !k->run_has_unread) return false;
+    const int64_t size = file_at(entry_offset)->size;  // a copy: the record is packed
+    const auto [first, count] = unread_runs.at(size);
+    unread = std::span<const int32_t>(unread_offsets).subspan(static_cast<size_t>(first), static_cast<size_t>(count));
     return true;
 }

@@ -48,7 +48,12 @@ int32_t position_of(int32_t entry_offset);
 // a base that needs no pass over its run at all.
 bool may_have_twin(int32_t entry_offset);
 // The entries of its size run (itself included) that may hold the same
-// contents, ascending by offset; false when that is not known (a run too
-// short to be worth signatures, or some entry could not be read): then any
+// contents, ascending by offset, but for those of the run that could not
+// be read (unread_of_run); false when that is not known (a run too short
+// to be worth signatures, or the entry itself could not be read): then any
 // entry of the run may.
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins);
+// The entries of its size run that could not be read before the grouping,
+// ascending by offset: any of them may hold the same contents.  False
+// when there are none.
+bool unread_of_run(int32_t entry_offset, std::span<const int32_t>& unread);

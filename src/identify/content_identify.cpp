@@ -120,9 +120,13 @@ std::vector<int32_t> candidates_of(int32_t base) {
     std::vector<int32_t> positions;
     std::span<const int32_t> twins;
     if (possible_twins(FileIndex[base], twins)) {
-        for (int32_t entry : twins) {
-            int32_t p = position_of(entry);
-            if (p > base) positions.push_back(p);
+        std::span<const int32_t> unread;
+        unread_of_run(FileIndex[base], unread);  // any of them may hold the base's contents too
+        for (std::span<const int32_t> entries : {twins, unread}) {
+            for (int32_t entry : entries) {
+                int32_t p = position_of(entry);
+                if (p > base) positions.push_back(p);
+            }
         }
         std::sort(positions.begin(), positions.end());
     } else {

@@ -299,6 +299,41 @@ TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
     forget_digests();
 }
 
+// A file of a large run that could not be read leaves the others their
+// twins, and itself a candidate of each: the grouping need not compare
+// every pair of the run.  One gone since the scan is not counted as unread.
+TEST_F(ContentIdentify, AFileNotReadLeavesTheOthersTheirTwins) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("F" + std::to_string(i));
+        write(names.back(), std::string(100, i < 38 ? 'a' : 'b'));
+    }
+    table_of(names);
+    std::remove((root_ + "/F5").c_str());
+    sort_by_size();
+    progress_open();
+    digest_size_runs(0);
+    int32_t gone = -1;
+    for (int32_t p = 0; p < file_count; ++p) {
+        if (std::string(file_at(FileIndex[p])->name) == "F5") gone = FileIndex[p];
+    }
+    for (int32_t p = 0; p < file_count; ++p) {
+        if (FileIndex[p] == gone) continue;
+        const std::string name = file_at(FileIndex[p])->name;
+        std::span<const int32_t> twins;
+        std::span<const int32_t> unread;
+        ASSERT_TRUE(possible_twins(FileIndex[p], twins)) << name;
+        EXPECT_EQ(twins.size(), name == "F38" || name == "F39" ? 2u : 37u) << name;
+        ASSERT_TRUE(unread_of_run(FileIndex[p], unread)) << name;
+        EXPECT_EQ(std::vector<int32_t>(unread.begin(), unread.end()), std::vector<int32_t>{gone});
+    }
+    forget_digests();
+    identify_by_content();
+    EXPECT_EQ(group_count, 2);
+    EXPECT_EQ(dup_count, 37 + 2);
+    EXPECT_EQ(files_not_read, 0) << "a file gone is nothing to read";
+}
+
 TEST_F(ContentIdentify, WorkIsTheClustersUpToTheBaseAndTheReadsBefore) {
     write("A", std::string(1500, 'a'));
     write("B", std::string(1500, 'b'));
