@@ -6,7 +6,18 @@
 // resolved beneath the drive's root through the 8.3 names the drive shows and
 // never through a symbolic link, so nothing outside a drive can be reached.
 //
-// A drive shows only regular files and directories on the same mounted
+// A drive may instead show the FAT volume of a disk image file (a bare
+// volume, or a partition of a hard disk's image), read in place and never
+// written: its entries' own 8.3 names, attributes, sizes, dates and times,
+// and its own disk figures.  Its files can be neither written nor deleted
+// (access denied, as on a write-protected disk); a damaged directory or
+// file (a cluster chain that loops, leads outside the volume or is shorter
+// than its file, a directory that leads back to itself or one above it)
+// cannot be entered or opened (DOSERR_ACCESS_DENIED); and once the image
+// file changes (its size, times or inode), nothing found in it is found
+// any more.
+//
+// A host drive shows only regular files and directories on the same mounted
 // filesystem as its root.  Names that are valid 8.3 names once upper-cased
 // (and unique that way) are shown as such; every other name gets a VFAT-style
 // alias with a ~N tail.

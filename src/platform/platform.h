@@ -4,6 +4,8 @@
 // before the program sees it (doc/koz.1 tells of each, and makes --help):
 //   --drive X=DIR   map drive X: (C to Z) to the host directory DIR; repeatable.
 //                   Without it, drive C: is the current directory.
+//   --drive X=FILE[,partition=N]
+//                   map drive X: to the FAT volume of a disk image file
 //   --mono          act as a monochrome adapter
 //   --host-list FILE, --host-list0 FILE
 //                   write FILE beside each list the program writes, naming

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
+#include "platform/dos/image_drives.h"
 #include "platform/dos/list_backups.h"
 #include "platform/dos/list_exists.h"
 #include "platform/hostfs/alias_table.h"
@@ -31,6 +32,7 @@ void dos_forget_caches() {
 
 void dos_reset() {
     reset_drive_state();
+    forget_image_drives();
     reset_error_state();
     dos_forget_caches();
     fix_dos_clock(0);
@@ -63,7 +65,7 @@ Failure open_listable(const Drive& drive, std::span<const std::string> parts) {
 int dos_get_drive() { return plat::current_drive(); }
 
 int dos_set_drive(int drive) {
-    if (plat::mapped_drive(drive)) plat::current_drive() = drive;
+    if (plat::mapped_drive(drive) || plat::image_drive(drive)) plat::current_drive() = drive;
     return plat::kDriveCount;
 }
 
@@ -71,10 +73,11 @@ int dos_getcwd(char* buffer, int size) { return dos_get_drive_cwd(plat::current_
 
 int dos_get_drive_cwd(int drive, char* buffer, int size) {
     const plat::Drive* mapped = plat::mapped_drive(drive);
-    if (mapped == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
+    const plat::ImageDrive* image = plat::image_drive(drive);
+    if (mapped == nullptr && image == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
     // A drive whose root has gone has no working directory to give.
-    if (plat::Failure why = plat::check_root(*mapped)) return plat::report(why);
-    const std::string full = std::string(1, static_cast<char>('A' + drive)) + ":" + mapped->cwd;
+    if (plat::Failure why = image ? plat::check_image(*image) : plat::check_root(*mapped)) return plat::report(why);
+    const std::string full = std::string(1, static_cast<char>('A' + drive)) + ":" + (image ? image->cwd : mapped->cwd);
     if (buffer == nullptr || size < 0 || full.size() + 1 > static_cast<size_t>(size))
         return plat::report(plat::fault(DOSERR_PATH_NOT_FOUND));
     std::memcpy(buffer, full.c_str(), full.size() + 1);

@@ -47,7 +47,7 @@ TEST_F(DriveOptions, RefusesBadOptionsNamingTheOption) {
         {"missing", {drive_option('D', at("nope"))}, "koz: --drive D=" + at("nope") + ": no such directory"},
         {"empty", {drive_option('D', "")}, "koz: --drive D=: no such directory"},
         {"a file", {drive_option('D', at("plain.txt"))},
-         "koz: --drive D=" + at("plain.txt") + ": not a directory"},
+         "koz: --drive D=" + at("plain.txt") + ": not a FAT disk image: it is shorter than a boot sector"},
         {"same directory", {drive_option('C', at("a")), drive_option('D', at("a") + "/")},
          "koz: --drive D=" + at("a") + "/: the same directory as drive C:"},
         {"nested", {drive_option('C', at("a")), drive_option('D', at("a/inner"))},

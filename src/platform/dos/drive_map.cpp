@@ -14,6 +14,8 @@
 
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/image_drives.h"
+#include "platform/fatimage/volume.h"
 #include "platform/hostfs/alias_table.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_names.h"
@@ -35,6 +37,7 @@ struct Candidate {
     Volume volume;
     std::optional<std::string> fs_path;  // its path inside the filesystem
     bool shell_directory = false;
+    fat::VolumePtr image;                // a disk image's volume, shown instead of a directory
 };
 
 std::string option_text(const DriveOption& given) {
@@ -98,18 +101,45 @@ std::string open_current_directory(Candidate& out) {
     return "";
 }
 
-// Opens the option's directory; returns "" or why it cannot be a drive.
-// An empty cwd is a current directory without a path.
+constexpr std::string_view kPartitionOption = ",partition=";
+
+// "FILE,partition=N" (N from 1 to 4) apart; 0 for none.  "" or why not.
+std::string split_partition(std::string& host_path, int& partition) {
+    partition = 0;
+    const size_t at = host_path.rfind(kPartitionOption);
+    if (at == std::string::npos) return "";
+    const std::string number = host_path.substr(at + kPartitionOption.size());
+    if (number.size() != 1 || number[0] < '1' || number[0] > '4')
+        return "the partition must be 1 to 4 (partition=" + number + ")";
+    partition = number[0] - '0';
+    host_path.erase(at);
+    return "";
+}
+
+// A disk image file's volume in place of a directory.
+std::string open_image(const std::string& real, int partition, Candidate& out) {
+    if (std::string why = fat::open_volume(real, partition, out.image); !why.empty()) return why;
+    out.host_root = real;
+    return "";
+}
+
+// Opens the option's directory, or its disk image file; returns "" or why
+// it cannot be a drive.  An empty cwd is a current directory without a path.
 std::string open_root(const DriveOption& given, const std::string& cwd, Candidate& out) {
     if (cwd.empty() && given.host_dir == ".") return open_current_directory(out);
     if (cwd.empty() && (given.host_dir.empty() || given.host_dir.front() != '/'))
         return "a relative directory, and the current directory cannot be read";
-    const std::string path = absolute_path(given.host_dir, cwd);
+    std::string host_path = given.host_dir;
+    int partition = 0;
+    if (std::string why = split_partition(host_path, partition); !why.empty()) return why;
+    const std::string path = absolute_path(host_path, cwd);
     struct stat st {};
-    if (given.host_dir.empty() || stat(path.c_str(), &st) != 0) return "no such directory";
-    if (!S_ISDIR(st.st_mode)) return "not a directory";
+    if (host_path.empty() || stat(path.c_str(), &st) != 0) return partition != 0 ? "no such file" : "no such directory";
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return "not a directory or a disk image file";
+    if (S_ISDIR(st.st_mode) && partition != 0) return "a directory has no partitions (partition= is for disk images)";
     const std::optional<std::string> real = canonical(path);
     if (!real) return std::string("cannot be used: ") + std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return open_image(*real, partition, out);
     out.root.reset(open(real->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!out.root.valid()) return std::string("cannot be opened: ") + std::strerror(errno);
     out.host_root = *real;
@@ -117,7 +147,7 @@ std::string open_root(const DriveOption& given, const std::string& cwd, Candidat
     return "";
 }
 
-enum class Overlap { none, same, inside, contains };
+enum class Overlap { none, same, inside, contains, same_image };
 
 Overlap overlap_of(std::string_view a, std::string_view b) {
     if (a == b) return Overlap::same;
@@ -128,8 +158,17 @@ Overlap overlap_of(std::string_view a, std::string_view b) {
 
 // How the new drive's files relate to an earlier drive's: by host path, and
 // on the same filesystem by the path inside it, which sees through bind
-// mounts.
+// mounts.  An image is another image's drive when it is the same volume of
+// the same file; the files in it are none of a host drive's.
 Overlap overlap_between(const Candidate& fresh, const Candidate& earlier) {
+    if (fresh.image || earlier.image) {
+        if (!fresh.image || !earlier.image) return Overlap::none;
+        const bool same_file = fresh.image->identity.device == earlier.image->identity.device &&
+                               fresh.image->identity.inode == earlier.image->identity.inode;
+        return same_file && fresh.image->geometry.volume_offset == earlier.image->geometry.volume_offset
+                   ? Overlap::same_image
+                   : Overlap::none;
+    }
     const Overlap by_path = overlap_of(fresh.host_root, earlier.host_root);
     if (by_path != Overlap::none) return by_path;
     if (fresh.volume.dev != earlier.volume.dev || !fresh.fs_path || !earlier.fs_path)
@@ -145,6 +184,8 @@ std::string overlap_reason(Overlap overlap, int other) {
         return "inside the directory of drive " + drive_name(other);
     case Overlap::contains:
         return "contains the directory of drive " + drive_name(other);
+    case Overlap::same_image:
+        return "the same disk image as drive " + drive_name(other);
     case Overlap::none:
         break;
     }
@@ -162,15 +203,17 @@ std::string check_letter(const DriveOption& given, const std::vector<Candidate>&
 
 std::string validate(const std::vector<DriveOption>& options, const std::string& cwd,
                      std::vector<Candidate>& out) {
-    const std::optional<std::vector<MountRecord>> mounts = read_mountinfo();
+    // Read once a directory is met: images need none of it.
+    std::optional<std::optional<std::vector<MountRecord>>> mount_table;
     for (const DriveOption& given : options) {
         Candidate candidate;
         candidate.option = option_text(given);
         std::string reason = check_letter(given, out, candidate.number);
         if (reason.empty()) reason = open_root(given, cwd, candidate);
         if (!reason.empty()) return refusal(candidate.option, reason);
-        if (mounts)
-            candidate.fs_path = filesystem_path(*mounts, candidate.volume.mount_id,
+        if (!candidate.image && !mount_table) mount_table = read_mountinfo();
+        if (!candidate.image && *mount_table)
+            candidate.fs_path = filesystem_path(**mount_table, candidate.volume.mount_id,
                                                 static_cast<dev_t>(candidate.volume.dev),
                                                 candidate.host_root);
         for (const Candidate& other : out) {
@@ -239,7 +282,7 @@ void choose_start(const std::string& cwd) {
         return;
     }
     for (int number = 0; number < kDriveCount; ++number) {
-        if (drives[number].mapped()) {
+        if (drives[number].mapped() || image_drive(number) != nullptr) {
             current_drive() = number;
             return;
         }
@@ -250,6 +293,7 @@ void choose_start(const std::string& cwd) {
 
 std::string dos_map_drives(const std::vector<DriveOption>& options, const std::string& cwd) {
     for (Drive& drive : drive_table()) drive = Drive{};
+    forget_image_drives();
     clear_listing_cache();
     forget_given_names();
     forget_kept_directories();
@@ -261,7 +305,13 @@ std::string dos_map_drives(const std::vector<DriveOption>& options, const std::s
 
     std::vector<Candidate> accepted;
     if (std::string message = validate(wanted, cwd, accepted); !message.empty()) return message;
-    for (Candidate& candidate : accepted) install(candidate);
+    for (Candidate& candidate : accepted) {
+        if (candidate.image) {
+            map_image_drive(candidate.number, std::move(candidate.image), candidate.host_root);
+            continue;
+        }
+        install(candidate);
+    }
     choose_start(cwd);
     return "";
 }

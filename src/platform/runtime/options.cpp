@@ -11,7 +11,8 @@ const char* const platform_version_text = "KOZ 2.61\n";
 
 namespace {
 
-// "X=DIR" with a one-character drive name and a directory.
+// "X=DIR" with a one-character drive name and a directory (or a disk
+// image's file, which the drive table tells apart).
 bool split_drive_value(std::string_view value, DriveOption& drive) {
     if (value.size() < 3 || value[1] != '=') return false;
     drive.letter = value[0];
@@ -55,7 +56,7 @@ void take_drive(PlatformOptions& options, const Valued& v) {
     if (split_drive_value(v.value, drive)) {
         options.drives.push_back(drive);
     } else {
-        set_error(options, drive.option + ": expected a drive letter, '=' and a directory (--drive D=/srv/data)");
+        set_error(options, drive.option + ": expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)");
     }
 }
 

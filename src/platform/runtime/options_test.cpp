@@ -123,9 +123,9 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
     };
     const Case cases[] = {
         {{"--drive"}, "koz: --drive needs a value: --drive X=DIR"},
-        {{"--drive", "C"}, "koz: --drive C: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
-        {{"--drive", "CD=/x"}, "koz: --drive CD=/x: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
-        {{"--drive=C="}, "koz: --drive C=: expected a drive letter, '=' and a directory (--drive D=/srv/data)"},
+        {{"--drive", "C"}, "koz: --drive C: expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)"},
+        {{"--drive", "CD=/x"}, "koz: --drive CD=/x: expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)"},
+        {{"--drive=C="}, "koz: --drive C=: expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)"},
         {{"--colour"}, "koz: unknown option --colour (see koz --help)"},
         {{"--host-list"}, "koz: --host-list needs a file: --host-list FILE"},
         {{"--host-list0="}, "koz: --host-list0 needs a file: --host-list0 FILE"},
