@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/image_drives.h"
 #include "platform/hostfs/dos_resolve.h"
 
 namespace plat {
@@ -35,6 +36,14 @@ int dos_get_disk_free(int drive, DiskFree* out) {
     using namespace plat;
     *out = DiskFree{0, 0, 0, 0xFFFF};
     const int number = drive == 0 ? current_drive() : drive - 1;
+    if (const ImageDrive* image = image_drive(number)) {
+        // The volume's own figures, from its boot sector and its FAT.
+        if (Failure why = check_image(*image)) return report(why);
+        const fat::Volume& volume = *image->volume;
+        *out = DiskFree{volume.free_clusters, volume.geometry.cluster_count, volume.geometry.bytes_per_sector,
+                        volume.geometry.sectors_per_cluster};
+        return 0;
+    }
     const Drive* mapped = mapped_drive(number);
     if (mapped == nullptr) return report(fault(DOSERR_INVALID_DRIVE));
     if (Failure why = check_root(*mapped)) return report(why);

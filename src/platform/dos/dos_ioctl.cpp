@@ -2,6 +2,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/image_drives.h"
 #include "platform/runtime/runtime.h"
 
 int dos_ioctl_device_info(int handle, uint16_t* info) {
@@ -21,7 +22,9 @@ int dos_ioctl_device_info(int handle, uint16_t* info) {
 // root (no mount table to read) counts as a directory.
 int dos_ioctl_drive_attributes(int drive, uint16_t* attributes) {
     *attributes = 0;
-    const plat::Drive* mapped = plat::mapped_drive(drive == 0 ? plat::current_drive() : drive - 1);
+    const int number = drive == 0 ? plat::current_drive() : drive - 1;
+    if (plat::image_drive(number) != nullptr) return 0;  // a volume of its own
+    const plat::Drive* mapped = plat::mapped_drive(number);
     if (mapped == nullptr) return plat::report(plat::fault(DOSERR_INVALID_DRIVE));
     if (!mapped->whole_filesystem) *attributes |= DRIVE_ATTR_SUBST;
     if (mapped->shell_directory) *attributes |= DRIVE_ATTR_START_DIRECTORY;

@@ -75,5 +75,34 @@ TEST_F(ImageTest, ADriveOfImagesAloneStartsOnTheFirstOfThem) {
     EXPECT_EQ(dostest::cwd_of(dostest::D), "(none)");
 }
 
+TEST_F(ImageTest, AFloppysFiguresAreItsOwn) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("DATA.BIN", varied_bytes(5000, 'f'));  // 10 clusters
+    ASSERT_EQ(map({{'C', root_.string()}, {'D', floppy.path()}}), "");
+    DiskFree free{};
+    ASSERT_EQ(dos_get_disk_free(dostest::D + 1, &free), 0);
+    EXPECT_EQ(free.total_clusters, 2847);
+    EXPECT_EQ(free.avail_clusters, 2847 - 10);
+    EXPECT_EQ(free.bytes_per_sector, 512);
+    EXPECT_EQ(free.sectors_per_cluster, 1);
+    EXPECT_EQ(free.total_clusters * free.bytes_per_sector * free.sectors_per_cluster, 1457664);
+    uint16_t attributes = 0xFFFF;
+    EXPECT_EQ(dos_ioctl_drive_attributes(dostest::D + 1, &attributes), 0);
+    EXPECT_EQ(attributes, 0) << "a volume of its own, no SUBSTed directory";
+}
+
+TEST_F(ImageTest, AFat32VolumesFiguresAreItsOwn) {
+    const Image fat32 = Image::formatted(root_ / "fat32.img", 32, 40960, 1);
+    fat32.put("DATA.BIN", varied_bytes(5000, 'f'));
+    ASSERT_EQ(map({{'D', fat32.path()}}), "");
+    DiskFree free{};
+    ASSERT_EQ(dos_get_disk_free(dostest::D + 1, &free), 0);
+    // Its sectors less the reserved ones and its two FATs.
+    const int64_t clusters = fat32.le(32, 4) - fat32.le(14, 2) - 2 * int64_t{fat32.le(36, 4)};
+    EXPECT_EQ(free.total_clusters, clusters);
+    EXPECT_EQ(free.avail_clusters, clusters - 1 - 10) << "the root directory's cluster, and the file's";
+    EXPECT_EQ(free.bytes_per_sector * free.sectors_per_cluster, 512);
+}
+
 }  // namespace
 }  // namespace imagetest
