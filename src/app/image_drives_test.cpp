@@ -48,6 +48,96 @@ protected:
     HeadlessConfig config_;
 };
 
+// The files of the table, in mdir's terms, by their paths without the drive.
+std::vector<Shown> table_files(char drive) {
+    std::vector<Shown> files;
+    for (int32_t i = 0; i < file_count; ++i) {
+        const FileEntry* entry = file_at(FileIndex[i]);
+        char path[FULL_PATH_BYTES];
+        file_path(path, entry);
+        if (path[0] != drive) continue;
+        Shown file;
+        file.path = path + 3;
+        file.size = entry->size;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %d:%02d", 1980 + (entry->date >> 9), entry->date >> 5 & 0x0F,
+                      entry->date & 0x1F, entry->time >> 11, entry->time >> 5 & 0x3F);
+        file.stamp = stamp;
+        for (const auto& [bit, letter] : {std::pair{FA_ARCH, 'A'}, {FA_SYSTEM, 'S'}, {FA_HIDDEN, 'H'}, {FA_RDONLY, 'R'}})
+            if ((entry->attrib & bit) != 0) file.attributes += letter;
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::vector<Shown> sorted(std::vector<Shown> entries) {
+    std::sort(entries.begin(), entries.end(), [](const Shown& a, const Shown& b) { return a.path < b.path; });
+    return entries;
+}
+
+std::vector<Shown> files_only(const std::vector<Shown>& entries) {
+    std::vector<Shown> files;
+    for (const Shown& entry : entries)
+        if (!entry.directory) files.push_back(entry);
+    return files;
+}
+
+size_t directories_in(const std::vector<Shown>& entries) {
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const Shown& e) { return e.directory; }));
+}
+
+// The listed groups, each the set of its files' DOS paths.
+std::set<std::set<std::string>> listed_groups() {
+    std::map<uint32_t, std::set<std::string>> by_group;
+    for (int32_t k = 0; k < dup_count; ++k) {
+        char path[FULL_PATH_BYTES];
+        file_path(path, listed_file(k));
+        by_group[listed_file(k)->group].insert(path);
+    }
+    std::set<std::set<std::string>> groups;
+    for (const auto& [group, paths] : by_group) groups.insert(paths);
+    return groups;
+}
+
+TEST_F(ImageDrivesProgram, TheTableOfEachImageIsWhatMtoolsShows) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    const Image volume16 = Image::formatted(root_ / "volume16.img", 16, 16384);
+    fat_images::fill_every_kind(volume16);
+    fat_images::write_disk(root_ / "disk.img", {{0x06, 2048, 32768}}, {{2048, volume16.path()}}, 2048 + 32768);
+    const Image disk(root_ / "disk.img", 2048 * 512);
+    const Image fat32 = Image::formatted(root_ / "fat32.img", 32, 40960, 1);
+    fat_images::fill_every_kind(fat32);
+    add_drive('D', floppy);
+    add_drive('E', disk);
+    add_drive('F', fat32);
+    ASSERT_EQ(run_program(config_, {"/d=def", "/l=OUT.LST"}), 0);
+    size_t directories = 1;  // the table's top record
+    for (const auto& [letter, image] : {std::pair{'D', &floppy}, {'E', &disk}, {'F', &fat32}}) {
+        const std::vector<Shown> shown = image->shown();
+        EXPECT_EQ(sorted(table_files(letter)), sorted(files_only(shown))) << letter;
+        directories += directories_in(shown) + 1;  // and the drive's own record
+    }
+    EXPECT_EQ(static_cast<size_t>(dir_count), directories);
+}
+
+TEST_F(ImageDrivesProgram, NamesAreTheShortNamesMtoolsStored) {
+    const Image games = Image::floppy(root_ / "games.img");
+    const Image backup = Image::floppy(root_ / "backup.img");
+    games.put("Long Name File.txt", "one");
+    backup.put("Long Name File.txt", "another");
+    backup.put("longname.txt", "lower case: no long name");
+    games.put("LONGNAME.TXT", "upper case");
+    add_drive('D', games);
+    add_drive('E', backup);
+    ASSERT_EQ(run_program(config_, {"/d=de", "/l=OUT.LST"}), 0);
+    EXPECT_EQ(listed_groups(), (std::set<std::set<std::string>>{{"D:\\LONGNA~1.TXT", "E:\\LONGNA~1.TXT"},
+                                                                {"D:\\LONGNAME.TXT", "E:\\LONGNAME.TXT"}}));
+    const std::string list = read_host_file(root_ / "host" / "OUT.LST");
+    EXPECT_NE(list.find("LONGNA~1.TXT  D:\\ "), std::string::npos) << list;
+    EXPECT_NE(list.find("LONGNA~1.TXT  E:\\ "), std::string::npos) << list;
+}
+
 // The Selected Disk panel (Ctrl-D) and the drive dialog (F2).
 TEST_F(ImageDrivesProgram, TheDiskPanelAndTheDriveDialogShowAFloppysOwnFigures) {
     const Image games = Image::floppy(root_ / "games.img");

@@ -13,7 +13,7 @@
 #include "platform/dos/dos_find.h"
 #include "platform/dos/dos_state.h"
 #include "platform/dos/host_list.h"
-#include "platform/dos/image_drives.h"
+#include "platform/dos/image_listing.h"
 #include "platform/dos/list_backups.h"
 #include "platform/dos/list_exists.h"
 #include "platform/hostfs/alias_table.h"
@@ -84,8 +84,33 @@ int dos_get_drive_cwd(int drive, char* buffer, int size) {
     return 0;
 }
 
+namespace plat {
+
+namespace {
+
+// A directory of an image drive, entered only when it can be listed: one
+// that is damaged is refused as one that may not be entered.
+int image_chdir(const ImageLocated& at, Failure why) {
+    const std::string dir = join_dos_dir(at.parts);
+    if (!why && dir.size() + 2 > kMaxDosDirLength) why = fault(DOSERR_PATH_NOT_FOUND);
+    ImageListing listing;
+    if (!why) why = list_image_directory(at, false, listing);
+    if (why) {
+        if (why.code == DOSERR_FILE_NOT_FOUND) why.code = DOSERR_PATH_NOT_FOUND;
+        return report(why);
+    }
+    at.drive->cwd = dir;
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace plat
+
 int dos_chdir(const char* path) {
     using namespace plat;
+    ImageLocated at;
+    if (Failure why; on_image_drive(path, LastPart::name, at, why)) return image_chdir(at, why);
     Located located;
     Failure why = locate(path, LastPart::name, located);
     const std::string dir = join_dos_dir(located.parts);

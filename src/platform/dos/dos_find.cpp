@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/dos/image_listing.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/dos_wildcard.h"
@@ -139,18 +140,38 @@ HostEntry dot_entry(const char* name) {
     return entry;
 }
 
+// A search's place for the tests' holds: "C:\DIR\*.*".
+void hold_for_search(int drive_number, std::span<const std::string> parts, const std::string& pattern) {
+    if (seams().hold == nullptr) return;
+    const std::string dir = join_dos_dir(parts);
+    const std::string full =
+        std::string(1, static_cast<char>('A' + drive_number)) + ":" + dir + (parts.empty() ? "" : "\\") + pattern;
+    hold_point(HoldPoint::find_first, full.c_str());
+}
+
+// An image drive's directory, as stored: its own "." and "..".
+Failure open_image_search(const ImageLocated& at, Search& search) {
+    if (at.pattern.empty()) return fault(DOSERR_FILE_NOT_FOUND);
+    hold_for_search(at.drive_number, at.parts, at.pattern);
+    ImageListing found;
+    if (Failure why = list_image_directory(at, (search.mask & FA_LABEL) != 0, found)) return why;
+    search.listing = std::move(found.listing);
+    search.details = std::move(found.details);
+    search.dots = std::move(found.dots);
+    search.dot_details = std::move(found.dot_details);
+    search.pattern = padded_pattern(at.pattern);
+    return {};
+}
+
 // The listing to search and, in a subdirectory, its "." and "..".  A search
 // that wants directories is most likely a walk: theirs are read ahead.
 Failure open_search(const char* path, Search& search) {
+    ImageLocated at;
+    if (Failure why; on_image_drive(path, LastPart::pattern, at, why)) return why ? why : open_image_search(at, search);
     Located located;
     if (Failure why = locate(path, LastPart::pattern, located)) return why;
     if (located.pattern.empty()) return fault(DOSERR_FILE_NOT_FOUND);
-    if (seams().hold != nullptr) {
-        const std::string dir = join_dos_dir(located.parts);
-        const std::string full = std::string(1, static_cast<char>('A' + located.drive_number)) + ":" + dir +
-                                 (located.parts.empty() ? "" : "\\") + located.pattern;
-        hold_point(HoldPoint::find_first, full.c_str());
-    }
+    hold_for_search(located.drive_number, located.parts, located.pattern);
     DirHandle dir, parent;
     if (Failure why = open_directory(*located.drive, located.parts, dir, &parent)) return why;
     // The directory above tells the time of "..", and is let go before the

@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/image_drives.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/file_version.h"
 #include "platform/runtime/seams.h"
@@ -244,6 +245,7 @@ int dos_unlink_id(const char* path, DosFileId file_id) {
 }
 
 uint64_t dos_drive_device(int drive) {
+    if (plat::image_drive(drive) != nullptr) return plat::image_device(drive);
     const plat::Drive* mapped = plat::mapped_drive(drive);
     return mapped ? mapped->volume.dev : 0;
 }

@@ -81,4 +81,25 @@ Failure check_image(const ImageDrive& drive) {
     return fat::image_unchanged(*drive.volume) ? Failure{} : critical_fault(DOSERR_NOT_READY);
 }
 
+Failure find_image_entry(const ImageLocated& at, fat::DirEntry& out) {
+    if (at.parts.empty()) return fault(DOSERR_FILE_NOT_FOUND);
+    const fat::Volume& volume = *at.drive->volume;
+    const std::span<const std::string> parts = at.parts;
+    uint32_t directory = fat::kRootDirectory;
+    const fat::Fault on_the_way = fat::find_directory(volume, parts.first(parts.size() - 1), directory);
+    if (Failure why = image_failure(on_the_way, Missing::path)) return why;
+    return image_failure(fat::find_entry(volume, directory, parts.back(), out), Missing::file);
+}
+
+Failure image_entry_exists(const ImageLocated& at) {
+    if (!fat::image_unchanged(*at.drive->volume)) return fault(DOSERR_FILE_NOT_FOUND);
+    if (at.parts.empty()) return {};
+    fat::DirEntry entry;
+    return find_image_entry(at, entry);
+}
+
+DosFileId image_file_id(const fat::DirEntry& entry) {
+    return DosFileId{entry.place, uint64_t{entry.first_cluster} << 32 | uint32_t{entry.date} << 16 | entry.time};
+}
+
 }  // namespace plat

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/fatimage/chain.h"
+#include "platform/fatimage/directory.h"
 #include "platform/fatimage/volume.h"
 #include "platform/hostfs/dos_path.h"
 #include "platform/hostfs/failure.h"
@@ -58,5 +58,14 @@ Failure image_failure(fat::Fault fault, Missing missing);
 // A critical failure, as for a drive whose root is gone, when the image
 // file has changed since it was mapped: what the drive showed is no more.
 Failure check_image(const ImageDrive& drive);
+
+// The entry a file path (not the root) names, a directory or a file.
+Failure find_image_entry(const ImageLocated& at, fat::DirEntry& out);
+// Whether what the path names is there (the root always is); an image
+// changed since it was mapped holds nothing that was found in it.
+Failure image_entry_exists(const ImageLocated& at);
+// Which file an entry is, as dos_find_file_id gives it: the place of its
+// entry, and its first cluster (a life of its own) with its date and time.
+DosFileId image_file_id(const fat::DirEntry& entry);
 
 }  // namespace plat

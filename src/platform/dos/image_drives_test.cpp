@@ -24,6 +24,8 @@ Image partitioned_disk(const fs::path& dir) {
     return Image(dir / "disk.img", uint64_t{kFat16Start} * 512);
 }
 
+std::string error_of(int result) { return result == 0 ? "0" : std::to_string(dos_last_error()); }
+
 TEST_F(ImageTest, RefusesWhatIsNoImageNamingTheOptionAndWhy) {
     std::ofstream(root_ / "text.txt") << std::string(2000, 'x');
     std::ofstream(root_ / "short.img") << "tiny";
@@ -102,6 +104,89 @@ TEST_F(ImageTest, AFat32VolumesFiguresAreItsOwn) {
     EXPECT_EQ(free.total_clusters, clusters);
     EXPECT_EQ(free.avail_clusters, clusters - 1 - 10) << "the root directory's cluster, and the file's";
     EXPECT_EQ(free.bytes_per_sector * free.sectors_per_cluster, 512);
+}
+
+TEST_F(ImageTest, EveryEntryIsAsMtoolsShowsItOnFat12Fat16AndFat32) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    const Image disk = partitioned_disk(root_);
+    const Image fat32 = Image::formatted(root_ / "fat32.img", 32, 40960, 1);
+    fat_images::fill_every_kind(fat32);
+    ASSERT_EQ(map({{'D', floppy.path()}, {'E', disk.path()}, {'F', fat32.path()}}), "");
+    for (const auto& [letter, image] : {std::pair{'D', &floppy}, {'E', &disk}, {'F', &fat32}}) {
+        const std::vector<fat_images::Shown> expected = image->shown();
+        ASSERT_EQ(expected.size(), 10u) << letter;
+        EXPECT_EQ(walked(letter), expected) << letter;
+    }
+}
+
+TEST_F(ImageTest, ShowsTheStoredShortNamesAndStamps) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    EXPECT_EQ(dostest::find_names("D:\\GAMES\\*.*", 0), (std::vector<std::string>{"LONGNA~1.TXT"}));
+    EXPECT_EQ(dostest::find_names("D:\\*.TXT", 0), (std::vector<std::string>{"README.TXT", "LOWER.TXT", "NOARCH.TXT"}));
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\README.TXT", 0, &found), 0);
+    // 11:05:06, the seconds as DOS keeps them: in steps of two.
+    EXPECT_EQ(found.date, (21 << 9) | (3 << 5) | 3);
+    EXPECT_EQ(found.time, (11 << 11) | (5 << 5) | 3);
+    EXPECT_EQ(found.size, 9);
+    EXPECT_EQ(found.attrib, FA_ARCH);
+}
+
+TEST_F(ImageTest, ASubdirectoryHasItsStoredDotsTheRootNoneAndTheLabelOnlyWhenAsked) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    EXPECT_EQ(dostest::find_names("D:\\GAMES\\*.*", FA_DIREC),
+              (std::vector<std::string>{".", "..", "DOOM", "LONGNA~1.TXT"}));
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\GAMES\\*.*", FA_DIREC, &found), 0);
+    EXPECT_EQ(found.attrib & FA_DIREC, FA_DIREC);
+    EXPECT_EQ(dos_find_file_id(&found), DosFileId{});
+    EXPECT_EQ(dostest::find_names("D:\\*.*", FA_DIREC),
+              (std::vector<std::string>{"GAMES", "EMPTY", "README.TXT", "LOWER.TXT", "READONLY.DOC", "NOARCH.TXT"}));
+    EXPECT_EQ(dostest::find_names("D:\\*.*", FA_LABEL), (std::vector<std::string>{"FLOPPY", "README.TXT", "LOWER.TXT",
+                                                                                   "READONLY.DOC", "NOARCH.TXT"}));
+    EXPECT_EQ(dostest::find_names("D:\\EMPTY\\*.*", 0), std::vector<std::string>{});
+    EXPECT_EQ(dos_find_first("D:\\EMPTY\\*.*", 0, &found), DOSERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_find_first("D:\\NONE\\*.*", 0, &found), DOSERR_PATH_NOT_FOUND);
+}
+
+TEST_F(ImageTest, DirectoriesAreEnteredAsOnAnyDrive) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    ASSERT_EQ(map({{'C', root_.string()}, {'D', floppy.path()}}), "");
+    EXPECT_EQ(dos_chdir("D:\\GAMES\\DOOM"), 0);
+    EXPECT_EQ(dostest::cwd_of(dostest::D), "D:\\GAMES\\DOOM");
+    dos_set_drive(dostest::D);
+    EXPECT_EQ(dos_get_drive(), dostest::D);
+    EXPECT_EQ(dostest::find_names("*.*", 0), std::vector<std::string>{"DATA.BIN"});
+    EXPECT_EQ(dos_chdir(".."), 0);
+    EXPECT_EQ(dostest::cwd_of(dostest::D), "D:\\GAMES");
+    EXPECT_EQ(error_of(dos_chdir("D:\\README.TXT")), std::to_string(DOSERR_PATH_NOT_FOUND));
+    EXPECT_EQ(error_of(dos_chdir("D:\\NOWHERE")), std::to_string(DOSERR_PATH_NOT_FOUND));
+    EXPECT_EQ(error_of(dos_chdir("D:\\..")), std::to_string(DOSERR_PATH_NOT_FOUND));
+    EXPECT_EQ(dostest::cwd_of(dostest::D), "D:\\GAMES");
+    EXPECT_EQ(dostest::cwd_of(dostest::C), "C:\\");
+    EXPECT_EQ(dostest::critical_calls, 0);
+}
+
+TEST_F(ImageTest, TakesAPartitionedDisksFirstFatPartitionOrTheOneNamed) {
+    const Image disk = partitioned_disk(root_);
+    // The Linux partition holds a floppy's volume, which it may name.
+    const Image floppy = Image::floppy(root_ / "inner.img");
+    floppy.put("INNER.TXT", "inner");
+    {
+        std::fstream out(disk.path(), std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(2048 * 512);
+        out << floppy.bytes();
+    }
+    ASSERT_EQ(map({{'D', disk.path()}, {'E', disk.path().string() + ",partition=1"}, {'F', floppy.path()}}), "");
+    EXPECT_EQ(dostest::find_names("D:\\*.*", 0),
+              (std::vector<std::string>{"README.TXT", "LOWER.TXT", "READONLY.DOC", "NOARCH.TXT"}));
+    EXPECT_EQ(dostest::find_names("E:\\*.*", 0), std::vector<std::string>{"INNER.TXT"});
 }
 
 }  // namespace
