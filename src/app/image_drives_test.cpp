@@ -160,4 +160,64 @@ TEST_F(ImageDrivesProgram, TheDiskPanelAndTheDriveDialogShowAFloppysOwnFigures) 
     EXPECT_TRUE(shows(screens[2], {"D:", "1.5M"}));
 }
 
+TEST_F(ImageDrivesProgram, AliasGroupsAcrossImagesAndAHostDirectoryAreThoseOfTheirContents) {
+    const Image games = Image::floppy(root_ / "games.img");
+    const Image backup = Image::floppy(root_ / "backup.img");
+    games.mkdir("DOOM");
+    games.put("DOOM/DOOM.WAD", fat_images::varied_bytes(7000, 'w'));
+    games.put("DOOM/SETUP.EXE", fat_images::varied_bytes(1200, 's'));
+    games.put("README.TXT", "same size, other bytes 1");
+    games.put("EMPTY.TXT", "");
+    backup.mkdir("OLD");
+    backup.put("OLD/DOOM.WAD", fat_images::varied_bytes(7000, 'w'));
+    backup.put("OLD/Setup copy.exe", fat_images::varied_bytes(1200, 's'));
+    backup.put("README.TXT", "same size, other bytes 2");
+    backup.put("EMPTY.TXT", "");
+    backup.put("CHANGED.WAD", fat_images::varied_bytes(6999, 'w') + "x");
+    put_host("doom.wad", fat_images::varied_bytes(7000, 'w'));
+    put_host("readme.txt", "same size, other bytes 1");
+    add_drive('D', games);
+    add_drive('E', backup);
+    ASSERT_EQ(run_program(config_, {"/d=cde", "/m=alias", "/l=OUT.LST"}), 0);
+
+    // The same groups made from what mtools copies out of each file.
+    std::map<std::string, std::set<std::string>> by_bytes;
+    for (const auto& [letter, image] : {std::pair{'D', &games}, {'E', &backup}}) {
+        for (const Shown& file : files_only(image->shown())) {
+            const fs::path out = root_ / "copied";
+            image->copy_out(file.path, out);
+            by_bytes[read_host_file(out)].insert(std::string(1, letter) + ":\\" + file.path);
+        }
+    }
+    by_bytes[read_host_file(root_ / "host" / "doom.wad")].insert("C:\\DOOM.WAD");
+    by_bytes[read_host_file(root_ / "host" / "readme.txt")].insert("C:\\README.TXT");
+    std::set<std::set<std::string>> expected;
+    for (const auto& [bytes, paths] : by_bytes)
+        if (paths.size() > 1) expected.insert(paths);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(listed_groups(), expected);
+}
+
+TEST_F(ImageDrivesProgram, F7AndF10ReadTheImage) {
+    const Image games = Image::floppy(root_ / "games.img");
+    games.put("NOTES.TXT", "first line of the notes\r\nsecond line\r\n");
+    put_host("notes.txt", "first line of the notes\r\nsecond line\r\n");
+    add_drive('D', games);
+    std::vector<std::vector<std::string>> screens;
+    const int code = run_program(config_, {"/d=cd", "/m=alias"}, [&] {
+        headless_instant_delays(true);
+        // Each of the two viewed: one is the image's, one the host's.
+        feed_keys_when_read({READ_KEY_F5, READ_KEY_F6, READ_KEY_DOWN, READ_KEY_F7, READ_KEY_F10, READ_KEY_ESC,
+                             READ_KEY_UP, READ_KEY_F10, READ_KEY_ESC},
+                            &screens);
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(screens.size(), 9u);
+    EXPECT_EQ(trimmed(screens[4][8]), "File contents are identical");
+    for (const size_t viewing : {5, 8}) {
+        EXPECT_EQ(trimmed(screens[viewing][1]), "first line of the notes") << viewing;
+        EXPECT_EQ(trimmed(screens[viewing][2]), "second line") << viewing;
+    }
+}
+
 }  // namespace

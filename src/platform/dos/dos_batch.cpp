@@ -31,6 +31,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/image_files.h"
 #include "platform/hostfs/batch_ways.h"
 #include "platform/hostfs/dos_path.h"
 #include "platform/hostfs/dos_resolve.h"
@@ -431,6 +432,7 @@ int32_t way_of(std::string_view prefix, Directories& directories) {
 // drive's root: a directory opened for its files would cost more calls than
 // it saves when the files come from all over the tree.
 bool find_file(const char* path, DosFileId file_id, Directories& directories, Found& found, Chunk& chunk) {
+    if (path_on_image_drive(path)) return false;  // the image reader's, on this thread
     const std::string_view text = path;
     const size_t separator = text.rfind('\\');
     if (separator == std::string_view::npos) return false;
@@ -513,7 +515,7 @@ void close_all(Handles& handles) {
     for (int& handle : handles) {
         if (handle >= 0) {
             forget_identity(handle);
-            close(handle);
+            if (!close_image_file(handle)) close(handle);
         }
         handle = -1;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/dos.h"
+#include "platform/dos/image_files.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/file_version.h"
@@ -87,6 +88,9 @@ Failure open_once_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
 bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
 
 Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
+    ImageLocated at;
+    if (Failure why; on_image_drive(path, LastPart::name, at, why))
+        return why ? why : open_image_file(at, file_id, out);
     return with_descriptors([&] { return open_once_for_reading(path, out, file_id); });
 }
 

@@ -24,7 +24,8 @@ bool owner_may_write(mode_t mode);
 
 // An existing visible regular file, for reading; never blocks, never
 // follows a link.  With a file id, only that file as it was: a path that
-// leads to another, or to it changed, is not found.
+// leads to another, or to it changed, is not found.  On an image drive,
+// the handle of the image's file (image_files.h).
 Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id = std::nullopt);
 
 // For writing: truncate or append to the visible regular file of that

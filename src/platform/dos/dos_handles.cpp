@@ -15,7 +15,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
-#include "platform/dos/image_drives.h"
+#include "platform/dos/image_files.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/file_version.h"
 #include "platform/runtime/seams.h"
@@ -165,6 +165,12 @@ int dos_open_read_id(const char* path, DosFileId file_id) {
 }
 
 int dos_read(int handle, void* buffer, unsigned count) {
+    if (const plat::ImageFilePtr file = plat::image_file_of(handle)) {
+        plat::hold_point(plat::HoldPoint::read_file, nullptr, file->position);
+        const int got = plat::read_image_file(*file, buffer, count, file->position);
+        if (got > 0) file->position += got;
+        return got;
+    }
     if (plat::seams().hold != nullptr) plat::hold_point(plat::HoldPoint::read_file, nullptr, lseek(handle, 0, SEEK_CUR));
     const size_t wanted = std::min<size_t>(count, INT_MAX);
     for (;;) {
@@ -177,6 +183,8 @@ int dos_read(int handle, void* buffer, unsigned count) {
 
 int dos_read_at(int handle, void* buffer, unsigned count, int64_t offset) {
     plat::hold_point(plat::HoldPoint::read_file, nullptr, offset);
+    if (const plat::ImageFilePtr file = plat::image_file_of(handle))
+        return plat::read_image_file(*file, buffer, count, offset);
     const size_t wanted = std::min<size_t>(count, INT_MAX);
     for (;;) {
         const ssize_t got = pread(handle, buffer, wanted, static_cast<off_t>(offset));
@@ -189,18 +197,26 @@ int dos_read_at(int handle, void* buffer, unsigned count, int64_t offset) {
 int64_t dos_seek(int handle, int64_t offset, int whence) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (whence < 0 || whence > 2) return plat::report(plat::fault(DOSERR_GENERAL));
+    if (const plat::ImageFilePtr file = plat::image_file_of(handle)) {
+        const int64_t from[] = {0, file->position, file->extent.size};
+        const int64_t position = from[whence] + offset;
+        if (position < 0) return plat::report(plat::fault(DOSERR_GENERAL));
+        return file->position = position;
+    }
     const off_t position = lseek(handle, static_cast<off_t>(offset), kWhence[whence]);
     if (position < 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
     return position;
 }
 
 int64_t dos_file_length(int handle) {
+    if (const plat::ImageFilePtr file = plat::image_file_of(handle)) return file->extent.size;
     struct stat st {};
     if (fstat(handle, &st) != 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
     return st.st_size;
 }
 
 int dos_close(int handle) {
+    if (plat::close_image_file(handle)) return 0;
     if (close(handle) != 0 && errno != EINTR)
         return plat::report(plat::handle_failure(errno, plat::Intent::write));
     return 0;
@@ -214,6 +230,10 @@ int dos_handle_count() {
 
 int dos_file_identity(int handle, FileIdentity* out) {
     if (plat::noted_identity(handle, *out)) return 0;
+    if (const plat::ImageFilePtr file = plat::image_file_of(handle)) {
+        *out = file->identity;
+        return 0;
+    }
     struct stat st {};
     if (fstat(handle, &st) != 0) return plat::report(plat::handle_failure(errno, plat::Intent::read));
     *out = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_files.h"
+#include "platform/dos/image_files.h"
 #include "platform/runtime/seams.h"
 
 namespace plat {
@@ -44,6 +46,7 @@ bool parse_mode(std::string_view text, StreamMode& out) {
 struct StreamCookie {
     int fd = -1;
     bool text = true;
+    bool image = false;  // fd is a handle of an image drive's file
     // Text reads: translated bytes not yet handed out, and a CR that may
     // start a CR LF in the next block.
     std::string pending;
@@ -120,24 +123,27 @@ void translate_block(StreamCookie& cookie, const char* block, size_t size) {
     }
 }
 
+// The next bytes of the file; a failure is reported.
+ssize_t read_file(const StreamCookie& cookie, char* buffer, size_t size) {
+    if (cookie.image) return dos_read(cookie.fd, buffer, static_cast<unsigned>(std::min<size_t>(size, INT_MAX)));
+    for (;;) {
+        const ssize_t got = read(cookie.fd, buffer, size);
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        report(errno_failure(errno, Missing::file, Intent::read));
+        return -1;
+    }
+}
+
 ssize_t stream_read(void* raw, char* buffer, size_t size) {
     auto* cookie = static_cast<StreamCookie*>(raw);
-    if (!cookie->text) {
-        for (;;) {
-            const ssize_t got = read(cookie->fd, buffer, size);
-            if (got >= 0 || errno != EINTR) return got;
-        }
-    }
+    if (!cookie->text) return read_file(*cookie, buffer, size);
     while (cookie->pending_start == cookie->pending.size()) {
         cookie->pending.clear();
         cookie->pending_start = 0;
         char block[4096];
-        const ssize_t got = read(cookie->fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            report(errno_failure(errno, Missing::file, Intent::read));
-            return -1;
-        }
+        const ssize_t got = read_file(*cookie, block, sizeof block);
+        if (got < 0) return -1;
         try {
             if (got == 0) {
                 if (!cookie->held_cr) return 0;
@@ -159,6 +165,11 @@ ssize_t stream_read(void* raw, char* buffer, size_t size) {
 
 int stream_close(void* raw) {
     auto* cookie = static_cast<StreamCookie*>(raw);
+    if (cookie->image) {
+        const int closed = dos_close(cookie->fd);
+        delete cookie;
+        return closed;
+    }
     const int result = cookie->owns_fd ? close(cookie->fd) : 0;
     const int err = errno;
     const bool write_failed = cookie->write_failed;
@@ -172,13 +183,14 @@ int stream_close(void* raw) {
 
 constexpr size_t kWriteBuffer = 64 * 1024;
 
-// A stream through fd, which its fclose closes where it `owns` it; nullptr
-// (fd left open) when memory is short.
-FILE* cookie_stream(int fd, const StreamMode& mode, bool owns) {
+// A stream through fd, which its fclose closes where it `owns` it (an image
+// drive's handle as a handle); nullptr (fd left open) when memory is short.
+FILE* cookie_stream(int fd, const StreamMode& mode, bool owns, bool image = false) {
     auto* cookie = new StreamCookie;
     cookie->fd = fd;
     cookie->text = mode.text;
     cookie->owns_fd = owns;
+    cookie->image = image;
     cookie_io_functions_t calls{};
     if (mode.direction == Direction::read) calls.read = stream_read;
     else calls.write = stream_write;
@@ -197,13 +209,24 @@ FILE* cookie_stream(int fd, const StreamMode& mode, bool owns) {
     return stream;
 }
 
-FILE* owning_stream(UniqueFd fd, const StreamMode& mode) {
-    FILE* stream = cookie_stream(fd.get(), mode, true);
+FILE* owning_stream(UniqueFd fd, const StreamMode& mode, bool image = false) {
+    FILE* stream = cookie_stream(fd.get(), mode, true, image);
     if (stream != nullptr) fd.release();
     return stream;
 }
 
+// A stream that reads an image drive's file through its handle, which is
+// the stream's fileno as a host file's descriptor is: glibc tells a cookie
+// stream's number as any other, and only the cookie's calls use it.
+FILE* image_read_stream(UniqueFd handle, const StreamMode& mode) {
+    const int number = handle.get();
+    FILE* stream = owning_stream(std::move(handle), mode, true);
+    if (stream != nullptr && !mode.text) stream->_fileno = number;
+    return stream;
+}
+
 FILE* binary_read_stream(UniqueFd fd) {
+    if (image_file_of(fd.get())) return image_read_stream(std::move(fd), {Direction::read, WriteMode::truncate, false});
     FILE* stream = fdopen(fd.get(), "rb");
     if (stream == nullptr) report(fault(kDosErrNoMemory));
     else fd.release();
@@ -256,5 +279,6 @@ FILE* dos_fopen(const char* path, const char* mode_text) {
         return nullptr;
     }
     if (mode.direction == Direction::read && !mode.text) return binary_read_stream(std::move(fd));
+    if (image_file_of(fd.get())) return image_read_stream(std::move(fd), mode);
     return owning_stream(std::move(fd), mode);
 }

@@ -189,5 +189,186 @@ TEST_F(ImageTest, TakesAPartitionedDisksFirstFatPartitionOrTheOneNamed) {
     EXPECT_EQ(dostest::find_names("E:\\*.*", 0), std::vector<std::string>{"INNER.TXT"});
 }
 
+// Files of every size about a cluster's, and one whose clusters are not in
+// a row (it took the clusters a deleted file left, and more beyond).
+TEST_F(ImageTest, FilesReadAsTheyWereWrittenWhereverTheirClustersLie) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("GAP.BIN", varied_bytes(1500, 'g'));
+    floppy.put("KEPT.BIN", varied_bytes(700, 'k'));
+    floppy.remove("GAP.BIN");
+    const std::string scattered = varied_bytes(6000, 's');
+    floppy.put("SCATTER.BIN", scattered);
+    const std::vector<uint32_t> clusters = floppy.clusters("SCATTER.BIN");
+    ASSERT_EQ(clusters.size(), 12u);
+    ASSERT_NE(clusters[2] + 1, clusters[3]) << "its clusters are not in a row";
+    const std::vector<size_t> sizes = {0, 1, 511, 512, 513, 1024, 5000};
+    for (size_t size : sizes) floppy.put("S" + std::to_string(size) + ".BIN", varied_bytes(size, 'a'));
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    for (size_t size : sizes) {
+        const std::string path = "D:\\S" + std::to_string(size) + ".BIN";
+        const int handle = dos_open_read(path.c_str());
+        ASSERT_GE(handle, 0) << path;
+        EXPECT_EQ(dos_file_length(handle), static_cast<int64_t>(size)) << path;
+        EXPECT_EQ(read_all(handle, 333), varied_bytes(size, 'a')) << path;
+        EXPECT_EQ(dos_close(handle), 0);
+    }
+    const int handle = dos_open_read("D:\\SCATTER.BIN");
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(read_all(handle, 4096), scattered);
+    char piece[700];
+    EXPECT_EQ(dos_read_at(handle, piece, sizeof piece, 1200), 700);
+    EXPECT_EQ(std::string(piece, 700), scattered.substr(1200, 700));
+    EXPECT_EQ(dos_read_at(handle, piece, sizeof piece, 5800), 200);
+    EXPECT_EQ(dos_read_at(handle, piece, sizeof piece, 6000), 0);
+    EXPECT_EQ(dos_seek(handle, -100, 2), 5900);
+    EXPECT_EQ(read_all(handle), scattered.substr(5900));
+    EXPECT_EQ(dos_seek(handle, 10, 0), 10);
+    EXPECT_EQ(dos_seek(handle, 5, 1), 15);
+    EXPECT_EQ(read_all(handle).size(), 6000u - 15);
+    EXPECT_EQ(dos_seek(handle, -1, 0), -1);
+    EXPECT_EQ(dos_close(handle), 0);
+    EXPECT_EQ(dostest::critical_calls, 0);
+}
+
+TEST_F(ImageTest, StreamsReadThroughTheHandleTheirNumberIs) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("TEXT.TXT", "one\r\ntwo\r\n");
+    floppy.put("DATA.BIN", varied_bytes(3000, 'x'));
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    FILE* binary = dos_fopen("D:\\DATA.BIN", "rb");
+    ASSERT_NE(binary, nullptr);
+    ASSERT_GE(fileno(binary), 0);
+    EXPECT_EQ(read_all(fileno(binary)), varied_bytes(3000, 'x'));
+    EXPECT_EQ(dos_seek(fileno(binary), 0, 0), 0);
+    EXPECT_EQ(dostest::slurp(binary), varied_bytes(3000, 'x'));
+    EXPECT_EQ(std::fclose(binary), 0);
+    FILE* text = dos_fopen("D:\\TEXT.TXT", "r");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(dostest::slurp(text), "one\ntwo\n");
+    EXPECT_EQ(std::fclose(text), 0);
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\DATA.BIN", 0, &found), 0);
+    FILE* by_id = dos_fopen_read_id("D:\\DATA.BIN", dos_find_file_id(&found));
+    ASSERT_NE(by_id, nullptr);
+    EXPECT_EQ(read_all(fileno(by_id)), varied_bytes(3000, 'x'));
+    std::fclose(by_id);
+}
+
+TEST_F(ImageTest, AFileIsItsEntryAndItsFirstCluster) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("ONE.TXT", "same");
+    floppy.put("TWO.TXT", "same");
+    const Image other = Image::floppy(root_ / "other.img");
+    other.put("ONE.TXT", "same");
+    ASSERT_EQ(map({{'C', root_.string()}, {'D', floppy.path()}, {'E', other.path()}}), "");
+    EXPECT_NE(dos_drive_device(dostest::D), dos_drive_device(dostest::E));
+    EXPECT_NE(dos_drive_device(dostest::D), dos_drive_device(dostest::C));
+    FindRecord one{}, two{}, elsewhere{};
+    ASSERT_EQ(dos_find_first("D:\\ONE.TXT", 0, &one), 0);
+    ASSERT_EQ(dos_find_first("D:\\TWO.TXT", 0, &two), 0);
+    ASSERT_EQ(dos_find_first("E:\\ONE.TXT", 0, &elsewhere), 0);
+    EXPECT_NE(dos_find_file_id(&one).inode, dos_find_file_id(&two).inode);
+
+    const int a = dos_open_read_id("D:\\ONE.TXT", dos_find_file_id(&one));
+    const int b = dos_open_read_id("E:\\ONE.TXT", dos_find_file_id(&elsewhere));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    FileIdentity ia{}, ib{};
+    ASSERT_EQ(dos_file_identity(a, &ia), 0);
+    ASSERT_EQ(dos_file_identity(b, &ib), 0);
+    EXPECT_EQ(ia.device, dos_drive_device(dostest::D));
+    EXPECT_EQ(ia.inode, dos_find_file_id(&one).inode);
+    EXPECT_FALSE(ia.device == ib.device && ia.inode == ib.inode);
+    dos_close(a);
+    dos_close(b);
+    // Another file's id, or another drive's, leads nowhere.
+    EXPECT_EQ(dos_open_read_id("D:\\ONE.TXT", dos_find_file_id(&two)), -1);
+    EXPECT_EQ(dos_last_error(), DOSERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_fopen_read_id("D:\\TWO.TXT", dos_find_file_id(&one)), nullptr);
+}
+
+TEST_F(ImageTest, AHandleClosedPastTheDosCallsStandsForNoImageFileOnceItsNumberIsReused) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("DATA.BIN", "image bytes");
+    ASSERT_EQ(map({{'C', root_.string()}, {'D', floppy.path()}}), "");
+    {
+        std::ofstream(root_ / "HOST.TXT") << "host bytes";
+    }
+    const int image = dos_open_read("D:\\DATA.BIN");
+    ASSERT_GE(image, 0);
+    close(image);  // past the DOS calls
+    const int host = dos_open_read("C:\\HOST.TXT");
+    ASSERT_GE(host, 0);
+    ASSERT_EQ(dup2(host, image), image) << "the number given to a host file";
+    EXPECT_EQ(read_all(image), "host bytes");
+    EXPECT_EQ(dos_file_length(image), 10);
+    EXPECT_EQ(dos_close(image), 0);
+    EXPECT_EQ(dos_close(host), 0);
+}
+
+// Read as batches read: on the caller's thread, whatever helpers there are.
+TEST_F(ImageTest, ABatchReadsImageFilesBesideHostFiles) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.mkdir("SUB");
+    for (int i = 0; i < 6; ++i) floppy.put("SUB/F" + std::to_string(i) + ".BIN", varied_bytes(900 + 300 * i, 'b'));
+    fs::create_directory(root_ / "host");
+    for (int i = 0; i < 6; ++i) std::ofstream(root_ / "host" / ("H" + std::to_string(i) + ".BIN")) << i;
+    ASSERT_EQ(map({{'C', (root_ / "host").string()}, {'D', floppy.path()}}), "");
+    struct Batch {
+        std::vector<std::string> paths;
+        std::vector<std::string> read;
+    } seen;
+    for (int i = 0; i < 6; ++i) {
+        seen.paths.push_back("D:\\SUB\\F" + std::to_string(i) + ".BIN");
+        seen.paths.push_back("C:\\H" + std::to_string(i) + ".BIN");
+    }
+    seen.read.assign(seen.paths.size(), "");
+    DosFileBatch batch{};
+    batch.count = seen.paths.size();
+    batch.files = 1;
+    batch.context = &seen;
+    batch.path_of = [](void* context, size_t item, int, char* path, DosFileId* file_id) {
+        const std::string& wanted = static_cast<Batch*>(context)->paths[item];
+        std::snprintf(path, 81, "%s", wanted.c_str());
+        FindRecord found{};
+        *file_id = dos_find_first(path, 0, &found) == 0 ? dos_find_file_id(&found) : DosFileId{};
+        return true;
+    };
+    batch.use = [](void* context, size_t item, const int* handles) {
+        static_cast<Batch*>(context)->read[item] = handles[0] < 0 ? "-1" : read_all(handles[0], 256);
+    };
+    dos_read_files(batch);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(seen.read[2 * static_cast<size_t>(i)], varied_bytes(900 + 300 * static_cast<size_t>(i), 'b')) << i;
+        EXPECT_EQ(seen.read[2 * static_cast<size_t>(i) + 1], std::to_string(i)) << i;
+    }
+}
+
+TEST_F(ImageTest, AnImageChangedSinceItWasMappedFindsAndReadsNothing) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("DATA.BIN", varied_bytes(2000, 'c'));
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\DATA.BIN", 0, &found), 0);
+    const int handle = dos_open_read("D:\\DATA.BIN");
+    ASSERT_GE(handle, 0);
+    char byte = 0;
+    ASSERT_EQ(dos_read(handle, &byte, 1), 1);
+
+    floppy.put("NEW.TXT", "written by mtools since");
+    EXPECT_EQ(dos_read(handle, &byte, 1), -1);
+    EXPECT_EQ(dos_last_error(), DOSERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_open_read_id("D:\\DATA.BIN", dos_find_file_id(&found)), -1);
+    EXPECT_EQ(dos_last_error(), DOSERR_FILE_NOT_FOUND);
+    EXPECT_EQ(dostest::critical_calls, 0);
+    // The drive's contents are gone, as a drive's whose root was removed.
+    EXPECT_EQ(dos_find_first("D:\\*.*", 0, &found), DOSERR_NOT_READY);
+    EXPECT_NE(dos_chdir("D:\\"), 0);
+    DiskFree free{};
+    EXPECT_EQ(dos_get_disk_free(dostest::D + 1, &free), -1);
+    EXPECT_EQ(dostest::critical_calls, 3);
+    dos_close(handle);
+}
+
 }  // namespace
 }  // namespace imagetest
