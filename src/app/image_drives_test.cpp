@@ -220,4 +220,35 @@ TEST_F(ImageDrivesProgram, F7AndF10ReadTheImage) {
     }
 }
 
+TEST_F(ImageDrivesProgram, F8OnAnImagesFileIsRefusedAsOnAWriteProtectedOneAndTheImageStaysAsItWas) {
+    const Image games = Image::floppy(root_ / "games.img");
+    const Image backup = Image::floppy(root_ / "backup.img");
+    games.put("SAVE.DAT", fat_images::varied_bytes(3000, 'v'));
+    backup.put("SAVE.DAT", fat_images::varied_bytes(3000, 'v'));
+    add_drive('D', games);
+    add_drive('E', backup);
+    const std::string games_before = games.bytes(), backup_before = backup.bytes();
+    std::vector<std::vector<std::string>> screens;
+    const int code = run_program(config_, {"/d=de", "/m=alias"}, [&] {
+        headless_instant_delays(true);
+        // F8 at the bar; then both tagged and F8 on the tags, answered Y;
+        // then F8 once more.
+        feed_keys_when_read({READ_KEY_F5, READ_KEY_F8, typed_key_word('T'), READ_KEY_DOWN, typed_key_word('T'),
+                             READ_KEY_F8, typed_key_word('y'),
+                             READ_KEY_F8, typed_key_word('n'), typed_key_word('n')},
+                            &screens);
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(screens.size(), 10u);
+    EXPECT_EQ(trimmed(screens[2][8]), "File is write protected");
+    EXPECT_EQ(trimmed(screens[6][8]), "Delete all tagged files ?");
+    // Neither could be deleted: both stay listed and tagged, and F8 asks
+    // for the tagged deletion again.
+    EXPECT_EQ(dup_count, 2);
+    EXPECT_EQ(tagged_count, 2);
+    EXPECT_EQ(trimmed(screens[8][8]), "Delete all tagged files ?");
+    EXPECT_EQ(games.bytes(), games_before);
+    EXPECT_EQ(backup.bytes(), backup_before);
+}
+
 }  // namespace

@@ -95,6 +95,7 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<Dos
 }
 
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
+    if (path_on_image_drive(path)) return fault(DOSERR_ACCESS_DENIED);  // nothing on an image is written
     return with_descriptors([&] { return open_once_for_writing(path, mode, out); });
 }
 

@@ -30,7 +30,8 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<Dos
 
 // For writing: truncate or append to the visible regular file of that
 // name, or create it with the DOS name as host name (mode 0666 less the
-// umask).  A read-only file or a directory is refused.
+// umask).  A read-only file or a directory is refused, and so is every
+// path of an image drive.
 enum class WriteMode { truncate, append };
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 

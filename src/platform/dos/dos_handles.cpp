@@ -131,6 +131,16 @@ Failure unlink_file(const char* path, std::optional<DosFileId> file_id) {
     return why;
 }
 
+// What an image drive holds exists, but is never deleted.
+Failure unlink_any(const char* path, std::optional<DosFileId> file_id) {
+    ImageLocated at;
+    if (Failure why; on_image_drive(path, LastPart::name, at, why)) {
+        if (!why) why = image_entry_exists(at);
+        return why ? why : fault(DOSERR_ACCESS_DENIED);
+    }
+    return unlink_file(path, file_id);
+}
+
 }  // namespace
 
 void note_identity(int fd, uint64_t device, uint64_t inode) {
@@ -242,6 +252,13 @@ int dos_file_identity(int handle, FileIdentity* out) {
 
 int dos_access(const char* path, int mode) {
     using namespace plat;
+    ImageLocated at;
+    if (Failure why; on_image_drive(path, LastPart::name, at, why)) {
+        // Nothing on an image may be written: a write-protected disk.
+        if (!why) why = image_entry_exists(at);
+        if (!why && (mode & 2) != 0) why = fault(DOSERR_ACCESS_DENIED);
+        return why ? report(why) : 0;
+    }
     FileTarget target;
     const HostEntry* entry = nullptr;
     ListingPtr listing;
@@ -255,12 +272,12 @@ int dos_access(const char* path, int mode) {
 }
 
 int dos_unlink(const char* path) {
-    const plat::Failure why = plat::unlink_file(path, std::nullopt);
+    const plat::Failure why = plat::unlink_any(path, std::nullopt);
     return why ? plat::report(why) : 0;
 }
 
 int dos_unlink_id(const char* path, DosFileId file_id) {
-    const plat::Failure why = plat::unlink_file(path, file_id);
+    const plat::Failure why = plat::unlink_any(path, file_id);
     return why ? plat::report(why) : 0;
 }
 

@@ -370,5 +370,30 @@ TEST_F(ImageTest, AnImageChangedSinceItWasMappedFindsAndReadsNothing) {
     dos_close(handle);
 }
 
+TEST_F(ImageTest, NothingOnAnImageIsWrittenOrDeleted) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    fat_images::fill_every_kind(floppy);
+    const std::string before = floppy.bytes();
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\README.TXT", 0, &found), 0);
+    for (const char* mode : {"wt", "at", "wb", "ab", "w", "a"}) {
+        EXPECT_EQ(dos_fopen("D:\\README.TXT", mode), nullptr) << mode;
+        EXPECT_EQ(dos_last_error(), DOSERR_ACCESS_DENIED) << mode;
+        EXPECT_EQ(dos_fopen("D:\\NEW.TXT", mode), nullptr) << mode;
+        EXPECT_EQ(dos_fopen_whole("D:\\README.TXT", mode), nullptr) << mode;
+        EXPECT_EQ(dos_last_error(), DOSERR_ACCESS_DENIED) << mode;
+    }
+    EXPECT_EQ(error_of(dos_access("D:\\README.TXT", 0)), "0");
+    EXPECT_EQ(error_of(dos_access("D:\\GAMES", 0)), "0");
+    EXPECT_EQ(error_of(dos_access("D:\\README.TXT", 2)), std::to_string(DOSERR_ACCESS_DENIED));
+    EXPECT_EQ(error_of(dos_access("D:\\NONE.TXT", 0)), std::to_string(DOSERR_FILE_NOT_FOUND));
+    EXPECT_EQ(error_of(dos_unlink("D:\\README.TXT")), std::to_string(DOSERR_ACCESS_DENIED));
+    EXPECT_EQ(error_of(dos_unlink_id("D:\\README.TXT", dos_find_file_id(&found))), std::to_string(DOSERR_ACCESS_DENIED));
+    EXPECT_EQ(error_of(dos_unlink("D:\\NONE.TXT")), std::to_string(DOSERR_FILE_NOT_FOUND));
+    EXPECT_EQ(floppy.bytes(), before);
+    EXPECT_EQ(dostest::critical_calls, 0);
+}
+
 }  // namespace
 }  // namespace imagetest

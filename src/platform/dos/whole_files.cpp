@@ -36,6 +36,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/host_list_out.h"
+#include "platform/dos/image_drives.h"
 #include "platform/dos/list_backups.h"
 #include "platform/hostfs/dir_listing.h"
 #include "platform/hostfs/dos_resolve.h"
@@ -606,6 +607,10 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
     const bool known = (m == "wt" || m == "at" || m == "wb" || m == "ab" || m == "w" || m == "a");
     if (!known) {
         report(fault(kDosErrInvalidAccess));
+        return nullptr;
+    }
+    if (path_on_image_drive(path)) {  // nothing on an image is written
+        report(fault(DOSERR_ACCESS_DENIED));
         return nullptr;
     }
     const bool text = m.size() == 1 || m[1] == 't';
