@@ -30,6 +30,7 @@ struct HostList {
     std::vector<const FileEntry*> entries;  // their records, for the rule
     std::optional<KeepRule> keep;           // --keep's
     size_t left_out = 0;
+    size_t in_images = 0;  // left out of NUL records, which name host files only
 };
 
 void put(HostList& list, const std::string& bytes) {
@@ -76,27 +77,49 @@ bool refuse_keep(const HostList& list, const char* rule) {
                     "the host list " + named(list) + " was not written.");
 }
 
+std::string listed_files(size_t count) {
+    return std::to_string(count) + (count == 1 ? " listed file" : " listed files");
+}
+
 void tell_left_out(const HostList& list) {
-    if (list.left_out == 0 || host_list_left_out_told) return;
+    if ((list.left_out == 0 && list.in_images == 0) || host_list_left_out_told) return;
     host_list_left_out_told = true;
-    const std::string line = "koz: " + std::to_string(list.left_out) +
-                             (list.left_out == 1 ? " listed file is" : " listed files are") +
-                             " not in the host list " + named(list) + ": replaced, changed or gone since the scan.";
-    dos_note_at_exit(line.c_str());
+    if (list.left_out != 0) {
+        const std::string line = "koz: " + listed_files(list.left_out) + (list.left_out == 1 ? " is" : " are") +
+                                 " not in the host list " + named(list) + ": replaced, changed or gone since the scan.";
+        dos_note_at_exit(line.c_str());
+    }
+    if (list.in_images != 0) {
+        const std::string line = "koz: " + listed_files(list.in_images) + (list.in_images == 1 ? " lies" : " lie") +
+                                 " in disk images and " + (list.in_images == 1 ? "is" : "are") +
+                                 " not in the host list " + named(list) + ": its records name host files only.";
+        dos_note_at_exit(line.c_str());
+    }
+}
+
+// The host file the listed file is, or the disk image it lies in.
+int host_place(const char* dos_path, const FileEntry* entry, bool in_image, char* out, size_t room) {
+    return (in_image ? dos_host_image : dos_host_path)(dos_path, entry->file_id, entry->size, entry->date,
+                                                       entry->time, out, room);
 }
 
 // The next listed file, if it is still what the scan found.
 void add(HostList& list, const FileEntry* entry) {
     if (entry->group != list.group) end_group(list);
     list.group = entry->group;
+    const bool in_image = dos_drive_is_image(drive_of(entry));
+    if (in_image && list.nul_records) {
+        ++list.in_images;
+        return;
+    }
     char dos_path[full_path_bytes];
     file_path(dos_path, entry);
     char host_path[DOS_HOST_PATH_ROOM];
-    if (dos_host_path(dos_path, entry->file_id, entry->size, entry->date, entry->time, host_path, sizeof host_path) != 0) {
+    if (host_place(dos_path, entry, in_image, host_path, sizeof host_path) != 0) {
         ++list.left_out;
         return;
     }
-    HostListedFile file{host_path, dos_path, entry->size};
+    HostListedFile file{host_path, dos_path, entry->size, in_image};
     if (list.nul_records) {
         put(list, nul_record(entry->group, file));
     } else {

@@ -46,7 +46,7 @@ std::string dos_text(std::string_view dos_path) {
 
 void append_file(std::string& out, const HostListedFile& file, bool with_size) {
     const bool utf8 = is_utf8(file.host_path);
-    out += utf8 ? "{\"path\":" : "{\"path_bytes\":";
+    out += file.in_image ? (utf8 ? "{\"image\":" : "{\"image_bytes\":") : (utf8 ? "{\"path\":" : "{\"path_bytes\":");
     append_json_string(out, utf8 ? file.host_path : base64(file.host_path));
     out += ",\"dos\":";
     append_json_string(out, dos_text(file.dos_path));

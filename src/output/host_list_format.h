@@ -8,15 +8,17 @@
 #include <vector>
 
 struct HostListedFile {
-    std::string host_path;  // any bytes but NUL
+    std::string host_path;  // any bytes but NUL; an image drive's: the image file's
     std::string dos_path;   // code page 437
     int64_t size = 0;
+    bool in_image = false;  // a file of a disk image, which has no host path of its own
     bool keep = false;      // the copy --keep keeps: "keep":true
 };
 
 // {"group":1,"size":123,"files":[{"path":"/x/a b","dos":"C:\\X\\AB~1"}]}
-// and a line feed.  A host path that is not UTF-8 is given as "path_bytes",
-// its bytes in base64.  "size" is the files' size; where they differ (by
+// and a line feed; a file of a disk image is {"image":"/x/a.img",
+// "dos":"D:\\A.TXT"}.  A host path that is not UTF-8 is given as
+// "path_bytes" (or "image_bytes"), its bytes in base64.  "size" is the files' size; where they differ (by
 // names, one group holds files of other sizes) it is null, and each file
 // has its own "size".  The file kept by --keep ends with "keep":true.
 std::string json_group_line(uint32_t group, const std::vector<HostListedFile>& files);

@@ -42,9 +42,13 @@ TEST(HostListFormat, AGroupIsOneLineOfJson) {
          R"({"path_bytes":"L2QvwK8=","dos":"C:\\_~1"},{"path_bytes":"L+2ggA==","dos":"C:\\_~2"},)"
          R"({"path_bytes":"L+KC","dos":"C:\\_~3"}]})"},
         {"the copy --keep keeps marked last, the others without the field",
-         {{"/a/X", "C:\\A\\X", 10}, {"/b/\xff", "C:\\B\\_", 10, true}},
+         {{"/a/X", "C:\\A\\X", 10}, {"/b/\xff", "C:\\B\\_", 10, false, true}},
          R"({"group":7,"size":10,"files":[{"path":"/a/X","dos":"C:\\A\\X"},)"
          R"({"path_bytes":"L2Iv/w==","dos":"C:\\B\\_","keep":true}]})"},
+        {"files of disk images by their images, one of a name that is not UTF-8",
+         {{"/img/games.img", "D:\\GAMES\\DOOM\\DATA.BIN", 8, true}, {"/d/x", "C:\\X", 8}, {"/img/\xff.img", "E:\\A", 8, true}},
+         R"({"group":7,"size":8,"files":[{"image":"/img/games.img","dos":"D:\\GAMES\\DOOM\\DATA.BIN"},)"
+         R"({"path":"/d/x","dos":"C:\\X"},{"image_bytes":"L2ltZy//LmltZw==","dos":"E:\\A"}]})"},
         {"sizes that differ (by names): null for the group, each file its own",
          {{"/a/X", "C:\\A\\X", 10}, {"/b/X", "C:\\B\\X", 20}},
          R"({"group":7,"size":null,"files":[{"path":"/a/X","dos":"C:\\A\\X","size":10},)"

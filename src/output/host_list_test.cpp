@@ -16,6 +16,7 @@
 
 #include "output/host_list_format.h"
 #include "output/list_fixture.h"
+#include "support/fat_images.h"
 
 namespace {
 
@@ -78,6 +79,14 @@ protected:
         return names;
     }
 
+    // A listed line for a file of an image drive, as find-first shows it.
+    static Listed listed_in_image(const std::string& dos_dir, const std::string& name, uint32_t group) {
+        FindRecord found{};
+        EXPECT_EQ(dos_find_first((dos_dir + name).c_str(), 0, &found), 0) << name;
+        return {.name = found.name, .dir = dos_dir, .group = group, .size = found.size, .date = found.date,
+                .time = found.time, .file_id = dos_find_file_id(&found)};
+    }
+
     std::string real_c_;  // drive C:'s root as the host names it
     std::string list_path_;
 };
@@ -103,6 +112,42 @@ TEST_F(HostListWriting, EachFormHoldsTheFilesStillThereInListOrder) {
     EXPECT_EQ(headless_exit_notes(), "koz: 3 listed files are not in the host list " + list_path_ +
                                          ": replaced, changed or gone since the scan.\n")
         << "said once a run";
+}
+
+// A file of a disk image has no host path: the JSON names its image, and
+// the records for xargs -0, which carry host paths only, leave it out.
+TEST_F(HostListWriting, AFileOfADiskImageIsNamedByItsImageOrLeftOutOfTheRecords) {
+    if (const std::string missing = fat_images::missing_tools(); !missing.empty()) GTEST_SKIP() << missing;
+    const fat_images::Image games = fat_images::Image::floppy(root_ / "games.img");
+    games.mkdir("GAMES");
+    games.put("GAMES/MOVED.TXT", "moved.txt");
+    games.put("OTHER.TXT", "moved.txt");
+    headless_start({{{'C', drive_c().string()}, {'E', games.path().string()}}, drive_c().string()});
+    make_list({listed_in_image("E:\\GAMES\\", "MOVED.TXT", 1), listed("", "C:\\", "moved.txt", 1),
+               listed_in_image("E:\\", "OTHER.TXT", 1), listed("", "C:\\", "Long name 1.txt", 2),
+               listed_in_image("E:\\", "OTHER.TXT", 2)});
+    listed_file(4)->size += 1;  // as no longer found: left out
+    const std::string image = std::filesystem::canonical(games.path()).string();
+    const std::string json = "{\"group\":1,\"size\":9,\"files\":[{\"image\":\"" + image +
+                             "\",\"dos\":\"E:\\\\GAMES\\\\MOVED.TXT\"},{\"path\":\"" + real_c_ +
+                             "/moved.txt\",\"dos\":\"C:\\\\MOVED.TXT\"},{\"image\":\"" + image +
+                             "\",\"dos\":\"E:\\\\OTHER.TXT\"}]}\n" + "{\"group\":2,\"size\":15,\"files\":[{\"path\":\"" +
+                             real_c_ + "/Long name 1.txt\",\"dos\":\"C:\\\\LONGNA~1.TXT\"}]}\n";
+    headless_host_list(list_path_, false);
+    ASSERT_TRUE(write_host_list());
+    EXPECT_EQ(read_host_file(list_path_), json);
+    EXPECT_EQ(headless_exit_notes(), "koz: 1 listed file is not in the host list " + list_path_ +
+                                         ": replaced, changed or gone since the scan.\n");
+
+    reset_output_state();
+    headless_host_list(list_path_, true);
+    ASSERT_TRUE(write_host_list());
+    EXPECT_EQ(read_host_file(list_path_), "1\t9\t" + real_c_ + "/moved.txt" + '\0' + "2\t15\t" + real_c_ +
+                                              "/Long name 1.txt" + '\0');
+    EXPECT_EQ(headless_exit_notes(), "koz: 1 listed file is not in the host list " + list_path_ +
+                                         ": replaced, changed or gone since the scan.\n" + "koz: 3 listed files lie in disk "
+                                         "images and are not in the host list " + list_path_ +
+                                         ": its records name host files only.\n");
 }
 
 TEST_F(HostListWriting, AHostListThatCannotBeWrittenLeavesTheFileAsItWasAndIsToldOnce) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state.h"
 #include "output/output_dialog.h"
 #include "platform/headless.h"
 #include "support/dos_stamp.h"
@@ -149,7 +150,12 @@ private:
         found.date = line.date;
         found.size = line.size;
         std::snprintf(found.name, sizeof found.name, "%s", line.name.c_str());
-        add_file_entry(directory(line.dir), &found.attrib, line.file_id);
+        // As a scan adds it: on the drive of its directory.
+        const uint8_t was = current_drive;
+        const int32_t dir = directory(line.dir);
+        current_drive = static_cast<uint8_t>(line.dir[0] - 'A');
+        add_file_entry(dir, &found.attrib, line.file_id);
+        current_drive = was;
     }
 
     // The DirEntry of "C:\A\B\", made on first use.

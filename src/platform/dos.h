@@ -351,6 +351,15 @@ int64_t dos_min_file_size();
 // question a list file that exists raises: 'A' (append), 'W' (write
 // over), or 0 when none was given.
 char dos_list_exists_answer();
+// Whether the drive (0 = A) shows a disk image: its files have no host
+// path (dos_host_path fails for them), only the image they lie in.
+bool dos_drive_is_image(int drive);
+// The absolute host path of the image file a file of an image drive lies
+// in, into `out`, on the same terms as dos_host_path: only while the DOS
+// path leads to the file `file_id` with this size, date and time, the
+// image is unchanged, and its path still leads to it.  0, or -1.
+int dos_host_image(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+                   size_t room);
 
 // ---- Access test and delete ------------------------------------------------
 

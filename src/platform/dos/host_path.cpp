@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/image_drives.h"
 #include "platform/hostfs/dos_resolve.h"
 #include "platform/hostfs/dos_stamp.h"
 #include "platform/hostfs/file_version.h"
@@ -89,9 +90,67 @@ int dos_host_dir_path(const char* dos_path, char* out, size_t room) {
     return 0;
 }
 
+namespace plat {
+
+namespace {
+
+// The image file of the drive the DOS path names, while the path still
+// leads there to the file `file_id` with that size and stamp, and the
+// image is still the one mapped, under the path it was mapped by.
+Failure image_path_of(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time,
+                      std::string& out) {
+    ImageLocated at;
+    Failure why;
+    if (!on_image_drive(path, LastPart::name, at, why)) return fault(DOSERR_INVALID_DRIVE);
+    fat::DirEntry entry;
+    if (!why) why = image_entry_exists(at);
+    if (!why) why = find_image_entry(at, entry);
+    if (why) return why;
+    if (entry.is_directory() || !(image_file_id(entry) == file_id) || entry.size != size || entry.date != date ||
+        entry.time != time)
+        return fault(DOSERR_FILE_NOT_FOUND);
+    const fat::ImageIdentity& image = at.drive->volume->identity;
+    struct stat st {};
+    if (lstat(at.drive->image_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_dev) != image.device || static_cast<uint64_t>(st.st_ino) != image.inode)
+        return fault(DOSERR_FILE_NOT_FOUND);
+    out = at.drive->image_path;
+    return {};
+}
+
+int put_host_path(const std::string& host_path, char* out, size_t room) {
+    if (host_path.size() >= room) {
+        set_last_error(DOSERR_FILE_NOT_FOUND);
+        return -1;
+    }
+    std::memcpy(out, host_path.c_str(), host_path.size() + 1);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace plat
+
+bool dos_drive_is_image(int drive) { return plat::image_drive(drive) != nullptr; }
+
+int dos_host_image(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
+                   size_t room) {
+    using namespace plat;
+    std::string image_path;
+    if (Failure why = image_path_of(path, file_id, size, date, time, image_path)) {
+        set_last_error(why.code);
+        return -1;
+    }
+    return put_host_path(image_path, out, room);
+}
+
 int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t date, uint16_t time, char* out,
                   size_t room) {
     using namespace plat;
+    if (path_on_image_drive(path)) {  // its files have none: the image is the host's
+        set_last_error(DOSERR_FILE_NOT_FOUND);
+        return -1;
+    }
     std::string host_path;
     struct stat st {};
     if (Failure why = host_path_of(path, file_id, host_path, &st)) {
@@ -99,10 +158,9 @@ int dos_host_path(const char* path, DosFileId file_id, int64_t size, uint16_t da
         return -1;
     }
     const PackedStamp stamp = pack_mtime(st.st_mtime);
-    if (st.st_size != size || stamp.date != date || stamp.time != time || host_path.size() >= room) {
+    if (st.st_size != size || stamp.date != date || stamp.time != time) {
         set_last_error(DOSERR_FILE_NOT_FOUND);
         return -1;
     }
-    std::memcpy(out, host_path.c_str(), host_path.size() + 1);
-    return 0;
+    return put_host_path(host_path, out, room);
 }

@@ -395,5 +395,27 @@ TEST_F(ImageTest, NothingOnAnImageIsWrittenOrDeleted) {
     EXPECT_EQ(dostest::critical_calls, 0);
 }
 
+TEST_F(ImageTest, AnImageFileHasNoHostPathButItsImage) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("DATA.BIN", "data");
+    ASSERT_EQ(map({{'D', floppy.path()}}), "");
+    EXPECT_TRUE(dos_drive_is_image(dostest::D));
+    EXPECT_FALSE(dos_drive_is_image(dostest::C));
+    FindRecord found{};
+    ASSERT_EQ(dos_find_first("D:\\DATA.BIN", 0, &found), 0);
+    const DosFileId id = dos_find_file_id(&found);
+    char out[DOS_HOST_PATH_ROOM];
+    EXPECT_EQ(dos_host_path("D:\\DATA.BIN", id, found.size, found.date, found.time, out, sizeof out), -1);
+    ASSERT_EQ(dos_host_image("D:\\DATA.BIN", id, found.size, found.date, found.time, out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), fs::canonical(floppy.path()).string());
+    EXPECT_EQ(dos_host_image("D:\\DATA.BIN", id, found.size + 1, found.date, found.time, out, sizeof out), -1);
+    EXPECT_EQ(dos_host_image("D:\\NONE.BIN", id, found.size, found.date, found.time, out, sizeof out), -1);
+    EXPECT_EQ(dos_host_image("D:\\DATA.BIN", id, found.size, found.date, found.time, out, 10), -1);
+    // Under another name the image is no longer where its path says.
+    fs::rename(floppy.path(), root_ / "moved.img");
+    EXPECT_EQ(dos_host_image("D:\\DATA.BIN", id, found.size, found.date, found.time, out, sizeof out), -1);
+    EXPECT_EQ(dostest::critical_calls, 0);
+}
+
 }  // namespace
 }  // namespace imagetest
