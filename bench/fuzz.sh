@@ -36,6 +36,8 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 options_of() {
     case $1 in
         viewer) echo "-max_len=16384" ;;
+        # An input is a disk image: the FAT and the first clusters of a small volume.
+        fat_image) echo "-max_len=65536" ;;
         # The usage screen goes to standard error on every run.
         command_line) echo "-close_fd_mask=2" ;;
         *) echo "" ;;

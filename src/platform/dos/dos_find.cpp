@@ -199,7 +199,15 @@ Failure open_search(const char* path, Search& search) {
 
 }  // namespace
 
-void reset_searches() { table() = SearchTable{}; }
+// Only the slots ever used: a fresh table of them all costs a fuzz input
+// a tenth of its time.
+void reset_searches() {
+    SearchTable& searches = table();
+    for (Search& search : searches.slots)
+        if (search.serial != 0) search = Search{};
+    searches.next_serial = 1;
+    searches.clock = 0;
+}
 
 }  // namespace plat
 
