@@ -1,4 +1,4 @@
-# Bash completion for koz: the platform's options (--drive X=DIR, --mono,
+# Bash completion for koz: the platform's options (--drive X=DIR or X=FILE, --mono,
 # --host-list FILE, --host-list0 FILE, --keep=RULE, --list-exists=append|write,
 # --exclude PATTERN, --min-size N, --help, --version) and the program's
 # own (/d=, /m=alias, /m=name, /f=, /l=).  Installed as
@@ -68,7 +68,8 @@ _koz() {
 # The rules of --keep.
 _koz_keep_rules="first oldest newest shortest"
 
-# The value of --drive: a letter from C to Z and '=', then a directory.
+# The value of --drive: a letter from C to Z and '=', then a directory or
+# a disk image's file.
 _koz_drive() {
     local value=$1
     if [[ $value != ?=* ]]; then
@@ -79,7 +80,7 @@ _koz_drive() {
         return
     fi
     compopt -o filenames
-    mapfile -t COMPREPLY < <(compgen -d -- "${value#?=}")
+    mapfile -t COMPREPLY < <(compgen -f -- "${value#?=}")
 }
 
 # Each reply without the part of the word before its last = or :, which

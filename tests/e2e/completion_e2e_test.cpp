@@ -56,7 +56,7 @@ TEST(Completion, EachWordGetsWhatItCanBe) {
         {"koz --host-list=du", "dupes.jsonl\n"},
         {"koz --drive d", "D=\n"},
         {"koz --drive D=s", "sub\n"},
-        {"koz --drive D=d", ""},
+        {"koz --drive D=d", "dupes.jsonl\n"},  // a disk image's, maybe
         {"koz --drive=e=s", "sub\n"},
         {"koz --mono /m=", "alias\nname\n"},
         {"koz /M=A", "alias\n"},
