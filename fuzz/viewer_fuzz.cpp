@@ -181,7 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(opened == VIEW_DONE, "open gave " + std::to_string(opened));
-    const std::vector<Line> lines = display_lines(file);
+    std::vector<Line> lines = display_lines(file);
+    // A block of the whole file whose 1000 entries end where the file does
+    // has no empty line after them: the table is full there.
+    if (file.size() < VIEW_BLOCK_BYTES && lines.size() == LINE_TABLE_SIZE + 1 && lines.back().length == 0)
+        lines.pop_back();
     const std::vector<int64_t> ends = line_end_bytes(file);
     last_checked = CheckedBlock{};  // another file
     const auto total = static_cast<uint32_t>(lines.size());
