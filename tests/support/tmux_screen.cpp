@@ -316,7 +316,9 @@ bool TmuxScreen::wait_blocked_on_input(const std::function<int()>& program_of, s
             wait_stable();  // the best guess left
             return true;
         }
-        seen = reading == Reading::yes ? seen + 1 : 0;
+        // A key just typed may not have woken the program yet: blocked with
+        // input waiting is no wait for the next key.
+        seen = reading == Reading::yes && unread_input() <= 0 ? seen + 1 : 0;
         if (seen == 2) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -329,19 +331,21 @@ bool TmuxScreen::press(const std::string& key, const std::function<bool()>& done
     return wait_until(done);
 }
 
-bool TmuxScreen::wait_input_taken(std::chrono::milliseconds timeout) {
-    std::string tty = tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
-    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
-    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool taken = wait_until(
-        [&] {
-            int waiting = 0;
-            return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
-        },
-        timeout);
+int TmuxScreen::unread_input() {
+    if (pane_tty_.empty()) {
+        pane_tty_ = tmux({"display-message", "-p", "-t", "e2e", "#{pane_tty}"});
+        while (!pane_tty_.empty() && pane_tty_.back() == '\n') pane_tty_.pop_back();
+    }
+    const int fd = open(pane_tty_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    int waiting = 0;
+    const int result = ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : -1;
     close(fd);
-    return taken;
+    return result;
+}
+
+bool TmuxScreen::wait_input_taken(std::chrono::milliseconds timeout) {
+    return wait_until([&] { return unread_input() == 0; }, timeout);
 }
 
 void TmuxScreen::wait_stable(std::chrono::milliseconds quiet) {

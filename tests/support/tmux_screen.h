@@ -49,9 +49,10 @@ public:
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     bool wait_until(const std::function<bool()>& done,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Waits until the program sits blocked reading its terminal.  Programs
-    // that drop keys typed while they were busy need this before a key whose
-    // effect the previous key's screen cannot tell apart from its own.
+    // Waits until the program sits blocked reading its terminal with
+    // nothing typed left unread.  Programs that drop keys typed while they
+    // were busy need this before a key whose effect the previous key's
+    // screen cannot tell apart from its own.
     bool wait_reading_keys(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The same for a process further down than the shell's child (a
     // program a script in the pane started).
@@ -75,10 +76,14 @@ public:
 private:
     std::string tmux(const std::vector<std::string>& args);
     bool wait_blocked_on_input(const std::function<int()>& program_of, std::chrono::milliseconds timeout);
+    // Bytes typed into the pane that its program has not read yet; -1 when
+    // that cannot be told.
+    int unread_input();
     std::string socket_;
     std::string config_;
     int rows_;
     int cols_;
     std::string status_file_;
     int pane_pid_ = -1;
+    std::string pane_tty_;  // the pane's terminal, found at the first look
 };
