@@ -21,16 +21,28 @@ each tool, on the 50,000-file trees; where that is not permitted the cold
 targets are named as not measured.  At the end every target of the speed
 work is printed with its figure and whether it is met.
 
+The shapes of the walk's floor, each timed against the bare walk
+(find -type f -printf '%s %p\n') and the peers its targets name:
+  wide   100,000 files of 4096 B in 1,000 sibling directories of one parent,
+         10,000 of them copies of as many others
+  usr    a copy of the machine's /usr/lib, /usr/share and /usr/include (a
+         generated deep tree of 130,000 files where they hold fewer than
+         100,000)
+  tiny   --scale files (a million) of 1 to 64 B, 100 to a directory, 30%
+         copies, on tmpfs (/dev/shm, or $KOZ_BENCH_TMPFS), with the peak
+         memory per file
+  links  10,000 files of 1 B to 16 KiB in 100 directories, each with 4 more
+         names (hard links) in any of them; 1,000 are copies of others
+
+--same-size N adds a run of N files of one size and different contents,
+timed against reading them once; --reference-koz BINARY checks that its
+list files are byte for byte those of koz (the creation line aside), and
+on the shapes of the walk's floor times it too, its peak memory a target.
 --tags N times Alt-T tagging N entries of a list and drawing the page again,
 by each rule (bench/tag_bench.cpp, in-process on the tests' screen); 0 leaves
-it out.
---same-size N adds a run of N files of one size and different contents,
-timed against reading them once; --few-descriptors N a run of N identical
-small files in one directory under `ulimit -n 8`, against no limit, and a
-quarter of them under the limit, to show the time grows with the files,
-not their square; --scale N a tree of N small files in both
-modes, with the peak memory per file; --reference-koz BINARY checks that
-its list files are byte for byte those of koz (the creation line aside).
+it out.  --few-descriptors N times a run of N identical small files in one
+directory under `ulimit -n 8`, against no limit, and a quarter of them under
+the limit, to show the time grows with the files, not their square.
 """
 import argparse
 import os
@@ -140,14 +152,90 @@ def generate_same_size(root, files, size, seed):
             out.write(rng.randbytes(size))
 
 
-def generate_small(root, files):
-    """files of a few bytes, 1000 to a directory, about one in ten a copy."""
+def write_bytes(path, data):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    try:
+        os.write(fd, data)
+    finally:
+        os.close(fd)
+
+
+def generate_wide(root, files, pairs, seed):
+    """files of 4096 bytes, 100 to a directory in sibling directories of one
+    parent; `pairs` of them copies of as many others, anywhere."""
+    rng = random.Random(seed)
+    parent = os.path.join(root, "wide")
+    os.mkdir(parent)
+    directories = max(1, files // 100)
+    for d in range(directories):
+        os.mkdir(os.path.join(parent, "d%04d" % d))
+    chosen = rng.sample(range(files), 2 * pairs)
+    original_of = dict(zip(chosen[:pairs], chosen[pairs:]))
     for i in range(files):
-        directory = os.path.join(root, "d%d" % (i // 1000))
-        if i % 1000 == 0:
-            os.mkdir(directory)
-        with open(os.path.join(directory, "f%d" % (i % 1000)), "w") as out:
-            out.write("%d\n" % (i if i % 10 else i // 10))
+        content = random.Random(seed * 1000003 + original_of.get(i, i))
+        write_bytes(os.path.join(parent, "d%04d" % (i % directories), "f%06d.bin" % i), content.randbytes(4096))
+
+
+USR_PARTS = ("/usr/lib", "/usr/share", "/usr/include")
+
+
+def copy_usr(root, seed):
+    """A copy of the machine's /usr/lib, /usr/share and /usr/include, or,
+    where they hold fewer than 100,000 files, a generated deep tree of
+    130,000 (what it is is printed)."""
+    present = [part for part in USR_PARTS if os.path.isdir(part)]
+    files = sum(len(f) for part in present for _, _, f in os.walk(part))
+    if files >= 100000:
+        for part in present:
+            subprocess.run(["cp", "-a", part, os.path.join(root, os.path.basename(part))], check=True)
+        return "copy of %s (%d names)" % (", ".join(present), files)
+    generate_deep(root, 130000, seed)
+    return "generated deep tree of 130,000 files (/usr holds only %d)" % files
+
+
+def generate_tiny(root, files, seed):
+    """files of 1 to 64 bytes, 100 to a directory, 30% of them copies of
+    another file; many directories of 100 under a hundred parents."""
+    rng = random.Random(seed)
+    copies = files * 3 // 10
+    directories = max(1, files // 100)
+    groups = max(1, int(directories ** 0.5))
+    made = []
+    for d in range(directories):
+        parent = os.path.join(root, "p%03d" % (d % groups))
+        if d < groups:
+            os.mkdir(parent)
+        os.mkdir(os.path.join(parent, "d%05d" % d))
+    for i in range(files):
+        if i < files - copies or not made:
+            data = rng.randbytes(rng.randrange(1, 65))
+            if len(made) < 200000:
+                made.append(data)
+        else:
+            data = rng.choice(made)
+        d = i % directories
+        write_bytes(os.path.join(root, "p%03d" % (d % groups), "d%05d" % d, "f%d" % (i // directories)), data)
+
+
+def generate_links(root, files, copies, links, seed):
+    """files of 1 byte to 16 KiB in 100 directories, each with `links` more
+    names in other directories (hard links); `copies` of them copies of
+    another file."""
+    rng = random.Random(seed)
+    directories = 100
+    for d in range(directories):
+        os.mkdir(os.path.join(root, "d%03d" % d))
+    made = []
+    for i in range(files):
+        if i >= files - copies and made:
+            data = rng.choice(made)
+        else:
+            data = rng.randbytes(rng.randrange(1, 16385))
+            made.append(data)
+        first = os.path.join(root, "d%03d" % (i % directories), "f%05d" % i)
+        write_bytes(first, data)
+        for link in range(links):
+            os.link(first, os.path.join(root, "d%03d" % rng.randrange(directories), "l%05d_%d" % (i, link)))
 
 
 # ---- Measuring -----------------------------------------------------------------
@@ -168,7 +256,7 @@ def drop_caches():
         return False
 
 
-def measure(argv, cwd):
+def measure(argv, cwd, ok=(0,)):
     """Wall seconds, CPU seconds (user + system) and peak resident
     kilobytes of one run.  GNU time runs the program: a child forked from
     this Python process would count Python's own memory in its peak."""
@@ -178,8 +266,8 @@ def measure(argv, cwd):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True).returncode
     wall = time.monotonic() - start
-    if status != 0:
-        raise SystemExit("failed: %s" % " ".join(argv))
+    if status not in ok:
+        raise SystemExit("failed (%d): %s" % (status, " ".join(argv)))
     with open(report) as figures:
         user, system, peak = figures.read().split()[-3:]
     return Run(wall, float(user) + float(system), int(peak))
@@ -188,13 +276,13 @@ def measure(argv, cwd):
 class Rounds:
     """Runs of several tools taken in turns; medians and median ratios."""
 
-    def __init__(self, tools, cwd, rounds, before_each=lambda: None):
+    def __init__(self, tools, cwd, rounds, before_each=lambda: None, ok=(0,)):
         self.runs = {name: [] for name in tools}
         order = list(tools.items())
         for r in range(rounds):
             for name, argv in (order if r % 2 == 0 else order[::-1]):
                 before_each()
-                self.runs[name].append(measure(argv, cwd))
+                self.runs[name].append(measure(argv, cwd, ok))
 
     def wall(self, name):
         return statistics.median(r.wall for r in self.runs[name])
@@ -204,6 +292,9 @@ class Rounds:
 
     def peak(self, name):
         return max(r.peak for r in self.runs[name])
+
+    def median_peak(self, name):
+        return statistics.median(r.peak for r in self.runs[name])
 
     def ratio(self, mine, against, what="wall"):
         return statistics.median(getattr(a, what) / max(getattr(b, what), 1e-6)
@@ -243,8 +334,18 @@ LONGEST_DOS_DIR = 67
 PATH_COLUMN = 66
 
 
+def as_files(paths):
+    """The files a set of names is, by device and inode: a peer may list
+    another name of a hard-linked file, or two names of one file."""
+    files = set()
+    for path in paths:
+        st = os.stat(path)
+        files.add((st.st_dev, st.st_ino))
+    return frozenset(files)
+
+
 def koz_groups(list_file, tree):
-    """The duplicate sets of a list file, as host paths, empty files left out."""
+    """The duplicate sets of a list file, as files, empty files left out."""
     groups = {}
     with open(list_file, "rb") as listing:
         for raw in listing.read().decode("latin-1").split("\r\n"):
@@ -257,7 +358,8 @@ def koz_groups(list_file, tree):
             # The path column may have cut the path: such groups cannot be compared.
             relative = (path[3:] + name).replace("\\", "/").lower() if len(path) < PATH_COLUMN else None
             groups.setdefault(int(group), set()).add(os.path.join(tree, relative) if relative else None)
-    return {frozenset(g) for g in groups.values() if len(g) > 1 and None not in g}
+    sets = (as_files(g) for g in groups.values() if len(g) > 1 and None not in g)
+    return {files for files in sets if len(files) > 1}
 
 
 def walked(path, tree):
@@ -278,8 +380,44 @@ def jdupes_groups(tree):
     for block in out.strip().split("\n\n"):
         reached = frozenset(p for p in block.split("\n") if p and walked(p, tree))
         if len(reached) > 1 and all(dos_dir_length(p, tree) < PATH_COLUMN for p in reached):
-            groups.add(reached)
+            files = as_files(reached)
+            if len(files) > 1:
+                groups.add(files)
     return groups
+
+
+def host_list_groups(host_list):
+    """The duplicate sets of a host list (--host-list0), as files, empty
+    files left out."""
+    groups = {}
+    with open(host_list, "rb") as records:
+        for record in records.read().split(b"\0"):
+            if record:
+                group, size, path = record.split(b"\t", 2)
+                if int(size) > 0:
+                    groups.setdefault(int(group), set()).add(os.fsdecode(path))
+    return [as_files(g) for g in groups.values()]
+
+
+SHALLOW = 4  # levels below the root: 3 + 13 x 4 characters, within the DOS path whatever the aliases
+
+
+def same_sets_shallow(koz_sets, tree):
+    """Where the names are not DOS names, which deep directories koz walked
+    is not known here: each of koz's sets must be within one of jdupes's,
+    and the sets of files at most SHALLOW levels down must be the same."""
+    out = subprocess.run(["jdupes", "-r", "-q", tree], capture_output=True, text=True, check=True).stdout
+    jdupes_sets, shallow = [], set()
+    for block in out.strip().split("\n\n"):
+        paths = [p for p in block.split("\n") if p]
+        jdupes_sets.append(as_files(paths))
+        shallow.update(as_files(p for p in paths if os.path.relpath(p, tree).count("/") <= SHALLOW))
+
+    def cut(sets):
+        return {frozenset(s & shallow) for s in sets if len(s & shallow) > 1}
+
+    within = all(any(k <= j for j in jdupes_sets) for k in koz_sets)
+    return within and cut(koz_sets) == cut(jdupes_sets)
 
 
 def list_body(list_file):
@@ -298,7 +436,11 @@ class Shape:
     def __init__(self, args, koz, peers, targets, work):
         self.args, self.koz, self.peers, self.targets, self.work = args, koz, peers, targets, work
         self.tree = os.path.join(work, "tree")
-        self.list_file = os.path.join(self.tree, "BENCH.LST")
+        # koz runs in the work folder, outside its drive: the list goes there.
+        self.list_file = os.path.join(work, "BENCH.LST")
+        # 5: a run that left directories unsearched (deeper than DOS paths go).
+        self.ok = (0,)
+        self.long_names = False  # names DOS shows by aliases: the list's paths are not the host's
 
     def koz_run(self, mode, binary=None):
         return [binary or self.koz, "--drive", "C=" + self.tree, "/m=" + mode, "/l=bench.lst"]
@@ -310,15 +452,22 @@ class Shape:
     def peer_run(self, tool):
         if tool == "rdfind":
             return [tool, "-dryrun", "true", "-outputname", os.path.join(self.work, "rdfind.txt"), self.tree]
+        if tool == "rmlint":  # duplicates only, listed as fdupes lists them
+            return [tool, "-T", "df", "-o", "fdupes:" + os.path.join(self.work, "rmlint.txt"), self.tree]
         return [tool, "-r", self.tree]
 
     def same_sets(self, label):
         """koz's ALIAS list against jdupes's sets, and the reference's lists."""
         self.remove_list()
-        measure(self.koz_run("alias"), self.work)
+        host_list = os.path.join(self.work, "host.list0")
+        run = self.koz_run("alias")
+        measure(run[:1] + ["--host-list0", host_list] + run[1:], self.work, self.ok)
         alias_list = os.path.join(self.work, "alias.lst")
         shutil.copy(self.list_file, alias_list)
-        if "jdupes" in self.peers:
+        if "jdupes" in self.peers and self.long_names:
+            self.targets.flag("%s: same duplicate sets as jdupes, to 4 levels" % label,
+                              same_sets_shallow(host_list_groups(host_list), self.tree))
+        elif "jdupes" in self.peers:
             self.targets.flag("%s: same duplicate sets as jdupes" % label,
                               koz_groups(alias_list, self.tree) == jdupes_groups(self.tree))
         else:
@@ -329,10 +478,10 @@ class Shape:
         same = True
         for mode in ("name", "alias"):
             self.remove_list()
-            measure(self.koz_run(mode), self.work)
+            measure(self.koz_run(mode), self.work, self.ok)
             mine = list_body(self.list_file)
             self.remove_list()
-            measure(self.koz_run(mode, self.args.reference_koz), self.work)
+            measure(self.koz_run(mode, self.args.reference_koz), self.work, self.ok)
             same = same and mine == list_body(self.list_file)
         self.targets.flag("%s: list files as the reference koz's, both modes" % label, same)
 
@@ -453,7 +602,7 @@ def run_same_size(work, args, koz):
     tree = os.path.join(work, "same")
     os.mkdir(tree)
     generate_same_size(tree, args.same_size, 16384, args.seed)
-    list_file = os.path.join(tree, "BENCH.LST")
+    list_file = os.path.join(work, "BENCH.LST")
     rounds = Rounds({"read once": ["sh", "-c", "find '%s' -type f -print0 | xargs -0 cat > /dev/null" % tree],
                      "koz ALIAS": [koz, "--drive", "C=" + tree, "/m=alias", "/l=bench.lst"]}, work, args.rounds,
                     lambda: os.path.exists(list_file) and os.remove(list_file))
@@ -470,6 +619,8 @@ def run_tagging(args, targets):
     slowest = float(out.splitlines()[-1].split()[-2])
     targets.check("Alt-T: %d entries tagged and the page drawn, slowest rule" % args.tags, slowest * 1e3, 100,
                   " ms")
+
+
 def generate_identical(root, files):
     for i in range(files):
         with open(os.path.join(root, "f%d.txt" % i), "w") as out:
@@ -503,26 +654,112 @@ def run_few_descriptors(work, args, koz, targets):
     targets.flag("ulimit -n 8: all %d files in one group" % files, grouped == files)
 
 
-def run_scale(work, args, koz):
-    tree = os.path.join(work, "scale")
-    os.mkdir(tree)
-    generate_small(tree, args.scale)
-    subprocess.run(["find", tree, "-type", "f"], stdout=subprocess.DEVNULL)
-    empty = os.path.join(work, "empty")
+# The shapes of the walk's floor: each times the bare walk, both modes, the
+# reference koz when given, and the peers its targets name, in rounds; the
+# other installed peers run once.  (label, timed peers, targets): a target
+# is (what, mine, against, measure, limit).
+FLOOR_SHAPES = {
+    "wide": ("wide 100000", ["jdupes"],
+             [("NAME wall / find walk", "koz NAME", "find", "wall", 1.1),
+              ("ALIAS CPU seconds / jdupes", "koz ALIAS", "jdupes", "cpu", 1.0)]),
+    "usr": ("usr copy", ["jdupes -z"],
+            [("NAME wall / find walk", "koz NAME", "find", "wall", 1.1),
+             ("ALIAS peak memory / jdupes -z", "koz ALIAS", "jdupes -z", "peak", 1.0)]),
+    "tiny": ("tiny %d", ["rdfind"],
+             [("NAME wall / find walk", "koz NAME", "find", "wall", 1.1),
+              ("ALIAS wall / rdfind", "koz ALIAS", "rdfind", "wall", 0.5)]),
+    "links": ("links 10000", ["rdfind", "jdupes"],
+              [("ALIAS CPU seconds / rdfind", "koz ALIAS", "rdfind", "cpu", 1.0)]),
+}
+
+
+# The same binary's median peaks differ by up to about 1.5% from one set of
+# rounds to the next (the threads' heaps): "at most the reference's" allows that.
+PEAK_NOISE = 1.02
+
+
+def floor_peer_run(shape, peer):
+    if peer == "jdupes -z":
+        return ["jdupes", "-r", "-z", shape.tree]
+    return shape.peer_run(peer)
+
+
+def make_floor_tree(kind, shape, args):
+    """The tree of one shape, and what it is."""
+    if kind == "wide":
+        generate_wide(shape.tree, 100000, 10000, args.seed)
+        return "100,000 files of 4096 B in 1,000 sibling directories, 10,000 copies"
+    if kind == "usr":
+        shape.ok = (0, 5)  # its deepest directories are deeper than DOS paths go
+        shape.long_names = True
+        return copy_usr(shape.tree, args.seed)
+    if kind == "tiny":
+        generate_tiny(shape.tree, args.scale, args.seed)
+        return "%d files of 1-64 B in %d directories, 30%% copies, on %s" % (
+            args.scale, max(1, args.scale // 100), shape.work)
+    generate_links(shape.tree, 10000, 1000, 4, args.seed)
+    return "10,000 files of 1 B-16 KiB in 100 directories, 4 more hard links each, 1,000 copies"
+
+
+def run_floor(shape, kind):
+    label, timed_peers, targets = FLOOR_SHAPES[kind]
+    if "%d" in label:
+        label = label % shape.args.scale
+    print("%-14s %s" % (label, make_floor_tree(kind, shape, shape.args)), flush=True)
+    tools = {"find": ["find", shape.tree, "-type", "f", "-printf", "%s %p\n"],
+             "koz NAME": shape.koz_run("name"), "koz ALIAS": shape.koz_run("alias")}
+    reference = shape.args.reference_koz
+    if reference:
+        tools["ref NAME"] = shape.koz_run("name", reference)
+        tools["ref ALIAS"] = shape.koz_run("alias", reference)
+    present = [p for p in timed_peers if p.split()[0] in shape.peers]
+    for peer in present:
+        tools[peer] = floor_peer_run(shape, peer)
+    subprocess.run(["find", shape.tree, "-type", "f"], stdout=subprocess.DEVNULL)  # warm the cache
+    rounds = Rounds(tools, shape.work, shape.args.rounds, shape.remove_list, shape.ok)
+    rounds.show(label)
+    others = [p for p in ("rmlint", "fdupes", "jdupes", "rdfind") if p in shape.peers and p not in present and
+              not (p == "fdupes" and kind == "tiny")]  # fdupes takes minutes on a million files
+    if others:
+        Rounds({p: floor_peer_run(shape, p) for p in others}, shape.work, shape.args.peer_runs).show(label)
+    for mode in ("NAME", "ALIAS"):
+        print("%-14s koz %-5s wall %.2f x find, CPU %.2f x find's%s" % (
+            label, mode, rounds.ratio("koz " + mode, "find"), rounds.ratio("koz " + mode, "find", "cpu"),
+            ", wall %.2f x the reference's" % rounds.ratio("koz " + mode, "ref " + mode) if reference else ""))
+    t = shape.targets
+    for what, mine, against, measure_, limit in targets:
+        what = "%s: %s" % (label, what)
+        if against not in tools:
+            t.not_measured(what, "no %s" % against.split()[0])
+        elif measure_ == "peak":
+            t.check(what, rounds.peak(mine) / rounds.peak(against), limit)
+        else:
+            t.check(what, rounds.ratio(mine, against, measure_), limit)
+    for mode in ("NAME", "ALIAS"):
+        if reference:
+            # Medians: a run's peak moves by a few per cent with the threads' timing.
+            t.check("%s: %s peak memory / the reference koz's" % (label, mode),
+                    rounds.median_peak("koz " + mode) / rounds.median_peak("ref " + mode), PEAK_NOISE)
+    if kind == "tiny":
+        show_per_file(shape, label)
+    shape.same_sets(label)
+
+
+def show_per_file(shape, label):
+    """The peak above an empty drive's, by file."""
+    empty = os.path.join(shape.work, "empty")
     os.mkdir(empty)
-    list_file = os.path.join(tree, "BENCH.LST")
     for mode in ("name", "alias"):
-        base = measure([koz, "--drive", "C=" + empty, "/m=" + mode, "/l=bench.lst"], work)
-        if os.path.exists(list_file):
-            os.remove(list_file)
-        run = measure([koz, "--drive", "C=" + tree, "/m=" + mode, "/l=bench.lst"], work)
-        per_file = (run.peak - base.peak) * 1024.0 / args.scale
-        print("%-14s koz %-5s %10.3f s %10d KiB peak, %.0f bytes a file above an empty drive" %
-              ("scale %d" % args.scale, mode.upper(), run.wall, run.peak, per_file), flush=True)
+        shape.remove_list()
+        base = measure([shape.koz, "--drive", "C=" + empty, "/m=" + mode, "/l=bench.lst"], shape.work)
+        shape.remove_list()
+        run = measure(shape.koz_run(mode), shape.work)
+        print("%-14s koz %-5s %d KiB peak, %.0f bytes a file above an empty drive" %
+              (label, mode.upper(), run.peak, (run.peak - base.peak) * 1024.0 / shape.args.scale), flush=True)
 
 
-def in_scratch(run, *arguments):
-    work = tempfile.mkdtemp(prefix="koz-bench-", dir=os.environ.get("KOZ_BENCH_DIR"))
+def in_scratch(run, *arguments, where=None):
+    work = tempfile.mkdtemp(prefix="koz-bench-", dir=where or os.environ.get("KOZ_BENCH_DIR"))
     try:
         run(work, *arguments)
     finally:
@@ -533,12 +770,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--koz", required=True, help="the koz binary")
     parser.add_argument("--files", type=int, nargs="+", default=[50000, 200000])
-    parser.add_argument("--shapes", nargs="*", default=["flat", "deep", "large"], choices=["flat", "deep", "large"])
+    shapes = ["flat", "deep", "large"] + list(FLOOR_SHAPES)
+    parser.add_argument("--shapes", nargs="+", default=shapes, choices=shapes)
     parser.add_argument("--rounds", type=int, default=5, help="rounds of runs taken in turns; medians count")
     parser.add_argument("--peer-runs", type=int, default=1, help="runs of fdupes and rdfind")
     parser.add_argument("--seed", type=int, default=2026)
     parser.add_argument("--same-size", type=int, default=10000, help="files in the run of one size (0: none)")
-    parser.add_argument("--scale", type=int, default=0, help="small files in the scale tree (0: none)")
+    parser.add_argument("--scale", type=int, default=1000000, help="files in the tiny tree")
     parser.add_argument("--tags", type=int, default=50000, help="entries Alt-T tags (0: none)")
     parser.add_argument("--tag-bench", help="the tag_bench binary (bench/tag_bench.cpp)")
     parser.add_argument("--few-descriptors", type=int, default=0,
@@ -549,7 +787,7 @@ def main():
     parser.add_argument("--reference-koz", help="a koz whose list files must be those of --koz")
     args = parser.parse_args()
     koz = os.path.abspath(args.koz)
-    peers = [tool for tool in ("fdupes", "jdupes", "rdfind") if shutil.which(tool)]
+    peers = [tool for tool in ("fdupes", "jdupes", "rdfind", "rmlint") if shutil.which(tool)]
     targets = Targets()
 
     def tree_shape(work, kind, files):
@@ -573,14 +811,23 @@ def main():
         in_scratch(large_shape, 4, 1024 * MiB, 2, "large 4x1G")
     if args.same_size > 0:
         in_scratch(run_same_size, args, koz)
-    if args.scale > 0:
-        in_scratch(run_scale, args, koz)
     if args.tags > 0 and args.tag_bench:
         run_tagging(args, targets)
     elif args.tags > 0:
         targets.not_measured("Alt-T: %d entries tagged and the page drawn" % args.tags, "no --tag-bench")
     if args.few_descriptors > 0:
         in_scratch(run_few_descriptors, args, koz, targets)
+
+    def floor_shape(work, kind):
+        shape = Shape(args, koz, peers, targets, work)
+        os.mkdir(shape.tree)
+        run_floor(shape, kind)
+
+    for kind in FLOOR_SHAPES:
+        if kind in args.shapes:
+            # The tiny tree is on tmpfs (/dev/shm, or KOZ_BENCH_TMPFS).
+            tmpfs = os.environ.get("KOZ_BENCH_TMPFS", "/dev/shm") if kind == "tiny" else None
+            in_scratch(floor_shape, kind, where=tmpfs)
     targets.show()
     return 0
 
