@@ -166,6 +166,30 @@ TEST_F(PrefetchTest, ADirectoryEnteredAfterItWasReadAheadIsTheOneNowUnderItsName
     }
 }
 
+// More siblings than may wait read at once: each is read ahead all the
+// same, as the walk takes the ones before it.
+TEST_F(PrefetchTest, EverySiblingOfAWideDirectoryIsReadAhead) {
+    constexpr int kSiblings = 400;
+    char name[32];
+    for (int i = 0; i < kSiblings; ++i) {
+        std::snprintf(name, sizeof name, "sub/d%03d", i);
+        tree.dir(name);
+    }
+    headless_hold_clock(true);  // nothing read ahead grows old
+    search_root_and_wait();
+    FindRecord record{};
+    ASSERT_EQ(dos_find_first("C:\\SUB\\*.*", kWalkMask, &record), 0);
+    for (int i = 0; i + 1 < kSiblings; ++i) {
+        std::snprintf(name, sizeof name, "C:\\SUB\\D%03d\\*.*", i);
+        EXPECT_EQ(names_in(name), (Names{".", ".."})) << name;
+    }
+    plat::wait_for_prefetch_idle();
+    const uint64_t before = plat::listing_reads();
+    std::snprintf(name, sizeof name, "C:\\SUB\\D%03d\\*.*", kSiblings - 1);
+    EXPECT_EQ(names_in(name), (Names{".", ".."}));
+    EXPECT_EQ(plat::listing_reads() - before, 0u) << "the last sibling was read ahead";
+}
+
 // A walk as the program's: depth first, into paths DOS can keep.
 int walk(const std::string& dos) {
     int visited = 1;

@@ -48,6 +48,7 @@ struct Listing {
     // Changed so shortly before it was read that a change in the same clock
     // tick would leave its times as they are.
     bool racy = false;
+    bool read_ahead = false;  // by a worker, which queued its subdirectories itself
     int64_t modified_ns = 0;  // the directory's times as seen just before reading
     int64_t changed_ns = 0;
     std::string names{'\0'};  // the entries' host names, each ended by a NUL

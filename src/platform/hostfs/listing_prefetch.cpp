@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <iterator>
 #include <map>
@@ -21,9 +22,15 @@ namespace plat {
 
 namespace {
 
-// Enough to keep the workers ahead of a walk, few enough descriptors and
-// entries to hold while the walk catches up.
+// Every subdirectory the walk will meet is queued, however many siblings
+// it has; the workers read the ones the walk meets first, and at most this
+// many listings (each with its directory's descriptor) wait read or are
+// being read, few enough descriptors and entries to hold while the walk
+// catches up.
 constexpr size_t kMaxOutstanding = 256;
+// Workers held back by that wait until this many can start: a walk that
+// takes what they read wakes them once for so many, not for each.
+constexpr size_t kRefill = 64;
 constexpr size_t kMaxWaitingEntries = 500'000;
 // A listing the walk has not taken by then is read again when asked for.
 constexpr int64_t kMaxAgeNs = 1'000'000'000;
@@ -58,17 +65,31 @@ struct Slot {
     std::shared_ptr<Listing> listing;  // once done; nullptr when reading failed
     int64_t read_at = 0;
     DirHandle dir;  // with the listing
+    Job job;        // once reading: queued again if its listing must make way
 };
 
+// What reading a job gave, put together without the lock.
+struct Read {
+    std::shared_ptr<Listing> listing;
+    DirHandle dir;
+    int64_t read_at = 0;
+    std::vector<Child> children;
+};
+
+// Work is handed out by the walk's order, the directory the walk meets
+// next first, so that what waits read is what the walk takes soonest; a
+// worker wakes another only for work it cannot do itself, and the walk is
+// woken only when it waits for the listing just read.
 class Prefetcher {
 public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
         if (helper_threads() == 0) return;  // nothing is read ahead: make no jobs
         std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length);
+        if (children.empty()) return;
         std::lock_guard lock(mutex_);
         if (!start_workers()) return;
-        queue(children);
+        wake_workers(queue(children));
     }
 
     std::shared_ptr<Listing> take(const ListingKey& key) {
@@ -76,13 +97,13 @@ public:
         auto found = slots_.find(key);
         if (found == slots_.end()) return nullptr;
         if (found->second.state == State::reading) {
-            changed_.wait(lock, [&] { return !being_read(key); });
+            wait_changed(lock, [&] { return !being_read(key); });
             found = slots_.find(key);
             if (found == slots_.end()) return nullptr;
         }
-        Slot slot = std::move(found->second);
-        if (slot.state == State::queued) queue_.erase(slot.walk_key);
-        forget(found);
+        Slot slot = release(found);
+        if (slot.state == State::done && refilling()) wake_workers(idle_);
+        lock.unlock();
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
         return slot.listing;
@@ -98,11 +119,10 @@ public:
 
     void drop(const ListingKey& key) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !being_read(key); });
+        wait_changed(lock, [&] { return !being_read(key); });
         auto found = slots_.find(key);
         if (found == slots_.end()) return;
-        if (found->second.state == State::queued) queue_.erase(found->second.walk_key);
-        forget(found);
+        release(found);
     }
 
     void stop() {
@@ -110,25 +130,31 @@ public:
         // A read that ends meanwhile queues what is below it.
         do {
             queue_.clear();
-            changed_.wait(lock, [&] { return reading_ == 0; });
+            wait_changed(lock, [&] { return reading_ == 0; });
         } while (!queue_.empty());
         slots_.clear();
+        done_.clear();
         waiting_entries_ = 0;
     }
 
+    // Nothing is being read, and nothing queued can start: all is read, or
+    // what is read waits for the walk.
     void wait_idle() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queue_.empty() && reading_ == 0; });
+        wait_changed(lock, [&] { return reading_ == 0 && (queue_.empty() || !has_room()); });
     }
 
     // Idle workers end (the next walk starts them again): a thread that
     // ends gives back the blocks its heap keeps for it, to the threads
-    // that come after it.
+    // that come after it.  What is still queued then, held back for a walk
+    // that is over, is dropped.
     void retire_idle() {
         std::vector<std::thread> leaving;
         {
             std::lock_guard lock(mutex_);
-            if (workers_.empty() || !queue_.empty() || reading_ != 0) return;
+            if (workers_.empty() || reading_ != 0 || (!queue_.empty() && has_room())) return;
+            for (auto& [walk_key, job] : queue_) slots_.erase(job.key);
+            queue_.clear();
             retiring_ = true;
             leaving.swap(workers_);
         }
@@ -156,6 +182,29 @@ private:
         return found != slots_.end() && found->second.state == State::reading;
     }
 
+    // The walk, a drop and a stop wait for reads to end; the workers tell
+    // them only while one waits.
+    template <typename Ready>
+    void wait_changed(std::unique_lock<std::mutex>& lock, Ready ready) {
+        ++awaited_;
+        changed_.wait(lock, ready);
+        --awaited_;
+    }
+
+    // Called with the lock held: one idle worker woken for each job.
+    void wake_workers(size_t jobs) {
+        if (queue_.empty() || !has_room()) return;
+        for (size_t woken = 0; woken < jobs && woken < idle_; ++woken) work_.notify_one();
+    }
+
+    bool has_room() const {
+        return done_.size() + reading_ < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries;
+    }
+    bool refilling() const {
+        return done_.size() + reading_ + kRefill <= kMaxOutstanding &&
+               waiting_entries_ + kRefill * 100 <= kMaxWaitingEntries;
+    }
+
     // The subdirectories of a listing, in its order, put together before
     // the lock is taken: the walk and the other workers wait for it.
     static std::vector<Child> children_of(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
@@ -174,78 +223,115 @@ private:
         return children;
     }
 
-    // Called with the lock held.  When too much is outstanding, a directory
-    // the walk meets sooner takes the place of the last one queued.
-    void queue(std::vector<Child>& children) {
+    // Called with the lock held; however many there are, each waits its
+    // turn in the walk's order.  The count queued.
+    size_t queue(std::vector<Child>& children) {
         size_t queued = 0;
         for (Child& child : children) {
             if (slots_.contains(child.key)) continue;
-            if (!make_room(child.job.walk_key)) break;  // the later names come later still
-            slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr});
+            slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr, Job{}});
             WalkKey walk_key = child.job.walk_key;
             queue_.emplace(std::move(walk_key), std::move(child.job));
             ++queued;
         }
-        if (queued == 1) work_.notify_one();
-        if (queued > 1) work_.notify_all();
+        return queued;
     }
 
-    bool make_room(const WalkKey& walk_key) {
-        if (slots_.size() < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries) return true;
-        if (queue_.empty() || std::prev(queue_.end())->first < walk_key) return false;
-        auto last = std::prev(queue_.end());
-        slots_.erase(last->second.key);
-        queue_.erase(last);
-        return true;
+    // Called with the lock held.  With no room left, a listing the walk
+    // takes later than the next job makes way for it (it is queued again),
+    // and one too old to be taken is dropped.
+    bool make_room() {
+        if (has_room()) return true;
+        drop_expired();
+        if (has_room()) return true;
+        if (done_.empty() || std::prev(done_.end())->first < queue_.begin()->first) return false;
+        auto latest = slots_.find(std::prev(done_.end())->second);
+        done_.erase(std::prev(done_.end()));
+        Slot& slot = latest->second;
+        if (slot.listing) waiting_entries_ -= slot.listing->entries.size();
+        slot = Slot{slot.walk_key, State::queued, nullptr, 0, nullptr, std::move(slot.job)};
+        WalkKey walk_key = slot.walk_key;
+        queue_.emplace(std::move(walk_key), std::move(slot.job));
+        slot.job = Job{};
+        return has_room();
     }
 
-    void forget(std::unordered_map<ListingKey, Slot, ListingKeyHash>::iterator slot) {
-        if (slot->second.listing) waiting_entries_ -= slot->second.listing->entries.size();
-        slots_.erase(slot);
+    void drop_expired() {
+        const int64_t now = monotonic_ns();
+        for (auto held = done_.begin(); held != done_.end();) {
+            auto slot = slots_.find(held->second);
+            ++held;
+            if (now - slot->second.read_at > kMaxAgeNs) release(slot);
+        }
     }
 
-    // What a job leaves (its parent's descriptor, a listing dropped
-    // meanwhile) is let go of after the lock.
+    using SlotAt = std::unordered_map<ListingKey, Slot, ListingKeyHash>::iterator;
+
+    // The slot taken out, with what counts it.
+    Slot release(SlotAt at) {
+        Slot& slot = at->second;
+        if (slot.listing) waiting_entries_ -= slot.listing->entries.size();
+        if (slot.state == State::done) done_.erase(slot.walk_key);
+        if (slot.state == State::queued) queue_.erase(slot.walk_key);
+        Slot taken = std::move(slot);
+        slots_.erase(at);
+        return taken;
+    }
+
+    // Called with the lock held: false when the worker is to end.  Held
+    // back with no room, it looks again when the walk has taken enough, or
+    // a listing grows too old to be taken.
+    bool wait_for_job(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            if (retiring_) return false;
+            if (!queue_.empty() && make_room()) return true;
+            ++idle_;
+            if (queue_.empty())
+                work_.wait(lock);
+            else
+                work_.wait_for(lock, std::chrono::nanoseconds(kMaxAgeNs));
+            --idle_;
+        }
+    }
+
     void work() {
         leave_signals_to_the_main_thread();
-        std::unique_lock lock(mutex_, std::defer_lock);
-        for (;;) {
-            lock.lock();
-            work_.wait(lock, [&] { return !queue_.empty() || retiring_; });
-            if (queue_.empty()) return;
+        std::unique_lock lock(mutex_);
+        while (wait_for_job(lock)) {
             Job job = std::move(queue_.begin()->second);
             queue_.erase(queue_.begin());
             auto slot = slots_.find(job.key);
-            if (slot == slots_.end()) {
-                lock.unlock();
-                continue;
-            }
+            if (slot == slots_.end()) continue;
             slot->second.state = State::reading;
             ++reading_;
             lock.unlock();
-            UniqueFd opened;
-            std::shared_ptr<Listing> listing = read_ahead(job, opened);
-            const int64_t read_at = monotonic_ns();
-            DirHandle dir;
-            std::vector<Child> children;
-            if (listing && opened.valid()) {
-                try {
-                    dir = std::make_shared<const UniqueFd>(std::move(opened));
-                    children = children_of(job.walk_key, dir, *listing, job.volume, job.dos_dir_length);
-                } catch (const std::bad_alloc&) {
-                    children.clear();  // what is below it is not read ahead
-                }
-            }
+            Read read = read_job(job);
             lock.lock();
             --reading_;
             try {
-                finish(job, std::move(listing), read_at, dir, children);
+                finish(std::move(job), read);
             } catch (const std::bad_alloc&) {
                 // What is below it is not read ahead.
             }
-            changed_.notify_all();
-            lock.unlock();
+            if (awaited_ > 0) changed_.notify_all();
         }
+    }
+
+    static Read read_job(const Job& job) {
+        Read read;
+        UniqueFd opened;
+        read.listing = read_ahead(job, opened);
+        read.read_at = monotonic_ns();
+        if (read.listing && opened.valid()) {
+            try {
+                read.listing->read_ahead = true;
+                read.dir = std::make_shared<const UniqueFd>(std::move(opened));
+                read.children = children_of(job.walk_key, read.dir, *read.listing, job.volume, job.dos_dir_length);
+            } catch (const std::bad_alloc&) {
+                read.children.clear();  // what is below it is not read ahead
+            }
+        }
+        return read;
     }
 
     // The listing of the job's directory, if it is still the one its parent
@@ -265,27 +351,33 @@ private:
         }
     }
 
-    // Called with the lock held.
-    void finish(const Job& job, std::shared_ptr<Listing> listing, int64_t read_at, const DirHandle& dir,
-                std::vector<Child>& children) {
+    // Called with the lock held.  The worker goes on with one of the jobs
+    // it queued; the idle ones are woken for the others.
+    void finish(Job job, Read& read) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
         slot->second.state = State::done;
-        slot->second.read_at = read_at;
-        if (!listing) return;
-        waiting_entries_ += listing->entries.size();
-        slot->second.listing = std::move(listing);
-        slot->second.dir = dir;
-        queue(children);
+        slot->second.read_at = read.read_at;
+        done_.emplace(slot->second.walk_key, job.key);
+        slot->second.job = std::move(job);
+        if (!read.listing) return;
+        waiting_entries_ += read.listing->entries.size();
+        slot->second.listing = std::move(read.listing);
+        slot->second.dir = read.dir;
+        const size_t queued = queue(read.children);
+        if (queued > 1) wake_workers(queued - 1);
     }
 
     std::mutex mutex_;
-    std::condition_variable work_;     // a job was queued
+    std::condition_variable work_;     // a job was queued, or room made
     std::condition_variable changed_;  // a read ended
-    std::map<WalkKey, Job> queue_;  // the walk's order
+    std::map<WalkKey, Job> queue_;     // the walk's order
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
+    std::map<WalkKey, ListingKey> done_;  // the slots done, in the walk's order
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
+    unsigned idle_ = 0;     // workers waiting for a job
+    unsigned awaited_ = 0;  // callers waiting for a read to end
     bool retiring_ = false;
     std::vector<std::thread> workers_;
 };
@@ -302,6 +394,7 @@ Prefetcher& prefetcher() {
 
 void prefetch_subdirectories(int drive, std::span<const std::string> parts, const DirHandle& dir,
                              const Listing& listing, const Volume& volume) {
+    if (listing.read_ahead) return;  // what is below it is queued
     WalkKey walk_key(1, static_cast<char>('A' + drive));
     size_t dos_dir_length = 3 + (parts.empty() ? 0 : parts.size() - 1);
     for (const std::string& part : parts) {
