@@ -29,8 +29,11 @@ namespace plat {
 namespace {
 
 // A scan opens its files in size order, all over the tree: a cache that
-// cannot hold the tree's listings reads directories again and again.  A
-// million entries take about 50 MB, their names included.
+// cannot hold the tree's listings reads directories again and again.  So
+// the listings a search read (the walk's) stay, however many, until their
+// directory changes or the cache is cleared; the others, read to find a
+// path, are bounded.  A million entries take about 50 MB, their names
+// included.
 constexpr size_t kMaxCachedDirectories = 65536;
 constexpr size_t kMaxCachedEntries = 1'000'000;
 constexpr int64_t kRacyWindowNs = 2'000'000'000;
@@ -42,7 +45,9 @@ std::atomic<uint64_t> reads{0};  // worker threads read too
 using CacheKey = ListingKey;
 using CacheKeyHash = ListingKeyHash;
 
-// Least recently used listings, bounded in directories and in entries.
+// Least recently used listings, bounded in directories and in entries,
+// but for those a search read, which the identification that follows a
+// walk opens its files through.
 // A look-up only stamps its listing (the walk and the batch reads look up
 // a directory's listing again and again); the order of use is put right
 // when the oldest is to go: one used since it was queued is queued again.
@@ -55,21 +60,29 @@ public:
         return found->second.listing;
     }
 
-    void put(const CacheKey& key, ListingPtr listing) {
+    // A directory a search listed stays kept when read again for another use.
+    void put(const CacheKey& key, ListingPtr listing, bool searched) {
+        auto found = map_.find(key);
+        const bool kept = searched || (found != map_.end() && found->second.kept);
         erase(key);
-        entries_ += listing->entries.size();
         ++clock_;
-        map_.emplace(key, Slot{std::move(listing), clock_, clock_});
-        order_.push_back({key, clock_});
-        while (map_.size() > kMaxCachedDirectories || (entries_ > kMaxCachedEntries && map_.size() > 1))
-            erase_oldest();
-        if (order_.size() > 2 * map_.size() + 64) requeue_all();  // what was erased, left behind
+        if (!kept) {
+            entries_ += listing->entries.size();
+            ++bounded_;
+            order_.push_back({key, clock_});
+        }
+        map_.emplace(key, Slot{std::move(listing), clock_, kept ? 0 : clock_, kept});
+        while (bounded_ > kMaxCachedDirectories || (entries_ > kMaxCachedEntries && bounded_ > 1)) erase_oldest();
+        if (order_.size() > 2 * bounded_ + 64) requeue_all();  // what was erased, left behind
     }
 
     void erase(const CacheKey& key) {
         auto found = map_.find(key);
         if (found == map_.end()) return;
-        entries_ -= found->second.listing->entries.size();
+        if (!found->second.kept) {
+            entries_ -= found->second.listing->entries.size();
+            --bounded_;
+        }
         map_.erase(found);  // its place in the queue is dropped when met
     }
 
@@ -77,13 +90,15 @@ public:
         map_.clear();
         order_.clear();
         entries_ = 0;
+        bounded_ = 0;
     }
 
 private:
     struct Slot {
         ListingPtr listing;
         uint64_t used = 0;    // stamp of the last put or look-up
-        uint64_t queued = 0;  // stamp of its place in the queue
+        uint64_t queued = 0;  // stamp of its place in the queue; 0 when kept
+        bool kept = false;    // read for a search: not bounded
     };
     struct Queued {
         CacheKey key;
@@ -101,21 +116,23 @@ private:
                 order_.push_back({oldest.key, found->second.used});
                 continue;
             }
-            entries_ -= found->second.listing->entries.size();
-            map_.erase(found);
+            erase(oldest.key);
             return;
         }
     }
 
     void requeue_all() {
         order_.clear();
-        for (auto& [key, slot] : map_) order_.push_back({key, slot.queued = slot.used});
+        for (auto& [key, slot] : map_) {
+            if (!slot.kept) order_.push_back({key, slot.queued = slot.used});
+        }
         std::sort(order_.begin(), order_.end(), [](const Queued& a, const Queued& b) { return a.stamp < b.stamp; });
     }
 
     std::deque<Queued> order_;  // oldest first, but for those used since they were queued
     std::unordered_map<CacheKey, Slot, CacheKeyHash> map_;
-    size_t entries_ = 0;
+    size_t entries_ = 0;  // of the bounded ones
+    size_t bounded_ = 0;
     uint64_t clock_ = 0;
 };
 
@@ -326,7 +343,7 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
     // copy's and the reader's blocks in different threads' heaps.
     if (details != nullptr) *details = std::move(listing->details);
     listing->details = {};
-    cache().put(key, listing);
+    cache().put(key, listing, fresh);
     return listing;
 }
 
