@@ -45,7 +45,7 @@ constexpr uint16_t FLAG_TAGGED = 0x0001;
 constexpr uint16_t FLAG_TAGGED_BY_RULE = 0x0040;
 
 extern uint8_t* file_table;     // the block
-extern int32_t table_capacity;  // bytes; grows in TABLE_STEP steps
+extern int32_t table_capacity;  // bytes; grows by TABLE_STEP steps, a quarter at a time when large
 extern int32_t table_used;      // bytes in use = offset of the next record
 extern int32_t table_free;      // capacity minus use; briefly negative in a growth
 extern int32_t last_file;       // newest FileEntry, 0 = none

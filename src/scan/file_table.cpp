@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "core/driver_state.h"
@@ -19,15 +20,24 @@ void release_index() {
     DupList = nullptr;
 }
 
-// realloc grows the block in place when it can, and copies only when it must.
-bool grow_table() {
-    if (table_capacity > table_capacity_limit - TABLE_STEP) return false;
-    int32_t new_capacity = table_capacity + TABLE_STEP;
-    void* grown = std::realloc(file_table, static_cast<size_t>(new_capacity));
-    if (grown == nullptr) return false;
-    file_table = static_cast<uint8_t*>(grown);
-    table_capacity = new_capacity;
-    return true;
+// realloc grows the block in place when it can, and copies only when it
+// must.  A large block grows by a quarter (in steps), not by one step: each
+// growth of a block that size moves its pages (mremap), which stops every
+// other thread touching memory (the walk's read-ahead) while the TLBs are
+// flushed, and a million files took 3,500 of them.  Pages not yet written
+// cost nothing; where a quarter more cannot be had, one step is tried.
+int32_t grow_table() {
+    if (table_capacity > table_capacity_limit - TABLE_STEP) return 0;
+    const int32_t quarter = table_capacity / 4 / TABLE_STEP * TABLE_STEP;
+    for (int32_t step : {quarter, TABLE_STEP}) {
+        if (step < TABLE_STEP || table_capacity > table_capacity_limit - step) continue;
+        void* grown = std::realloc(file_table, static_cast<size_t>(table_capacity + step));
+        if (grown == nullptr) continue;
+        file_table = static_cast<uint8_t*>(grown);
+        table_capacity += step;
+        return step;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -73,11 +83,12 @@ void table_reset() {
 void table_reserve(int32_t bytes) {
     table_free -= bytes;
     if (table_free >= 0) return;
-    if (!grow_table()) {
+    const int32_t grown = grow_table();
+    if (grown == 0) {
         table_out_of_memory();
         return;
     }
-    table_free += TABLE_STEP;
+    table_free += grown;
 }
 
 int32_t add_dir_entry(int32_t parent, const char* name) {
