@@ -8,6 +8,7 @@
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
 #include "identify/content_identify.h"
+#include "identify/drive_devices.h"
 #include "identify/lockstep.h"
 #include "platform/dos.h"
 #include "ui/progress.h"
@@ -67,6 +68,16 @@ int8_t answer_for(const int* handles, int64_t size, bool& read) {
 
 int32_t dir_of(int32_t offset) { return file_at(offset)->dir; }
 
+// Two names of the file the walk found are no duplicates, unopened: were
+// either another file by now, it could not be opened as the walk's, and
+// would be no duplicate either.
+bool names_of_one_file(const Compared& pair, const std::array<uint64_t, 26>& devices) {
+    const FileEntry* a = file_at(pair.base);
+    const FileEntry* b = file_at(pair.candidate);
+    return devices[static_cast<size_t>(drive_of(a))] == devices[static_cast<size_t>(drive_of(b))] &&
+           dos_same_file(a->file_id, b->file_id);
+}
+
 bool by_pair(const Compared& x, const Compared& y) {
     return std::tie(x.base, x.candidate) < std::tie(y.base, y.candidate);
 }
@@ -86,9 +97,17 @@ void compare_ahead(std::vector<std::pair<int32_t, int32_t>> pairs, int64_t work)
     for (const Compared& pair : compared) pairs_work += pair_work(pair);
     work_read = 0;
     stop_reading = false;
+    // The pairs to read go first, those answered already after them.
+    const std::array<uint64_t, 26> devices = devices_of_drives();
+    const auto unread = std::stable_partition(compared.begin(), compared.end(),
+                                              [&](const Compared& pair) { return !names_of_one_file(pair, devices); });
+    for (auto pair = unread; pair != compared.end(); ++pair) {
+        pair->answer = 0;
+        credit_read(nullptr, pair_work(*pair));
+    }
 
     DosFileBatch batch{};
-    batch.count = compared.size();
+    batch.count = static_cast<size_t>(unread - compared.begin());
     batch.files = 2;
     batch.path_of = [](void*, size_t item, int file, char* path, DosFileId* file_id) {
         const Compared& pair = compared[item];

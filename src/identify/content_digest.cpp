@@ -201,12 +201,8 @@ std::vector<Known*> by_directory(std::vector<Known*> entries) {
     return entries;
 }
 
-void read_first_bytes() {
-    std::vector<Known*> all;
-    for (Known& k : known) {
-        if (!k.side_by_side) all.push_back(&k);
-    }
-    ReadBatch work{by_directory(std::move(all)),
+void read_first_bytes(std::vector<Known*> entries) {
+    ReadBatch work{by_directory(std::move(entries)),
                    [](Known* k, int handle) {
                        uint8_t buffer[prefix_bytes];
                        int64_t credited = 0;
@@ -233,25 +229,72 @@ std::vector<Known*> run_members(int32_t first, int32_t end) {
 // Of the drives, asked as the digests begin.
 std::array<uint64_t, 26> drive_devices{};
 
+// Which file an entry was when the walk found it: its drive's device, its
+// inode and the life of the inode.
+std::tuple<uint64_t, uint64_t, uint64_t> walk_identity(const Known* k) {
+    const FileEntry* entry = file_at(k->offset);
+    const DosFileId id = entry->file_id;  // a copy: the record is packed
+    return {drive_devices[static_cast<size_t>(drive_of(entry))], id.inode, id.version >> 32};
+}
+
+// The positions of members, by the walk's identity of their files, then
+// in index order.
+std::vector<uint32_t> by_walk_identity(const std::vector<Known*>& members, bool opened_only) {
+    std::vector<uint32_t> order;  // positions in members
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (!opened_only || members[i]->opened) order.push_back(static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::pair(walk_identity(members[a]), a) < std::pair(walk_identity(members[b]), b);
+    });
+    return order;
+}
+
 // Of the entries of a run that are one physical file, only the first in
 // index order takes part.
 void mark_second_names(const std::vector<Known*>& members) {
-    std::vector<uint32_t> opened;  // positions in members
-    for (size_t i = 0; i < members.size(); ++i) {
-        if (members[i]->opened) opened.push_back(static_cast<uint32_t>(i));
-    }
-    auto identity = [&](uint32_t i) {
-        const FileEntry* entry = file_at(members[i]->offset);
-        const uint64_t file_id = entry->file_id.inode;  // a copy: the record is packed
-        return std::pair(drive_devices[static_cast<size_t>(drive_of(entry))], file_id);
-    };
-    auto same_file = [&](uint32_t a, uint32_t b) { return identity(a) == identity(b); };
-    std::sort(opened.begin(), opened.end(), [&](uint32_t a, uint32_t b) {
-        return std::pair(identity(a), a) < std::pair(identity(b), b);
-    });
+    const std::vector<uint32_t> opened = by_walk_identity(members, true);
     for (size_t i = 1; i < opened.size(); ++i) {
-        if (same_file(opened[i], opened[i - 1])) members[opened[i]]->second_name = true;
+        if (walk_identity(members[opened[i]]) == walk_identity(members[opened[i - 1]]))
+            members[opened[i]]->second_name = true;
     }
+}
+
+// The other names of a file the walk listed are put aside before any is
+// opened: only the first in index order is read.  A name that was another
+// file by then cannot be opened as the walk's (its identity is checked),
+// so no name of a file is left out for want of reading it, unless the
+// first cannot be opened; names_left_to_others then brings the others back.
+void put_second_names_aside(const std::vector<Known*>& members) {
+    const std::vector<uint32_t> order = by_walk_identity(members, false);
+    for (size_t i = 1; i < order.size(); ++i) {
+        if (walk_identity(members[order[i]]) == walk_identity(members[order[i - 1]]))
+            members[order[i]]->second_name = true;
+    }
+}
+
+// The names put aside whose first could not be opened (it was changed or
+// taken away since the walk): they take part again.
+std::vector<Known*> names_left_to_others(const std::vector<Known*>& members) {
+    std::vector<Known*> back;
+    const std::vector<uint32_t> order = by_walk_identity(members, false);
+    const Known* first = nullptr;
+    for (uint32_t i : order) {
+        Known* k = members[i];
+        if (!k->second_name) {
+            first = k;
+        } else if (first != nullptr && !first->opened && walk_identity(first) == walk_identity(k)) {
+            k->second_name = false;
+            back.push_back(k);
+        }
+    }
+    return back;
+}
+
+// Runs whose names are of fewer than two files need no reading.
+size_t files_of_run(const std::vector<Known*>& members) {
+    return static_cast<size_t>(
+        std::count_if(members.begin(), members.end(), [](const Known* k) { return !k->second_name; }));
 }
 
 bool takes_part(const Known* k) { return k->prefix_read && !k->second_name; }
@@ -457,19 +500,37 @@ bool read_side_by_side(std::pair<int32_t, int32_t> run) {
     return static_cast<size_t>(run.second - run.first) <= most_in_lockstep();
 }
 
-// The runs read side by side, each one set; returns the work of their first
-// bytes, which no reading of first bytes will credit.
+// The runs read side by side, each one set of its files' first names
+// (none when they are of one file); returns the work of their first bytes,
+// which no reading of first bytes will credit.
 int64_t note_side_by_side(const std::vector<std::pair<int32_t, int32_t>>& runs, EntrySets& lockstep) {
     int64_t first_bytes_work = 0;
     for (auto run : runs) {
         if (!read_side_by_side(run)) continue;
-        const std::vector<Known*> members = run_members(run.first, run.second);
+        std::vector<Known*> members = run_members(run.first, run.second);
         for (Known* k : members) k->side_by_side = true;
-        lockstep.add(members);
         const int64_t size = file_at(members.front()->offset)->size;
         first_bytes_work += static_cast<int64_t>(members.size()) * reading_work(std::min<int64_t>(size, prefix_bytes));
+        std::erase_if(members, [](const Known* k) { return k->second_name; });
+        if (members.size() > 1) lockstep.add(members);
     }
     return first_bytes_work;
+}
+
+// The entries whose first bytes are read for a digest: those of the runs
+// too large to read side by side, but for names put aside, whose work is
+// credited at once.
+std::vector<Known*> first_bytes_to_read() {
+    std::vector<Known*> entries;
+    int64_t aside = 0;
+    for (Known& k : known) {
+        if (k.side_by_side) continue;
+        const int64_t size = file_at(k.offset)->size;  // a copy: the record is packed
+        if (!k.second_name) entries.push_back(&k);
+        else aside += reading_work(std::min<int64_t>(size, prefix_bytes));
+    }
+    progress_credit(aside);
+    return entries;
 }
 
 }  // namespace
@@ -479,10 +540,17 @@ void digest_size_runs(int64_t digest_work) {
     drive_devices = devices_of_drives();
     const auto runs = size_runs();
     note_run_members(runs);
+    for (auto run : runs) put_second_names_aside(run_members(run.first, run.second));
     EntrySets lockstep;
     progress_credit(note_side_by_side(runs, lockstep));
-    read_first_bytes();
-    std::vector<Known*> need_full;
+    read_first_bytes(first_bytes_to_read());
+    std::vector<Known*> need_full, left_to_others;
+    for (auto run : runs) {
+        if (read_side_by_side(run)) continue;
+        const std::vector<Known*> back = names_left_to_others(run_members(run.first, run.second));
+        left_to_others.insert(left_to_others.end(), back.begin(), back.end());
+    }
+    if (!left_to_others.empty()) read_first_bytes(std::move(left_to_others));
     for (auto run : runs) {
         if (read_side_by_side(run)) continue;
         const std::vector<Known*> members = run_members(run.first, run.second);
@@ -500,7 +568,12 @@ void digest_size_runs(int64_t digest_work) {
     read_whole_files(need_full);
     for (auto run : runs) {
         const std::vector<Known*> members = run_members(run.first, run.second);
-        if (read_side_by_side(run)) mark_second_names(members);  // known once its files were opened
+        if (read_side_by_side(run)) {
+            // Known once its files were opened; names brought back are
+            // compared by the grouping.
+            if (files_of_run(members) > 1) names_left_to_others(members);
+            mark_second_names(members);
+        }
         note_twins(members);
     }
 }
