@@ -136,9 +136,12 @@ Known* find_known(int32_t offset) {
 }
 
 // The digest of up to `limit` bytes from the start (all of them when
-// limit is 0); false when a read failed.  Each read is credited to the
-// progress bar as it ends, and added to `credited`.
-bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer, int64_t& credited) {
+// limit is 0); false when a read failed.  A short read that stops where
+// the file ended when it was found (`end`) is its end: a file that grew
+// since fills the read, and any other end is read again to be sure.
+// Each read is credited to the progress bar as it ends, and added to
+// `credited`.
+bool digest_of(int handle, uint64_t limit, uint64_t end, Key& out, uint8_t* buffer, int64_t& credited) {
     Digest digest;
     uint64_t done = 0;
     for (;;) {
@@ -155,10 +158,14 @@ bool digest_of(int handle, uint64_t limit, Key& out, uint8_t* buffer, int64_t& c
         const int64_t work = reading_work(got);
         progress_credit(work);
         credited += work;
+        if (static_cast<unsigned>(got) < want && done == end) break;
     }
     out = digest.finish();
     return true;
 }
+
+// The size the walk found.
+uint64_t file_size(const Known* k) { return static_cast<uint64_t>(file_at(k->offset)->size); }
 
 // Reads files in the order the items give, several at once: each call of
 // `read` touches only its own entry, and returns the work it credited.
@@ -208,7 +215,7 @@ void read_first_bytes(std::vector<Known*> entries) {
                        int64_t credited = 0;
                        Key prefix{};
                        k->opened = true;
-                       k->prefix_read = digest_of(handle, prefix_bytes, prefix, buffer, credited);
+                       k->prefix_read = digest_of(handle, prefix_bytes, file_size(k), prefix, buffer, credited);
                        k->key = prefix;
                        return credited;
                    },
@@ -362,7 +369,7 @@ void read_whole_files(const std::vector<Known*>& entries) {
                        std::array<uint8_t, read_chunk> buffer;
                        int64_t credited = 0;
                        Key full{};
-                       k->full_read = digest_of(handle, 0, full, buffer.data(), credited);
+                       k->full_read = digest_of(handle, 0, file_size(k), full, buffer.data(), credited);
                        if (k->full_read) k->key = full;
                        return credited;
                    },

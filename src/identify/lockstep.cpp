@@ -66,14 +66,17 @@ private:
 thread_local Buffers buffers;
 
 // As many bytes as the file has from `offset`, up to the count; -1 when a
-// read failed.
-int read_block(int handle, uint8_t* bytes, unsigned count, int64_t offset) {
+// read failed.  A short read that stops where the file ended when it was
+// found (`end`) is its end: one that grew since fills the count, and any
+// other end is read again to be sure.
+int read_block(int handle, uint8_t* bytes, unsigned count, int64_t offset, int64_t end) {
     unsigned got = 0;
     while (got < count) {
         const int n = dos_read_at(handle, bytes + got, count - got, offset + got);
         if (n < 0) return -1;
         if (n == 0) break;
         got += static_cast<unsigned>(n);
+        if (got < count && offset + got == end) break;
     }
     return static_cast<int>(got);
 }
@@ -186,7 +189,7 @@ private:
             got = -1;  // no memory: the grouping compares them
             if (buffer == nullptr) continue;
             uint8_t* bytes = buffer + used * block_;
-            if ((got = read_block(members_[i].file->handle, bytes, length, at)) < 0) continue;
+            if ((got = read_block(members_[i].file->handle, bytes, length, at, size_)) < 0) continue;
             for (size_t j : reading_) {
                 if (j == i) break;
                 if (kept[j] != nullptr && members_[j].group == members_[i].group && gots_[cell(b, j)] == got &&
