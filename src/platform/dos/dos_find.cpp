@@ -164,7 +164,10 @@ Failure open_image_search(const ImageLocated& at, Search& search) {
 }
 
 // The listing to search and, in a subdirectory, its "." and "..".  A search
-// that wants directories is most likely a walk: theirs are read ahead.
+// of a pattern that wants directories is most likely a walk: theirs are
+// read ahead.  One of a single name (whether the list file's name is a
+// directory) is not: reading ahead below the start directory, which the
+// walk may never enter, took the workers from the walk.
 Failure open_search(const char* path, Search& search) {
     ImageLocated at;
     if (Failure why; on_image_drive(path, LastPart::pattern, at, why)) return why ? why : open_image_search(at, search);
@@ -183,8 +186,9 @@ Failure open_search(const char* path, Search& search) {
     Failure why;
     search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
     if (why) return why.critical || why.code == DOSERR_TOO_MANY_FILES ? why : fault(DOSERR_PATH_NOT_FOUND);
-    // Reading ahead holds descriptors: none once they ran short.
-    if ((search.mask & FA_DIREC) && keeping_directories())
+    // Reading ahead holds descriptors: none once they ran short, and none
+    // for a search of one name.
+    if ((search.mask & FA_DIREC) && keeping_directories() && located.pattern.find_first_of("*?") != std::string::npos)
         prefetch_subdirectories(located.drive_number, located.parts, dir, *search.listing, located.drive->volume);
 
     search.dots.clear();

@@ -68,6 +68,16 @@ TEST_F(PrefetchTest, AListingReadAheadServesOneSearchOfItsDirectory) {
     EXPECT_EQ(plat::listing_reads() - before, 6u);
 }
 
+// A search for one name (is the list file's name a directory?) is no walk:
+// nothing below its directory is read ahead.
+TEST_F(PrefetchTest, ASearchForOneNameReadsNothingAhead) {
+    const uint64_t before = plat::listing_reads();
+    FindRecord record{};
+    ASSERT_EQ(dos_find_first("C:\\SUB", kWalkMask, &record), 0);
+    plat::wait_for_prefetch_idle();
+    EXPECT_EQ(plat::listing_reads() - before, 1u);  // C:\ alone
+}
+
 // Batch reads end the idle workers; the next walk is read ahead as before.
 TEST_F(PrefetchTest, WorkersEndedWhileIdleStartAgainWithTheNextWalk) {
     for (int walk = 0; walk < 3; ++walk) {
