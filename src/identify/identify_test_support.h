@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "identify/content_identify.h"
+#include "platform/runtime/seams.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"
@@ -29,4 +31,12 @@ inline void scan_drive_c(const std::string& root) {
     ASSERT_EQ(log_to_drive(), 1);
     walk_directory(add_dir_entry(0, "C:"), "");
     build_index();
+}
+
+// The files sorted by size are identified by contents with the test's hold
+// on every platform pause point meanwhile (any thread may call it).
+inline void identify_by_content_held(void (*hold)(plat::HoldPoint, const char*, int64_t)) {
+    plat::seams().hold = hold;
+    identify_by_content();
+    plat::seams().hold = nullptr;
 }

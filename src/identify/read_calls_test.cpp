@@ -47,10 +47,8 @@ TEST(ReadCalls, AFileOfTheSizeTheWalkSawIsReadInOneCall) {
         }
         scan_drive_c(root);
         read_offsets.clear();
-        plat::seams().hold = note_read;
         sort_by_size();
-        identify_by_content();
-        plat::seams().hold = nullptr;
+        identify_by_content_held(note_read);
         EXPECT_EQ(listed_with_groups().size(), 2u);
         EXPECT_FALSE(read_offsets.empty());
         EXPECT_EQ(read_offsets.count(c.size), 0u) << "a read past the end";

@@ -91,9 +91,7 @@ TEST_F(SecondNames, AreNeverOpenedUnlessTheFirstNameCannotBe) {
         const std::string second = first == "A" ? "B" : "A";
         if (c.first_gone) std::remove((root_ + "/" + (first == "A" ? "a" : "b")).c_str());
         opened.clear();
-        plat::seams().hold = note_open;
-        identify_by_content();
-        plat::seams().hold = nullptr;
+        identify_by_content_held(note_open);
         const std::string kept = c.first_gone ? second : first;
         EXPECT_EQ(listed_set(), (std::set<std::string>{kept + "#1", "C#1"}));
         if (!c.first_gone) {
@@ -108,10 +106,8 @@ TEST_F(SecondNames, TwoNamesOfOneFileAreNoPairToRead) {
     ASSERT_EQ(link((root_ + "/a").c_str(), (root_ + "/b").c_str()), 0);
     scan_drive_c(root_);
     opened.clear();
-    plat::seams().hold = note_open;
     sort_by_size();
-    identify_by_content();
-    plat::seams().hold = nullptr;
+    identify_by_content_held(note_open);
     EXPECT_TRUE(listed_with_groups().empty());
     EXPECT_TRUE(opened.empty()) << *opened.begin();
 }
