@@ -37,9 +37,19 @@ std::set<std::string> words_of_the_code() {
     return words;
 }
 
+// A build directory is made by the script that builds it, so a fresh clone
+// has none: what counts is that test.sh or bench/fuzz.sh makes that one.
+bool made_by_a_build_script(const std::string& path) {
+    const std::string name = path.substr(6, path.find('/', 6) - 6);
+    const std::regex made("run_config " + name + " |build/" + name + "\"");
+    return std::regex_search(read_host_file(source / "test.sh"), made) ||
+           std::regex_search(read_host_file(source / "bench/fuzz.sh"), made);
+}
+
 // A path of the tree as the docs spell it: from the top, or from src/ or
 // src/platform/ where the docs speak of the program's folders.
 bool in_the_tree(const std::string& path) {
+    if (path.rfind("build/", 0) == 0) return made_by_a_build_script(path);
     for (const fs::path& base : {source, source / "src", source / "src/platform", source / "tests"}) {
         if (fs::exists(base / path)) return true;
     }
