@@ -60,6 +60,9 @@ function(koz_library name)
   set(target koz_${name})
   add_library(${target} STATIC ${sources} ${arg_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # A header that lets its library write shared state refuses every other
+  # library (see core/program_state.h).
+  target_compile_definitions(${target} PRIVATE KOZ_LIBRARY_${name})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOZ_UNITY_BATCH})
   if(KOZ_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1 -g1>)

@@ -277,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string started = headless_start(config);
     FUZZ_CHECK(started.empty(), started);
     clear_key_queue();
-    for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+    reset_drive_state();
     FUZZ_CHECK(parse_mask("*.*") == 1, "the default mask");
     for (uint16_t word : typed) headless_push_key(word);
     clear_stdout();

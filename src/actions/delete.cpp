@@ -59,15 +59,6 @@ void tell_kept(int32_t kept) {
     message_box(text);
 }
 
-// The view stays as far down as the shorter list allows, the bar on an entry.
-void show_list_after_deletion() {
-    win_clear(list_window);
-    if (top_index + LIST_ROWS > dup_count) top_index = dup_count - LIST_ROWS;
-    if (top_index < 0) top_index = 0;
-    list_redraw_page();
-    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
-    if (cursor_row < 0) cursor_row = 0;
-}
 
 }  // namespace
 
@@ -120,6 +111,6 @@ int16_t delete_at_cursor() {
     }
     show_status("File deleted");
     drop_deleted_entry(current_index);
-    show_list_after_deletion();
+    list_redraw_shortened();
     return 1;
 }

@@ -23,7 +23,7 @@ int32_t first_of_group(int32_t k) {
 // Both files open and read to the end with the same bytes.  A file that
 // cannot be opened or read holds no copy.
 bool same_bytes(const char* path_a, const FileEntry* entry_a, const char* path_b, const FileEntry* entry_b) {
-    critical_error = 0;
+    clear_critical_error();
     FILE* a = dos_fopen_read_id(path_a, entry_a->file_id);
     FILE* b = a != nullptr ? dos_fopen_read_id(path_b, entry_b->file_id) : nullptr;
     const bool same = b != nullptr && !critical_error && compare_files(a, b) == 1 && !critical_error;
@@ -57,24 +57,24 @@ int16_t other_copy_on_disk(int32_t k) {
 
 int16_t file_exists(const char* path, const FileEntry* entry) {
     FindRecord found{};
-    critical_error = 0;
+    clear_critical_error();
     if (!succeeded(dos_find_first(path, ANY_FILE, &found))) return 0;
     return dos_same_file(dos_find_file_id(&found), entry->file_id) ? 1 : 0;
 }
 
 int16_t file_writable(const char* path) {
-    critical_error = 0;
+    clear_critical_error();
     return succeeded(dos_access(path, ACCESS_WRITE));
 }
 
 int16_t delete_file(const char* path, const FileEntry* entry) {
-    critical_error = 0;
+    clear_critical_error();
     return succeeded(dos_unlink_id(path, entry->file_id));
 }
 
 int16_t unchanged_since_scan(const char* path, const FileEntry* entry) {
     FindRecord found{};
-    critical_error = 0;
+    clear_critical_error();
     // A file that cannot be found now cannot be shown to be the one scanned.
     if (!succeeded(dos_find_first(path, ANY_FILE, &found))) return 0;
     return dos_find_file_id(&found) == entry->file_id && found.size == entry->size && found.date == entry->date &&

@@ -34,7 +34,7 @@ int32_t tag_group_but(int32_t first, int32_t end, int32_t kept) {
 // row shows from its start again, as after U.  Nothing changes on a
 // refusal or an Esc, the scroll neither.
 void redraw_page_from_path_start() {
-    hscroll = 0;
+    list_path_from_start();
     list_redraw_page();
 }
 

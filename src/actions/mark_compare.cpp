@@ -4,6 +4,7 @@
 
 #include "actions/listed_entry.h"
 #include "core/file_table_state.h"
+#include "core/list_state_writes.h"
 #include "identify/content_identify.h"
 #include "platform/dos.h"
 #include "platform/winkit.h"
@@ -29,18 +30,20 @@ FILE* open_listed(int32_t k) {
 int16_t mark_toggle() {
     if (refuse_empty_list()) return 0;
     if (marked_index == -1) {
-        marked_index = current_index;
+        writable::marked_index = current_index;
         return 1;
     }
     rest_marked_row();
-    marked_index = marked_index == current_index ? -1 : current_index;
+    writable::marked_index = marked_index == current_index ? -1 : current_index;
     return 1;
 }
+
+void forget_mark() { writable::marked_index = -1; }
 
 void clear_mark() {
     if (marked_index == -1) return;
     rest_marked_row();
-    marked_index = -1;
+    writable::marked_index = -1;
 }
 
 void compare_marked() {

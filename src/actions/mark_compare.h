@@ -16,3 +16,5 @@ void compare_marked();
 // Removes the mark, putting its row back at rest when it is on screen.
 // Deleting renumbers the list, so every deletion starts with this.
 void clear_mark();
+// Nothing marked, for a list shown afresh (its rows are written anew).
+void forget_mark();

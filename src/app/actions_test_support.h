@@ -72,10 +72,7 @@ protected:
         current_drive = 2;
         ScanMode = MODE_NAME;
         tagged_count = 0;
-        marked_index = -1;
-        hscroll = 0;
-        top_index = cursor_row = current_index = 0;
-        redraw_bar = rewrite_row = 0;
+        reset_list_state();
         win_clear(list_window);
         clear_key_queue();
         while (headless_keys_left() > 0) bios_read_key();

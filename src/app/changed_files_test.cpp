@@ -2,6 +2,7 @@
 // grown, rewritten (also with the same size and the time set back), and
 // whole directories of the drive, or the drive itself, taken away.
 #include "app/fault_test_support.h"
+#include "core/list_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(ChangedFileTest, TheDriveRootTakenAwayIsReportedAndTheProgramCarriesOn) {
         press(READ_KEY_F8);
         EXPECT_EQ(status_line(), DOES_NOT_EXIST);
         EXPECT_EQ(questions_, std::vector<std::string>{});
-        marked_index = 0;
+        writable::marked_index = 0;
         move_to(1);
         press(READ_KEY_F7);
         EXPECT_EQ(status_line(), "Cannot open marked file.  Compare aborted");

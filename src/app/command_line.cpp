@@ -38,7 +38,7 @@ void prepare() {
     dos_set_break_checking(0);
     dos_set_break_hook(break_handler);
     dos_set_critical_error_hook(critical_error_handler);
-    critical_error = 0;
+    clear_critical_error();
     probe_drives();
 }
 
@@ -68,10 +68,10 @@ void select_drives(const char* value) {
     for (; *value != '\0'; ++value) {
         if (*value < 'A' || *value > 'Z') continue;
         if (!cleared) {
-            for (DriveEntry& drive : DriveTable) drive.flags &= static_cast<uint16_t>(~DRIVE_SELECTED);
+            clear_drive_selection();
             cleared = true;
         }
-        DriveTable[*value - 'A'].flags |= DRIVE_SELECTED;
+        select_drive(*value - 'A');
     }
 }
 
@@ -122,7 +122,7 @@ char ask_append_or_write(const char* name) {
 // Checks the output name the way the list dialog will, before anything
 // is drawn, and queues the answer for an existing file.
 void check_output_name(const char* name) {
-    critical_error = 0;
+    clear_critical_error();
     FindRecord found{};
     if (dos_find_first(name, FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_DIREC, &found) == 0) {
         if (critical_error) show_usage("Bad output filename.");

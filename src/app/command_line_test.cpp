@@ -43,7 +43,7 @@ protected:
         config.console_keyboard = keyboard_;
         ASSERT_EQ(headless_start(config), "");
         clear_key_queue();
-        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+        reset_drive_state();
         std::strcpy(mask_text, "*.*");
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }

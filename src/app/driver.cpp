@@ -210,7 +210,7 @@ void scan_drive(int drive) {
         drives_not_scanned |= uint32_t{1} << drive;
         return;
     }
-    critical_error = 0;
+    clear_critical_error();
     drives_walked |= uint32_t{1} << drive;
     walk_directory(root, "");
     if (critical_error) drives_not_scanned |= uint32_t{1} << drive;
@@ -324,12 +324,12 @@ int init_program() {
         dos_exit(1);
     }
     build_main_screen();
-    critical_error = 0;
+    clear_critical_error();
     start_drive = static_cast<int16_t>(dos_get_drive());
     current_drive = static_cast<uint8_t>(start_drive);
     dos_set_drive(start_drive);
-    if (dos_getcwd(start_directory, sizeof start_directory) != 0) critical_error = 1;
-    if (critical_error) {
+    const bool logged = dos_getcwd(start_directory, sizeof start_directory) == 0;
+    if (!logged || critical_error) {
         message_box("Can't log to drive");
         return 0;
     }

@@ -34,21 +34,19 @@ constexpr uint16_t last_drive_key = 26;   // Ctrl-Z
 // The list from its top, nothing marked; the bar is drawn in the first pass
 // except on the very first entry, when there is no list yet.
 void key_loop_enter() {
-    marked_index = -1;
-    rewrite_row = 0;
+    forget_mark();
     win_hide(progress_window);
     win_clear(list_window);
     show_dup_count(dup_count);
     show_status("");
-    redraw_bar = first_key_loop ? 0 : 1;
+    const int16_t draw_bar = first_key_loop ? 0 : 1;
     if (first_key_loop) show_status("Select mode and drives to begin");
     first_key_loop = 0;
     show_dup_bytes();
     for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) {
         win_puts_at(list_window, i, 0, SLOT_ROW_AT_REST, format_list_row(i));
     }
-    top_index = 0;
-    cursor_row = 0;
+    list_window_start(draw_bar);
 }
 
 namespace {
@@ -74,7 +72,7 @@ void toggle_mode() {
 
 // F5: back to the driver only when at least one drive can be scanned.
 bool start_processing() {
-    hscroll = 0;
+    list_path_from_start();
     start_drive_iteration();
     if (next_selected_drive() == 0) {
         message_box("A disk drive must be selected to begin processing");
@@ -87,7 +85,7 @@ bool start_processing() {
 // F2: a changed selection (or Enter) throws the scan away.
 void change_drives() {
     if (!drive_dialog()) return;
-    hscroll = 0;
+    list_path_from_start();
     start_drive_iteration();
     win_clear(list_window);
     table_reset();
@@ -98,7 +96,7 @@ void change_drives() {
 void change_mask() {
     if (mask_dialog()) {
         show_mask_field(mask_text);
-        hscroll = 0;
+        list_path_from_start();
         win_clear(list_window);
         table_reset();
     }
@@ -113,32 +111,17 @@ void compare_with_mark() {
 // file under the bar.
 void delete_files() {
     if (tagged_count > 0 && delete_tagged()) {
-        top_index = 1;  // makes Home repaint the whole window from the first entry
-        list_home();
-        redraw_bar = 1;
-        hscroll = 0;
+        list_path_from_start();
+        list_redraw_from_home();
+        list_bar_changed(1);
         show_scan_stats();
     } else if (!refuse_empty_list()) {
-        hscroll = 0;
-        redraw_bar = delete_at_cursor();
+        list_path_from_start();
+        list_bar_changed(delete_at_cursor());
         show_scan_stats();
     }
 }
 
-void toggle_tag() {
-    int16_t changed = tag_toggle();
-    rewrite_row = changed;
-    redraw_bar = changed;
-}
-
-// The path of the cursor row scrolls; the row is written again.
-void scroll_path(int16_t step) {
-    int16_t moved = static_cast<int16_t>(hscroll + step);
-    if (moved < 0 || moved > HSCROLL_LIMIT) return;
-    hscroll = moved;
-    rewrite_row = 1;
-    redraw_bar = 1;
-}
 
 }  // namespace
 
@@ -157,34 +140,34 @@ bool key_loop_serve(uint16_t key) {
     case READ_KEY_F3: change_mask(); break;
     case READ_KEY_F4: toggle_mode(); break;
     case READ_KEY_F5: return start_processing();
-    case READ_KEY_F6: redraw_bar = mark_toggle(); break;
+    case READ_KEY_F6: list_bar_changed(mark_toggle()); break;
     case READ_KEY_F7: compare_with_mark(); break;
     case READ_KEY_F8: delete_files(); break;
     case READ_KEY_F9: list_output_dialog(); break;
     case READ_KEY_F10: view_selected_file(); break;
     case 'T':
-    case 't': toggle_tag(); break;
+    case 't': list_row_changed(tag_toggle()); break;
     case 'U':
     case 'u':
-        hscroll = 0;
-        redraw_bar = untag_all();
+        list_path_from_start();
+        list_bar_changed(untag_all());
         break;
-    case READ_KEY_ALT_T: redraw_bar = tag_all_but_kept(); break;
-    case READ_KEY_ALT_U: redraw_bar = untag_by_rule(); break;
+    case READ_KEY_ALT_T: list_bar_changed(tag_all_but_kept()); break;
+    case READ_KEY_ALT_U: list_bar_changed(untag_by_rule()); break;
     case READ_KEY_HOME:
-        hscroll = 0;
-        redraw_bar = list_home();
+        list_path_from_start();
+        list_bar_changed(list_home());
         break;
     case READ_KEY_END:
-        hscroll = 0;
-        redraw_bar = list_end();
+        list_path_from_start();
+        list_bar_changed(list_end());
         break;
     case READ_KEY_UP:
-    case READ_KEY_DOWN: redraw_bar = list_line_move(key); break;
+    case READ_KEY_DOWN: list_bar_changed(list_line_move(key)); break;
     case READ_KEY_PGUP:
-    case READ_KEY_PGDN: redraw_bar = list_page_move(key); break;
-    case READ_KEY_LEFT: scroll_path(-1); break;
-    case READ_KEY_RIGHT: scroll_path(+1); break;
+    case READ_KEY_PGDN: list_bar_changed(list_page_move(key)); break;
+    case READ_KEY_LEFT: list_scroll_path(-1); break;
+    case READ_KEY_RIGHT: list_scroll_path(+1); break;
     default: error_beep(); break;
     }
     return false;

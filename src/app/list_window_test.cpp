@@ -12,6 +12,7 @@
 #include "support/program_fixture.h"
 #include "support/screen_text.h"
 #include "ui/keyboard.h"
+#include "core/list_state_writes.h"
 
 namespace {
 
@@ -85,14 +86,12 @@ protected:
 
     // What the key loop does each time it starts, then its first bar.
     void show_from_top() {
-        marked_index = -1;
+        forget_mark();
         win_clear(list_window);
         for (int32_t k = 0; k < LIST_ROWS && k < dup_count; ++k) {
             win_puts_at(list_window, k, 0, SLOT_ROW_AT_REST, format_list_row(k));
         }
-        top_index = 0;
-        cursor_row = 0;
-        redraw_bar = 1;
+        list_window_start(1);
         draw_cursor_bar();
     }
 
@@ -107,16 +106,12 @@ protected:
         case Move::Home: moved = list_home(); break;
         case Move::End: moved = list_end(); break;
         }
-        redraw_bar = moved;
+        list_bar_changed(moved);
         draw_cursor_bar();
         return moved;
     }
     static void press_right() {
-        if (hscroll < HSCROLL_LIMIT) {
-            hscroll += 1;
-            rewrite_row = 1;
-            redraw_bar = 1;
-        }
+        list_scroll_path(+1);
         draw_cursor_bar();
     }
 
@@ -264,7 +259,7 @@ TEST_F(ListWindow, PathColumnScrollsOnlyLongPathsAndShortOnesLowerTheOffset) {
     make_list(lines);
     for (size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
-        hscroll = c.hscroll;
+        writable::hscroll = c.hscroll;
         std::string row = format_list_row(static_cast<int32_t>(k));
         EXPECT_EQ(row.substr(15, 35), padded(lines[k].path.substr(c.shown_from), 35))
             << "path of " << c.length << ", hscroll " << c.hscroll;
@@ -276,7 +271,7 @@ TEST_F(ListWindow, PathColumnScrollsOnlyLongPathsAndShortOnesLowerTheOffset) {
 TEST_F(ListWindow, AShortPathDrawnFirstLowersTheOffsetOfTheRowsAfterIt) {
     const std::string long_path = path_of_length(50);
     make_list({{.name = "SHORT", .path = path_of_length(10)}, {.name = "LONG", .path = long_path}});
-    hscroll = 20;
+    writable::hscroll = 20;
     list_redraw_page();
     EXPECT_EQ(hscroll, 9);
     EXPECT_EQ(path_on_row(1), padded(long_path.substr(9), 35));
@@ -380,8 +375,8 @@ TEST_F(ListWindow, AnEmptyListNeitherMovesNorDraws) {
     for (Move move : {Move::Up, Move::Down, Move::PgUp, Move::PgDn, Move::Home, Move::End}) {
         EXPECT_EQ(press(move), 0);
     }
-    redraw_bar = 1;
-    rewrite_row = 1;
+    writable::redraw_bar = 1;
+    writable::rewrite_row = 1;
     draw_cursor_bar();
     list_redraw_page();
     EXPECT_EQ(redraw_bar, 0);
@@ -412,9 +407,9 @@ TEST_F(ListWindow, TheBarRecoloursMiddleRowsAndRewritesEdgeRowsAndChangedText) {
         SCOPED_TRACE("row " + std::to_string(c.row) + " rewrite_row " + std::to_string(c.rewrite_row));
         show_from_top();
         win_puts_at(list_window, c.row, 0, SLOT_ROW_AT_REST, stale.c_str());
-        cursor_row = c.row;
-        redraw_bar = c.redraw_bar;
-        rewrite_row = c.rewrite_row;
+        writable::cursor_row = c.row;
+        writable::redraw_bar = c.redraw_bar;
+        writable::rewrite_row = c.rewrite_row;
         draw_cursor_bar();
         EXPECT_EQ(current_index, c.row);
         EXPECT_EQ(row_attr(c.row), c.drawn ? 0x1E : 0x57);
@@ -456,9 +451,9 @@ TEST_P(ListColours, RowsShowRestMarkBarAndBarOnTheMark) {
     };
     make_list(5);
     show_from_top();
-    marked_index = 2;
+    writable::marked_index = 2;
     list_redraw_page();
-    redraw_bar = 1;
+    writable::redraw_bar = 1;
     draw_cursor_bar();
     const Colour first[] = {BAR, REST, MARKED, REST, REST};
     for (int row = 0; row < 5; ++row) EXPECT_EQ(row_attr(row), attribute(first[row])) << "start, row " << row;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/fault_test_support.h"
+#include "core/list_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -94,7 +95,7 @@ protected:
         std::string said;
         switch (action) {
         case Action::f7:
-            marked_index = 1;
+            writable::marked_index = 1;
             press(READ_KEY_F7);
             said = status_line();
             break;

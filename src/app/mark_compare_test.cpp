@@ -5,6 +5,7 @@
 
 #include "app/actions_test_support.h"
 #include "identify/content_identify.h"
+#include "core/list_state_writes.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ protected:
         show_list();
     }
     static void compare(int32_t marked, int32_t cursor) {
-        marked_index = marked;
+        writable::marked_index = marked;
         move_to(cursor);
         compare_marked();
     }
@@ -167,7 +168,7 @@ TEST_F(CompareTest, ReportsEachOutcomeOnTheStatusLineAndClosesBothFiles) {
 }
 
 TEST_F(CompareTest, BuffersThatCannotBeHadAreReportedAsMemoryNotAsADifference) {
-    marked_index = 0;
+    writable::marked_index = 0;
     move_to(1);
     const size_t descriptors = open_descriptors();
     refuse_read_buffers = true;

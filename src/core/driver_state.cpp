@@ -8,7 +8,6 @@ int16_t ScanMode;
 uint8_t current_drive;
 int16_t start_drive;
 char start_directory[68];
-int16_t critical_error;
 uint32_t drives_not_scanned;
 uint32_t drives_walked;
 uint32_t drives_gone;
@@ -16,7 +15,16 @@ int16_t memory_ran_out;
 int32_t files_not_read;
 int32_t unread_files[NAMED_UNREAD_FILES];
 
-void critical_error_handler() { critical_error = 1; }
+namespace {
+
+int16_t critical_error_seen;
+
+}  // namespace
+
+const int16_t& critical_error = critical_error_seen;
+
+void clear_critical_error() { critical_error_seen = 0; }
+void critical_error_handler() { critical_error_seen = 1; }
 
 void reset_driver_state() {
     keep_running = 1;
@@ -27,7 +35,7 @@ void reset_driver_state() {
     current_drive = 0;
     start_drive = 0;
     start_directory[0] = '\0';
-    critical_error = 0;
+    critical_error_seen = 0;
     drives_not_scanned = 0;
     drives_walked = 0;
     drives_gone = 0;

@@ -1,6 +1,6 @@
 // The driver's state: what the main cycle, the scan and every long
-// operation share.  Any layer may read and set it; its start-up values are
-// those reset_driver_state gives (see core/program_state.h).
+// operation share.  Any layer may read it; its start-up values are those
+// reset_driver_state gives (see core/program_state.h).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,10 @@ extern int16_t ScanMode;         // 0 NAME, 1 ALIAS
 extern uint8_t current_drive;    // drive scanned or shown, 0 = A
 extern int16_t start_drive;      // the DOS drive current at start-up
 extern char start_directory[68]; // its working directory then, "C:\..."
-extern int16_t critical_error;   // a DOS critical error since it was last cleared
+// A DOS critical error since it was last cleared: set only by the hook
+// below, so every check reads clear, call, test.
+extern const int16_t& critical_error;
+void clear_critical_error();
 // The DOS critical-error hook: the failing call fails quietly, and the
 // caller finds critical_error set.
 void critical_error_handler();

@@ -32,8 +32,6 @@ uint8_t row_attribute(bool bar) {
     return mono ? 0x0F : 0x1F;
 }
 
-void toggle(int drive) { DriveTable[drive].flags ^= DRIVE_SELECTED; }
-
 // The size in millions of bytes with one decimal, or where six characters
 // no longer hold that, in thousands of millions (G) or millions of
 // millions (T) and so on: the row keeps its 27 cells.
@@ -80,7 +78,7 @@ int drive_dialog() {
         if (key == VIEW_KEY_ESC) break;
         if (key == ' ') {
             if (top + bar < count) {
-                toggle(listed_drives[top + bar]);
+                toggle_drive_selection(listed_drives[top + bar]);
                 changed = 1;
             } else {
                 error_beep();

@@ -8,6 +8,7 @@
 #include "support/screen_fixture.h"
 #include "ui/key_names.h"
 #include "ui/popup_images.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ protected:
         HeadlessConfig config;
         config.mono = GetParam();
         start_screen(config);
-        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+        reset_drive_state();
     }
     void available(char letter, int64_t bytes, bool selected = false) {
-        DriveTable[letter - 'A'] = {static_cast<uint16_t>(DRIVE_AVAILABLE | (selected ? DRIVE_SELECTED : 0)), bytes};
+        writable::DriveTable[letter - 'A'] = {static_cast<uint16_t>(DRIVE_AVAILABLE | (selected ? DRIVE_SELECTED : 0)), bytes};
     }
     int run(std::initializer_list<uint16_t> keys) {
         headless_push_keys(keys);
@@ -73,7 +74,7 @@ TEST_P(DriveDialog, ALargeDriveKeepsTheRowsWidthInThousandsOfMillionsOrMore) {
     available('C', 0, true);
     run({KEYWORD_ESC});
     for (const Case& c : cases) {
-        DriveTable[2].total_bytes = c.bytes;
+        writable::DriveTable[2].total_bytes = c.bytes;
         popup_show(drive_popup);
         drive_dialog_draw(0, 0, 1, 5);
         EXPECT_EQ(list_row(0), std::string("  ") + c.shown) << c.bytes;

@@ -320,11 +320,11 @@ void identify_by_content() {
     show_status("Identifying duplicates by file contents");
     progress_open();
     clear_groups_and_tags();
-    work_total += whole_table_work();
+    add_work_total(whole_table_work());
     tagged_count = 0;
     group_count = 0;
     const ReadWork reads = read_work_estimate();
-    work_total += reads.first_bytes + reads.digests + reads.comparisons;
+    add_work_total(reads.first_bytes + reads.digests + reads.comparisons);
     digest_size_runs(reads.digests);
     note_positions();
     auto pairs = expected_pairs();
@@ -339,7 +339,7 @@ void identify_by_content() {
     for (int32_t base = next_base(0); base + 1 < file_count;) {
         // Positions at or below the base never move again: sum them once.
         for (; counted <= base; ++counted) work_through_base += reading_work(size_at(counted));
-        work_done = work_through_base;
+        set_work_done(work_through_base);
         progress_update();
         if (size_at(base) == size_at(base + 1) && may_have_twin(FileIndex[base]) && !compare_run(base)) break;
         base = next_base(base + 1);

@@ -24,6 +24,7 @@
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
         config.drives = {{'C', root_}};
         start_program_screen(config);
         current_drive = 2;
-        cluster_bytes = 512;
+        writable::cluster_bytes = 512;
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
     void write(const std::string& name, const std::string& content) {
@@ -286,7 +287,7 @@ TEST_F(ContentIdentify, EscStopsTheReadingAtOnce) {
     table_of(names);
     sort_by_size();
     progress_open();
-    work_total = file_count;  // as the grouping sets it
+    set_work_total(file_count);  // as the grouping sets it
     headless_push_key(KEYWORD_ESC);
     digest_size_runs(0);
     EXPECT_EQ(abort_requested, 1);

@@ -16,7 +16,7 @@ constexpr uint64_t divisor_step = 42949672;
 uint64_t square(uint64_t x) { return x * x; }
 
 void feed_progress(uint64_t count, uint64_t divisor) {
-    work_done = static_cast<int64_t>(count / divisor);
+    set_work_done(static_cast<int64_t>(count / divisor));
     progress_update();
 }
 
@@ -51,7 +51,7 @@ void gap_sort(int64_t* keys, const char* status_text) {
     progress_open();
     uint64_t estimate = sort_work_estimate(n);
     uint64_t divisor = 1 + estimate / divisor_step;
-    work_total = static_cast<int64_t>(estimate / divisor);
+    set_work_total(static_cast<int64_t>(estimate / divisor));
     uint64_t count = 0;
     for (uint32_t gap = n / 2; gap > 0; gap /= 2) {
         bool exchanged = true;

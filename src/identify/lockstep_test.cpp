@@ -19,6 +19,7 @@
 #include "scan/drives.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
     void SetUp() override {
         root_ = make_scratch_dir("koz-lockstep");
         ASSERT_EQ(headless_start({{{'C', root_}}, "", false}), "");
-        cluster_bytes = 4096;
+        writable::cluster_bytes = 4096;
         helpers_ = plat::helper_threads();
         plat::set_helper_threads(GetParam());
     }

@@ -118,13 +118,13 @@ void identify_by_name() {
     show_status("Identifying name duplications");
     progress_open();
     group_count = 0;
-    work_total = file_count;
-    work_done = 0;
+    set_work_total(file_count);
+    set_work_done(0);
     tagged_count = 0;
     clear_groups_and_tags();
     const std::array<uint64_t, 26> devices = devices_of_drives();
     for (int32_t i = 0; i + 1 < file_count;) {
-        work_done = i;
+        set_work_done(i);
         progress_update();
         if (abort_requested) break;
         int32_t end = i + 1;

@@ -126,7 +126,7 @@ uint16_t ask_existing_file() {
 // list is written: a list that fails (a full disk) leaves it as it was.
 FILE* open_list_stream(const char* path, bool& append) {
     append = false;
-    critical_error = 0;
+    clear_critical_error();
     FindRecord found{};
     FILE* stream = nullptr;
     if (dos_find_first(path, refused_attributes, &found) != 0) {
@@ -198,7 +198,7 @@ Written write_lists(FILE* stream, bool append) {
         dos_fabandon(stream);
         return Written::host_list_failed;
     }
-    critical_error = 0;
+    clear_critical_error();
     if (dos_fcommit(stream) != 0 || critical_error) return Written::list_failed;
     if (host_list_last && !write_host_list_after()) return Written::list_only;
     return Written::both;

@@ -4,6 +4,7 @@
 #include "core/mask_state.h"
 #include "scan/drives.h"
 #include "ui/panel_fields.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ int64_t disk_free = 0;
 }  // namespace
 
 void show_disk_panel() {
-    dos_get_disk_free(0, &disk_info);
-    cluster_bytes = disk_info.bytes_per_sector * disk_info.sectors_per_cluster;
+    dos_get_disk_free(0, &writable::disk_info);
+    writable::cluster_bytes = disk_info.bytes_per_sector * disk_info.sectors_per_cluster;
     disk_size = disk_info.total_clusters * cluster_bytes;
     disk_free = disk_info.avail_clusters * cluster_bytes;
     show_disk_size(disk_size);

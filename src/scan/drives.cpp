@@ -3,6 +3,7 @@
 #include "core/driver_state.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -12,13 +13,13 @@ char logged_drive_dir[68] = "";  // the logged drive's working directory before 
 constexpr int first_probed_drive = 2;  // C:; A: and B: are never probed
 
 bool drive_responds(int drive) {
-    critical_error = 0;
+    clear_critical_error();
     dos_set_drive(drive);
     if (dos_get_drive() != drive) return false;
     DiskFree record{};
     dos_get_disk_free(drive + 1, &record);
     if (record.sectors_per_cluster == 0xFFFF || critical_error) return false;
-    DriveTable[drive].total_bytes = record.total_clusters * record.sectors_per_cluster * record.bytes_per_sector;
+    writable::DriveTable[drive].total_bytes = record.total_clusters * record.sectors_per_cluster * record.bytes_per_sector;
     return true;
 }
 
@@ -30,8 +31,8 @@ void restore_logged_drive(int remembered) {
     dos_set_drive(logged_drive);
     dos_chdir(logged_drive_dir);
     dos_set_drive(remembered);
-    logged_drive = -1;
-    critical_error = 0;
+    writable::logged_drive = -1;
+    clear_critical_error();
 }
 
 // The drive current at start-up is selected, unless it is only the
@@ -50,8 +51,8 @@ int drive_selected_at_start(int current) {
 int refuse_drive(int remembered) {
     dos_set_drive(remembered);
     show_status("Disk not available, unable to proceed");
-    critical_error = 0;
-    logged_drive = -1;
+    clear_critical_error();
+    writable::logged_drive = -1;
     message_box("Can't log to drive.");
     show_status("");
     return 0;
@@ -62,10 +63,10 @@ int refuse_drive(int remembered) {
 void probe_drives() {
     int remembered = dos_get_drive();
     for (int drive = first_probed_drive; drive < DRIVE_COUNT; ++drive) {
-        if (drive_responds(drive)) DriveTable[drive].flags |= DRIVE_AVAILABLE;
+        if (drive_responds(drive)) writable::DriveTable[drive].flags |= DRIVE_AVAILABLE;
     }
     const int selected = drive_selected_at_start(remembered);
-    if (selected >= first_probed_drive) DriveTable[selected].flags |= DRIVE_SELECTED;
+    if (selected >= first_probed_drive) select_drive(selected);
     dos_set_drive(remembered);
 }
 
@@ -84,27 +85,26 @@ int next_selected_drive() {
 }
 
 int log_to_drive() {
-    critical_error = 0;
+    clear_critical_error();
     int remembered = dos_get_drive();
     restore_logged_drive(remembered);
     dos_set_drive(current_drive);
-    logged_drive = static_cast<int16_t>(dos_get_drive());
+    writable::logged_drive = static_cast<int16_t>(dos_get_drive());
     if (dos_getcwd(logged_drive_dir, sizeof logged_drive_dir) != 0) logged_drive_dir[0] = '\0';
     if (logged_drive != current_drive || critical_error) return refuse_drive(remembered);
     // A root that cannot be entered or listed is a drive that cannot be
     // used: its scan would find nothing and say nothing.
     if (dos_chdir("\\") != 0) return refuse_drive(remembered);
-    critical_error = 0;
+    clear_critical_error();
     show_disk_panel();
     return 1;
 }
 
 bool drive_is_there(int drive) {
-    const int16_t remembered = critical_error;
-    critical_error = 0;
+    clear_critical_error();
     DiskFree record{};
     const bool there = dos_get_disk_free(drive + 1, &record) == 0 && !critical_error;
-    critical_error = remembered;
+    clear_critical_error();
     return there;
 }
 

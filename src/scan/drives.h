@@ -16,7 +16,7 @@ int next_selected_drive();
 int log_to_drive();
 
 // Whether the drive (0 = A) is still there, its root not removed; the
-// critical error it meets is not left behind.
+// critical error it meets is cleared again.
 bool drive_is_there(int drive);
 
 // Whether the logged drive is a directory of a larger filesystem (a

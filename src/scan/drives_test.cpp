@@ -10,6 +10,7 @@
 
 #include "core/driver_state.h"
 #include "scan/drives_test_support.h"
+#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(Drives, TheStartDirectoryOutsideTheDrivesIsCurrentButNotSelected) {
     config.cwd = root_;
     config.start_directory_drive = true;
     start_program_screen(config);
-    for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
+    reset_drive_state();
     probe_drives();
     EXPECT_EQ(dos_get_drive(), 25);
     EXPECT_EQ(DriveTable[25].flags, DRIVE_AVAILABLE);
@@ -42,8 +43,8 @@ TEST_F(Drives, TheStartDirectoryOutsideTheDrivesIsCurrentButNotSelected) {
 }
 
 TEST_F(Drives, IterationTakesOnlyDrivesAvailableAndSelected) {
-    DriveTable[3].flags |= DRIVE_SELECTED;
-    DriveTable[7].flags = DRIVE_SELECTED;  // H: selected, not there
+    select_drive(3);
+    writable::DriveTable[7].flags = DRIVE_SELECTED;  // H: selected, not there
     start_drive_iteration();
     EXPECT_EQ(next_selected_drive(), 2);
     EXPECT_EQ(next_selected_drive(), 3);

@@ -26,8 +26,7 @@ protected:
         config.drives = {{'C', root_ + "/c"}, {'D', root_ + "/d"}};
         config.cwd = root_ + "/c";
         start_program_screen(config);
-        for (DriveEntry& drive : DriveTable) drive = DriveEntry{};
-        logged_drive = -1;
+        reset_drive_state();
         probe_drives();
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }

@@ -99,7 +99,7 @@ int32_t add_dir_entry(int32_t parent, const char* name) {
     entry->parent = parent;
     std::strncpy(entry->name, name, sizeof entry->name - 1);
     entry->name[sizeof entry->name - 1] = '\0';
-    work_done += 1;
+    add_work_done(1);
     progress_update();
     table_used += DIR_ENTRY_BYTES;
     dir_count += 1;

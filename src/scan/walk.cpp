@@ -40,7 +40,7 @@ int64_t clusters_of(int64_t size) {
 
 void record_file(int32_t dir, const FindRecord& found) {
     const int64_t clusters = clusters_of(found.size);
-    work_done += clusters;
+    add_work_done(clusters);
     walk_estimate_file(clusters);
     progress_update();
     if (found.size < dos_min_file_size()) return;  // walked, counted in the bar, not listed

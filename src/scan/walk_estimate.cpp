@@ -67,21 +67,21 @@ void follow() {
     if (!estimate.on) return;
     constexpr int64_t most = std::numeric_limits<int64_t>::max() / 2;  // sparse files may claim exabytes
     if (!estimable()) {
-        work_total = std::max(std::min(std::max<int64_t>(work_done, 1), most / unknown_per_done) * unknown_per_done,
-                              work_done);
+        set_work_total(std::max(std::min(std::max<int64_t>(work_done, 1), most / unknown_per_done) * unknown_per_done,
+                              work_done));
         return;
     }
     const double estimated = static_cast<double>(work_done) + work_left();
     int64_t total = estimated < static_cast<double>(most) ? std::max(static_cast<int64_t>(estimated), int64_t{1}) : most;
     if (bar_length > 1 && work_done * PROGRESS_BAR_CELLS / total + 1 < bar_length)
         total = work_done * PROGRESS_BAR_CELLS / (bar_length - 1);
-    work_total = std::max({total, work_done, int64_t{1}});
+    set_work_total(std::max({total, work_done, int64_t{1}}));
 }
 
 }  // namespace
 
 void walk_work_start() {
-    work_total = disk_info.total_clusters - disk_info.avail_clusters;
+    set_work_total(disk_info.total_clusters - disk_info.avail_clusters);
     walk_estimate_start(logged_drive_is_directory());
 }
 

@@ -175,7 +175,7 @@ TEST_F(Walk, ADirectoryThatCannotBeEnteredIsRecordedAndSkipped) {
 TEST_F(Walk, EscUnwindsTheWholeWalk) {
     headless_push_key(KEYWORD_ESC);
     progress_open();
-    work_total = 1'000'000;
+    set_work_total(1'000'000);
     walk_directory(add_dir_entry(0, "C:"), "");
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(file_count, 1) << "the listing stops after the entry in hand, A.TXT";

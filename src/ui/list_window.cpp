@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/file_table_state.h"
+#include "core/list_state_writes.h"
 #include "platform/winkit.h"
 #include "ui/byte_field.h"
 #include "ui/keyboard.h"
@@ -47,7 +48,7 @@ const char* format_list_row(int32_t k) {
     char path[81];
     dir_path(path, entry->dir);
     int length = static_cast<int>(std::strlen(path));
-    if (hscroll >= length) hscroll = static_cast<int16_t>(length - 1);
+    if (hscroll >= length) writable::hscroll = static_cast<int16_t>(length - 1);
     int start = length > PATH_COLUMN_WIDTH ? hscroll : 0;
 
     uint16_t date = entry->date;
@@ -72,17 +73,17 @@ int16_t list_line_move(uint16_t key) {
     const int32_t old_row = cursor_row;
     if (key == READ_KEY_UP) {
         if (cursor_row > 0) {
-            cursor_row -= 1;
+            writable::cursor_row -= 1;
         } else if (top_index > 0) {
             win_scroll_down(list_window, 1);
-            top_index -= 1;
+            writable::top_index -= 1;
         }
     } else {
         if (cursor_row < LIST_ROWS - 1 && cursor_row < dup_count - 1) {
-            cursor_row += 1;
+            writable::cursor_row += 1;
         } else if (top_index < dup_count - LIST_ROWS) {
             win_scroll_up(list_window, 1);
-            top_index += 1;
+            writable::top_index += 1;
         }
     }
     if (top_index == old_top && cursor_row == old_row) return 0;
@@ -92,7 +93,7 @@ int16_t list_line_move(uint16_t key) {
     const int32_t left_row = left - top_index;
     if (hscroll != 0) {
         // The scroll offset belongs to the cursor row: show this path from its start again.
-        hscroll = 0;
+        writable::hscroll = 0;
         write_row(left_row, rest_slot(left), left);
     } else {
         recolor_list_row(left_row, rest_slot(left));
@@ -103,20 +104,20 @@ int16_t list_line_move(uint16_t key) {
 int16_t list_page_move(uint16_t key) {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
-    top_index += key == READ_KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
-    if (top_index > dup_count - LIST_ROWS) top_index = dup_count - LIST_ROWS;
-    if (top_index < 0) top_index = 0;
+    writable::top_index += key == READ_KEY_PGUP ? -LIST_ROWS : LIST_ROWS;
+    if (top_index > dup_count - LIST_ROWS) writable::top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) writable::top_index = 0;
     if (top_index == old_top) return 0;
     list_redraw_page();
-    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
+    if (top_index + cursor_row >= dup_count) writable::cursor_row = dup_count - top_index - 1;
     return 1;
 }
 
 int16_t list_home() {
     if (dup_count == 0) return 0;
     const bool moved = top_index != 0 || cursor_row != 0;
-    top_index = 0;
-    cursor_row = 0;
+    writable::top_index = 0;
+    writable::cursor_row = 0;
     if (!moved) return 0;
     list_redraw_page();
     return 1;
@@ -126,10 +127,10 @@ int16_t list_end() {
     if (dup_count == 0) return 0;
     const int32_t old_top = top_index;
     const int32_t old_row = cursor_row;
-    top_index = dup_count - LIST_ROWS;
-    if (top_index < 0) top_index = 0;
-    cursor_row = LIST_ROWS - 1;
-    if (top_index + cursor_row >= dup_count) cursor_row = dup_count - top_index - 1;
+    writable::top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) writable::top_index = 0;
+    writable::cursor_row = LIST_ROWS - 1;
+    if (top_index + cursor_row >= dup_count) writable::cursor_row = dup_count - top_index - 1;
     if (top_index == old_top && cursor_row == old_row) return 0;
     list_redraw_page();
     return 1;
@@ -148,9 +149,9 @@ void list_redraw_page() {
 }
 
 void draw_cursor_bar() {
-    current_index = top_index + cursor_row;
+    writable::current_index = top_index + cursor_row;
     if (!redraw_bar) return;
-    redraw_bar = 0;
+    writable::redraw_bar = 0;
     if (dup_count != 0) {
         const int slot = bar_slot(current_index);
         // A scroll may have blanked the first or last row.
@@ -160,5 +161,43 @@ void draw_cursor_bar() {
             write_row(cursor_row, slot, current_index);
         }
     }
-    rewrite_row = 0;
+    writable::rewrite_row = 0;
+}
+
+void list_window_start(int16_t draw_bar) {
+    writable::top_index = 0;
+    writable::cursor_row = 0;
+    writable::rewrite_row = 0;
+    writable::redraw_bar = draw_bar;
+}
+
+void list_path_from_start() { writable::hscroll = 0; }
+
+void list_bar_changed(int16_t changed) { writable::redraw_bar = changed; }
+
+void list_row_changed(int16_t changed) {
+    writable::rewrite_row = changed;
+    writable::redraw_bar = changed;
+}
+
+void list_scroll_path(int16_t step) {
+    const auto moved = static_cast<int16_t>(hscroll + step);
+    if (moved < 0 || moved > HSCROLL_LIMIT) return;
+    writable::hscroll = moved;
+    list_row_changed(1);
+}
+
+void list_redraw_from_home() {
+    writable::top_index = 0;
+    writable::cursor_row = 0;
+    list_redraw_page();
+}
+
+void list_redraw_shortened() {
+    win_clear(list_window);
+    if (top_index + LIST_ROWS > dup_count) writable::top_index = dup_count - LIST_ROWS;
+    if (top_index < 0) writable::top_index = 0;
+    list_redraw_page();
+    if (top_index + cursor_row >= dup_count) writable::cursor_row = dup_count - top_index - 1;
+    if (cursor_row < 0) writable::cursor_row = 0;
 }

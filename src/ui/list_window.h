@@ -1,7 +1,8 @@
 // The duplicate list window: one listed file per row, 14 rows at a time,
 // with a cursor bar moved by the arrow, page, Home and End keys.  Rows that
 // only change colour are recoloured in place; only rows whose text changed,
-// or that a scroll blanked, are written again.
+// or that a scroll blanked, are written again.  The position it keeps
+// (core/list_state.h) moves only here.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +39,20 @@ void list_redraw_page();
 // First step of every pass of the key loop: sets current_index and, when
 // redraw_bar is set, draws the bar and clears both flags.
 void draw_cursor_bar();
+
+// The first entry on the first row, the bar drawn in the next pass when
+// draw_bar is 1.
+void list_window_start(int16_t draw_bar);
+// Paths show from their first character again.
+void list_path_from_start();
+// The bar moved or its colour changed (1): drawn in the next pass.
+void list_bar_changed(int16_t changed);
+// The cursor row's text changed (1): written again with the bar.
+void list_row_changed(int16_t changed);
+// Left (-1) or Right (+1): the bar's path scrolls, within 0 .. HSCROLL_LIMIT.
+void list_scroll_path(int16_t step);
+// The whole window written again from the first entry, the bar on it.
+void list_redraw_from_home();
+// After entries left the list: the view as far down as the shorter list
+// allows, written again, the bar on an entry.
+void list_redraw_shortened();

@@ -12,12 +12,12 @@
 #include "ui/palette.h"
 #include "ui/tone.h"
 
-int64_t work_total = 0;
-int64_t work_done = 0;
-int64_t projected_ticks = 0;
-int16_t bar_length = -1;
-
 namespace {
+
+int64_t total_work = 0;
+int64_t done_work = 0;
+int64_t projection_ticks = 0;
+int16_t cells_drawn = -1;
 
 constexpr int64_t ticks_per_hour = 65520;
 constexpr int64_t ticks_per_minute = 1092;
@@ -61,8 +61,8 @@ void show_time_remaining() {
     int64_t ticks = tick_count.load(std::memory_order_relaxed);
     auto projection = static_cast<int64_t>(static_cast<double>(work_total) / static_cast<double>(work_done) *
                                            static_cast<double>(ticks));
-    if (projected_ticks != 0) projection = projection / 4 + (projected_ticks * 3) / 4;
-    projected_ticks = projection;
+    if (projection_ticks != 0) projection = projection / 4 + (projection_ticks * 3) / 4;
+    projection_ticks = projection;
     int64_t remaining = projection - ticks;
     int64_t hours = remaining / ticks_per_hour;
     remaining %= ticks_per_hour;
@@ -85,10 +85,20 @@ void draw_bar() {
     if (cells == bar_length) return;
     for (int col = 0; col < cells - 1; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS_BAR, 0xC4);
     win_putc_at(progress_window, 0, static_cast<int>(cells) - 1, SLOT_PROGRESS_BAR, 0xB4);
-    bar_length = static_cast<int16_t>(cells);
+    cells_drawn = static_cast<int16_t>(cells);
 }
 
 }  // namespace
+
+const int64_t& work_total = total_work;
+const int64_t& work_done = done_work;
+const int64_t& projected_ticks = projection_ticks;
+const int16_t& bar_length = cells_drawn;
+
+void set_work_total(int64_t total) { total_work = total; }
+void add_work_total(int64_t more) { total_work += more; }
+void set_work_done(int64_t done) { done_work = done; }
+void add_work_done(int64_t more) { done_work += more; }
 
 void progress_open() {
     for (int col = 0; col < PROGRESS_BAR_CELLS; ++col) win_putc_at(progress_window, 0, col, SLOT_PROGRESS, 0xFA);
@@ -96,10 +106,10 @@ void progress_open() {
     shown_seconds = -1;
     win_printf_at(progress_window, 1, 12, SLOT_PROGRESS, "%25s", "");
     win_show(progress_window, 1, 0);
-    work_done = 0;
-    work_total = 0;
-    bar_length = -1;
-    projected_ticks = 0;
+    done_work = 0;
+    total_work = 0;
+    cells_drawn = -1;
+    projection_ticks = 0;
     credited = 0;
     tick_count.store(0, std::memory_order_relaxed);
 }
@@ -114,7 +124,7 @@ void progress_update() {
 void progress_credit(int64_t work) { credited.fetch_add(work, std::memory_order_relaxed); }
 
 void progress_update_credited() {
-    work_done = credited.load(std::memory_order_relaxed);
+    done_work = credited.load(std::memory_order_relaxed);
     progress_update();
 }
 

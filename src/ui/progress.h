@@ -8,10 +8,17 @@ constexpr int64_t PROGRESS_BAR_CELLS = 50;
 
 // 64-bit, so that a drive of billions of clusters cannot overflow the
 // bar's arithmetic; within 32 bits every figure is the same.
-extern int64_t work_total;       // amount of work of the running operation; 0 = not fed
-extern int64_t work_done;        // done so far, in the same unit
-extern int64_t projected_ticks;  // smoothed projection of the whole duration; 0 = none yet
-extern int16_t bar_length;      // cells drawn, -1 after opening
+// The figures are this module's: the operations feed them through the
+// functions below.
+extern const int64_t& work_total;       // amount of work of the running operation; 0 = not fed
+extern const int64_t& work_done;        // done so far, in the same unit
+extern const int64_t& projected_ticks;  // smoothed projection of the whole duration; 0 = none yet
+extern const int16_t& bar_length;       // cells drawn, -1 after opening
+
+void set_work_total(int64_t total);
+void add_work_total(int64_t more);
+void set_work_done(int64_t done);
+void add_work_done(int64_t more);
 
 void progress_open();
 // Polls the keyboard (Esc sets abort_requested), projects the time remaining

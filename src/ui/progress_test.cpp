@@ -40,13 +40,13 @@ TEST_F(Progress, NothingIsDrawnOrReadWhileThereIsNoWork) {
 }
 
 TEST_F(Progress, TheBarGrowsWithTheWorkAndStopsAtFifty) {
-    work_total = 100;
+    set_work_total(100);
     struct Case {
         int64_t done;
         int cells;
     };
     for (Case c : {Case{0, 1}, Case{50, 26}, Case{99, 50}, Case{100, 50}}) {
-        work_done = c.done;
+        set_work_done(c.done);
         progress_update();
         EXPECT_EQ(bar(), bar_of(c.cells)) << c.done;
         EXPECT_EQ(bar_length, c.cells);
@@ -54,10 +54,10 @@ TEST_F(Progress, TheBarGrowsWithTheWorkAndStopsAtFifty) {
 }
 
 TEST_F(Progress, AShorterBarKeepsItsOldCellsOnTheRight) {
-    work_total = 100;
-    work_done = 60;
+    set_work_total(100);
+    set_work_done(60);
     progress_update();
-    work_done = 20;
+    set_work_done(20);
     progress_update();
     std::string shown = bar();
     EXPECT_EQ(shown.substr(0, 11), bar_of(11).substr(0, 11));
@@ -65,13 +65,13 @@ TEST_F(Progress, AShorterBarKeepsItsOldCellsOnTheRight) {
 }
 
 TEST_F(Progress, TimeRemainingIsProjectedAndSmoothed) {
-    work_total = 400;
-    work_done = 100;
+    set_work_total(400);
+    set_work_done(100);
     tick_count = 100;
     progress_update();
     EXPECT_EQ(projected_ticks, 400);
     EXPECT_EQ(time_shown(), "00:00:16") << "300 ticks are 16.48 seconds";
-    work_done = 200;
+    set_work_done(200);
     tick_count = 300;  // raw projection 600: a quarter of it with three quarters of 400
     progress_update();
     EXPECT_EQ(projected_ticks, 450);
@@ -91,26 +91,26 @@ TEST_F(Progress, ProjectionsOutOfRangeShowDashes) {
     };
     for (const Case& c : cases) {
         progress_open();
-        work_total = c.total;
-        work_done = c.done;
+        set_work_total(c.total);
+        set_work_done(c.done);
         tick_count = c.ticks;
         progress_update();
         EXPECT_EQ(time_shown(), c.shown) << c.total << "/" << c.done;
     }
     // A projection that falls a second behind the time spent.
     progress_open();
-    work_total = 100;
-    work_done = 50;
+    set_work_total(100);
+    set_work_done(50);
     tick_count = 100;
     progress_update();  // projects 200
-    work_done = 100;
+    set_work_done(100);
     tick_count = 260;   // raw 260: 65 + 150 = 215, 45 ticks behind
     progress_update();
     EXPECT_EQ(time_shown(), "--:--:--");
 }
 
 TEST_F(Progress, EscAbortsAndDropsTheScriptedKeysOtherKeysBeep) {
-    work_total = 10;
+    set_work_total(10);
     push_key(READ_KEY_F9);
     headless_push_key(typed_key_word('a'));  // a
     progress_update();

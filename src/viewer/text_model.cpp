@@ -29,7 +29,7 @@ constexpr uint8_t LF = 0x0A;
 unsigned read_fully(uint8_t* buffer, unsigned count) {
     unsigned got = 0;
     while (got < count) {
-        critical_error = 0;
+        clear_critical_error();
         const int n = dos_read(view_handle, buffer + got, count - got);
         if (n <= 0 || critical_error) break;
         got += static_cast<unsigned>(n);
@@ -69,7 +69,7 @@ int16_t read_block() {
 }
 
 int16_t load_block(int64_t pos) {
-    critical_error = 0;
+    clear_critical_error();
     if (dos_seek(view_handle, pos, 0) != pos || critical_error) {
         buffer_pos = pos;
         buffer_len = 0;

@@ -58,7 +58,7 @@ void close_file() {
 
 // The file open and its length known, or the error result.
 int16_t open_file(const char* path, std::optional<DosFileId> file_id) {
-    critical_error = 0;
+    clear_critical_error();
     view_handle = file_id ? dos_open_read_id(path, *file_id) : dos_open_read(path);
     if (view_handle >= 0 && critical_error) close_file();
     if (view_handle < 0) {

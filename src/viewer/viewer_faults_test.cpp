@@ -15,6 +15,7 @@
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
 #include "support/scratch_dir.h"
+#include "core/list_state_writes.h"
 
 namespace viewer_test {
 namespace {
@@ -61,7 +62,7 @@ protected:
         DupList[0] = 0;
         listed_file(0)->group = 1;
         dup_count = 1;
-        current_index = 0;
+        writable::current_index = 0;
     }
 
     // F10 with these keys then Esc, in time; the message it left, if any.

@@ -14,6 +14,7 @@
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
+#include "core/list_state_writes.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(ViewerScreenTest, ViewFileFailsBeforeDrawingAndSaysWhy) {
         SCOPED_TRACE(c.what);
         const std::string path = write(c.name, c.bytes);
         list_files({c.name});
-        current_index = 0;
+        writable::current_index = 0;
         if (c.missing) fs::remove(host(c.name));
         uint8_t* message_cells = video_memory(COLOR_TEXT_SEGMENT) + MESSAGE_ROW * SCREEN_ROW_BYTES;
         for (int col = 0; col < SCREEN_COLS; ++col) message_cells[col * 2] = ' ';
@@ -255,7 +256,7 @@ TEST_F(ViewerScreenTest, F10ViewsTheFileUnderTheCursor) {
     write("ONE.TXT", "first file");
     write("TWO.TXT", "the second, longer file");
     list_files({"ONE.TXT", "TWO.TXT"});
-    current_index = 1;
+    writable::current_index = 1;
     const std::vector<uint8_t> before = screen_cells();
     headless_push_key(KEYWORD_ESC);
     view_selected_file();
