@@ -28,6 +28,8 @@
 #include "ui/main_screen.h"
 #include "ui/popup_images.h"
 #include "ui/tone.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -98,18 +100,18 @@ void make_list(int tags) {
         const int size = std::min(sizes[group % 6], files - k);  // as entries_for cut it
         group += 1;
         for (int m = 0; m < size; ++m, ++k) {
-            DupList[k] = k;
-            listed_file(k)->group = group;
+            writable::DupList[k] = k;
+            writable_listed_file(k)->group = group;
         }
     }
-    dup_count = files;
-    group_count = static_cast<int32_t>(group);
+    writable::dup_count = files;
+    writable::group_count = static_cast<int32_t>(group);
     list_by_content = 1;
 }
 
 void untag_everything() {
-    for (int32_t k = 0; k < dup_count; ++k) listed_file(k)->flags &= ~(FLAG_TAGGED | FLAG_TAGGED_BY_RULE);
-    tagged_count = 0;
+    for (int32_t k = 0; k < dup_count; ++k) writable_listed_file(k)->flags &= ~(FLAG_TAGGED | FLAG_TAGGED_BY_RULE);
+    writable::tagged_count = 0;
 }
 
 // One key as the key loop serves it, its answer in the box queued first.

@@ -15,6 +15,7 @@
 #include "output/list_file.h"
 #include "output/output_dialog.h"
 #include "scan/file_table.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ void add_files(fuzz::Input& input, const std::vector<int32_t>& dirs) {
 void make_list(fuzz::Input& input) {
     build_index();
     if (file_count == 0) return;
-    dup_count = static_cast<int32_t>(input.word() % (file_count + 1));
+    writable::dup_count = static_cast<int32_t>(input.word() % (file_count + 1));
     for (int32_t k = 0; k < dup_count; ++k) {
-        DupList[k] = static_cast<int32_t>(input.word() % file_count);
-        listed_file(k)->group = input.dword();
+        writable::DupList[k] = static_cast<int32_t>(input.word() % file_count);
+        writable_listed_file(k)->group = input.dword();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ int32_t group_end(int32_t first) {
 int32_t tag_group_but(int32_t first, int32_t end, int32_t kept) {
     int32_t tagged = 0;
     for (int32_t k = first; k < end; ++k) {
-        FileEntry* entry = listed_file(k);
+        FileEntry* entry = writable_listed_file(k);
         if (k == kept || (entry->flags & FLAG_TAGGED) != 0) continue;
         entry->flags |= FLAG_TAGGED | FLAG_TAGGED_BY_RULE;
         ++tagged;
@@ -56,7 +58,7 @@ void tell_tagged(const RuleTagging& done, KeepChoice choice) {
 }  // namespace
 
 RuleTagging tag_by_rule(KeepChoice choice) {
-    for (int32_t k = 0; k < dup_count; ++k) listed_file(k)->flags &= ~FLAG_TAGGED_BY_RULE;
+    for (int32_t k = 0; k < dup_count; ++k) writable_listed_file(k)->flags &= ~FLAG_TAGGED_BY_RULE;
     RuleTagging done{0, 0};
     std::vector<const FileEntry*> group;
     for (int32_t first = 0; first < dup_count;) {
@@ -68,7 +70,7 @@ RuleTagging tag_by_rule(KeepChoice choice) {
         else done.tagged += tag_group_but(first, end, first + kept);
         first = end;
     }
-    tagged_count += done.tagged;
+    writable::tagged_count += done.tagged;
     return done;
 }
 
@@ -90,7 +92,7 @@ int16_t untag_by_rule() {
     if (refuse_empty_list()) return 0;
     int32_t taken = 0;
     for (int32_t k = 0; k < dup_count; ++k) {
-        FileEntry* entry = listed_file(k);
+        FileEntry* entry = writable_listed_file(k);
         constexpr uint16_t by_rule = FLAG_TAGGED | FLAG_TAGGED_BY_RULE;
         if ((entry->flags & by_rule) != by_rule) continue;
         entry->flags &= ~by_rule;
@@ -100,7 +102,7 @@ int16_t untag_by_rule() {
         message_box("No tags of an Alt-T to take back.  Function cancelled.");
         return 0;
     }
-    tagged_count -= taken;
+    writable::tagged_count -= taken;
     redraw_page_from_path_start();
     char text[40];
     std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.",

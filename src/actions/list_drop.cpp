@@ -4,26 +4,28 @@
 
 #include "actions/tags.h"
 #include "core/file_table_state.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
 int32_t tagged_at(int32_t k) { return (listed_file(k)->flags & FLAG_TAGGED) ? 1 : 0; }
 
 void remove_from_index(int32_t position) {
-    file_count -= 1;
-    std::memmove(FileIndex + position, FileIndex + position + 1,
+    writable::file_count -= 1;
+    std::memmove(writable::FileIndex + position, FileIndex + position + 1,
                  static_cast<size_t>(file_count - position) * sizeof *FileIndex);
 }
 
 void remove_from_list(int32_t k) {
-    dup_count -= 1;
-    std::memmove(DupList + k, DupList + k + 1, static_cast<size_t>(dup_count - k) * sizeof *DupList);
+    writable::dup_count -= 1;
+    std::memmove(writable::DupList + k, DupList + k + 1, static_cast<size_t>(dup_count - k) * sizeof *DupList);
 }
 
 // The FileIndex positions after a removed one have moved down by one.
 void renumber_list_after(int32_t position) {
     for (int32_t k = 0; k < dup_count; ++k) {
-        if (DupList[k] > position) DupList[k] -= 1;
+        if (DupList[k] > position) writable::DupList[k] -= 1;
     }
 }
 
@@ -32,11 +34,11 @@ void renumber_list_after(int32_t position) {
 void unlink_from_chain(int32_t offset) {
     const int32_t before = file_at(offset)->prev_file;
     if (last_file == offset) {
-        last_file = before;
+        writable::last_file = before;
         return;
     }
     for (int32_t newer = last_file; newer != 0; newer = file_at(newer)->prev_file) {
-        FileEntry* entry = file_at(newer);
+        FileEntry* entry = writable_file_at(newer);
         if (entry->prev_file == offset) {
             entry->prev_file = before;
             return;
@@ -63,14 +65,14 @@ void drop_deleted_entry(int32_t k) {
     remove_from_list(k);
     if (survivor_leaves && other < k) remove_from_list(other);
     renumber_list_after(position);
-    tagged_count -= tags_leaving;
+    writable::tagged_count -= tags_leaving;
 }
 
 void drop_tagged_entry(int32_t k) {
     const int32_t position = DupList[k];
     const int32_t offset = FileIndex[position];
-    file_at(offset)->flags &= ~FLAG_TAGGED;
-    tagged_count -= 1;
+    writable_file_at(offset)->flags &= ~FLAG_TAGGED;
+    writable::tagged_count -= 1;
     remove_from_index(position);
     remove_from_list(k);
     renumber_list_after(position);
@@ -83,12 +85,12 @@ void drop_lone_entries() {
         int32_t end = first + 1;
         while (end < dup_count && group_at(end) == group_at(first)) ++end;
         if (end - first == 1) {
-            tagged_count -= tagged_at(first);
+            writable::tagged_count -= tagged_at(first);
         } else {
             // Entries move only towards the front, over entries already looked at.
-            for (int32_t j = first; j < end; ++j) DupList[kept++] = DupList[j];
+            for (int32_t j = first; j < end; ++j) writable::DupList[kept++] = DupList[j];
         }
         first = end;
     }
-    dup_count = kept;
+    writable::dup_count = kept;
 }

@@ -29,6 +29,8 @@
 #include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/popup_images.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace actions_test {
 
@@ -71,7 +73,7 @@ protected:
         scan_order_.clear();
         current_drive = 2;
         ScanMode = MODE_NAME;
-        tagged_count = 0;
+        writable::tagged_count = 0;
         reset_list_state();
         win_clear(list_window);
         clear_key_queue();
@@ -122,18 +124,18 @@ protected:
         for (size_t i = 1; i < unlisted.size(); ++i) index_order.push_back(unlisted[i]);
         std::map<std::string, int32_t> offsets;
         for (int32_t i = 0; i < file_count; ++i) offsets[name_of(file_at(FileIndex[i]))] = FileIndex[i];
-        for (size_t i = 0; i < index_order.size(); ++i) FileIndex[i] = offsets.at(index_order[i]);
+        for (size_t i = 0; i < index_order.size(); ++i) writable::FileIndex[i] = offsets.at(index_order[i]);
         const int32_t first_listed = unlisted.empty() ? 0 : 1;
-        dup_count = 0;
+        writable::dup_count = 0;
         uint32_t group_number = 0;
         for (const auto& group : groups) {
             group_number += 1;
-            for (size_t m = 0; m < group.size(); ++m, ++dup_count) {
-                DupList[dup_count] = first_listed + dup_count;
-                listed_file(dup_count)->group = group_number;
+            for (size_t m = 0; m < group.size(); ++m, ++writable::dup_count) {
+                writable::DupList[dup_count] = first_listed + dup_count;
+                writable_listed_file(dup_count)->group = group_number;
             }
         }
-        group_count = static_cast<int32_t>(group_number);
+        writable::group_count = static_cast<int32_t>(group_number);
     }
 
     // Files of each group with the same bytes, each group its own size.
@@ -148,8 +150,8 @@ protected:
     void tag(const std::string& name) {
         for (int32_t k = 0; k < dup_count; ++k) {
             if (name_of(listed_file(k)) == name) {
-                listed_file(k)->flags |= FLAG_TAGGED;
-                tagged_count += 1;
+                writable_listed_file(k)->flags |= FLAG_TAGGED;
+                writable::tagged_count += 1;
                 return;
             }
         }

@@ -9,6 +9,7 @@
 #include "app/key_loop.h"
 #include "core/tag_state.h"
 #include "identify/content_identify.h"
+#include "identify/gap_sort.h"
 #include "identify/name_identify.h"
 #include "output/host_list.h"
 #include "output/output_dialog.h"
@@ -284,9 +285,7 @@ void scan_selected_drives() {
 // that runs out ends the identification with what it has grouped so far
 // listed (nothing, in the sort).
 void identify_table() {
-    // The sort moves the entries the last list pointed at.
-    dup_count = 0;
-    tagged_count = 0;
+    forget_dup_list();  // the sort moves the entries it pointed at
     files_not_read = 0;
     try {
         if (ScanMode == MODE_ALIAS) {

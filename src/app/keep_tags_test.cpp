@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "app/delete_test_support.h"
+#include "core/file_table_writes.h"
 
 namespace actions_test {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(RuleChoices, EscAndOtherKeysInTheBoxTagNothing) {
 TEST_F(KeepTagTest, OnADriveKeepsTheCopyThereAndLeavesGroupsWithoutOne) {
     list({{"A1", "A2", "A3"}, {"B1", "B2"}, {"C1", "C2"}});
     for (int32_t k : {1, 2, 6}) {
-        FileEntry* entry = listed_file(k);
+        FileEntry* entry = writable_listed_file(k);
         entry->flags = static_cast<uint16_t>((entry->flags & ~(0x1F << 1)) | 3 << 1);
     }
     const size_t tones = headless_tones().size();
@@ -138,7 +139,7 @@ TEST_F(KeepTagTest, ANameListOrAnEmptyOneIsRefusedAndNothingIsTagged) {
         start_case();
         list({{"A1", "A2"}, {"B1", "B2"}});
         list_by_content = c.by_content ? 1 : 0;
-        dup_count = c.listed;
+        writable::dup_count = c.listed;
         blank_message_row();
         const size_t tones = headless_tones().size();
         headless_push_key(typed_key_word('1'));  // the box's key, if it were asked

@@ -13,6 +13,7 @@
 #include "support/screen_text.h"
 #include "ui/keyboard.h"
 #include "core/list_state_writes.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ protected:
             add_file_entry(directory(line->path), &found.attrib, DosFileId{});
         }
         build_index();
-        for (size_t k = 0; k < lines.size(); ++k) DupList[k] = static_cast<int32_t>(k);
-        dup_count = static_cast<int32_t>(lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) writable::DupList[k] = static_cast<int32_t>(k);
+        writable::dup_count = static_cast<int32_t>(lines.size());
         for (size_t k = 0; k < lines.size(); ++k) {
-            if (lines[k].tagged) listed_file(static_cast<int32_t>(k))->flags |= FLAG_TAGGED;
+            if (lines[k].tagged) writable_listed_file(static_cast<int32_t>(k))->flags |= FLAG_TAGGED;
         }
     }
     void make_list(int count) { make_list(plain_lines(count)); }

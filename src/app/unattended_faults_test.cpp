@@ -17,6 +17,7 @@
 #include "support/host_file.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ protected:
     int run_in_one_block(const std::vector<std::string>& args) {
         return run_program(config_, args, [] {
             headless_instant_delays(true);
-            table_capacity_limit = TABLE_STEP;
+            writable::table_capacity_limit = TABLE_STEP;
         });
     }
     fs::path other_;

@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_table_writes.h"
+
+namespace writable {
+
 uint8_t* file_table;
 int32_t table_capacity;
 int32_t table_used;
@@ -12,6 +16,21 @@ int32_t table_capacity_limit;
 int32_t* FileIndex;
 int32_t* DupList;
 int32_t dir_count, file_count, dup_count, group_count;
+
+}  // namespace writable
+
+const uint8_t* const& file_table = const_cast<const uint8_t* const&>(writable::file_table);
+const int32_t& table_capacity = writable::table_capacity;
+const int32_t& table_used = writable::table_used;
+const int32_t& table_free = writable::table_free;
+const int32_t& last_file = writable::last_file;
+const int32_t& table_capacity_limit = writable::table_capacity_limit;
+const int32_t* const& FileIndex = const_cast<const int32_t* const&>(writable::FileIndex);
+const int32_t* const& DupList = const_cast<const int32_t* const&>(writable::DupList);
+const int32_t& dir_count = writable::dir_count;
+const int32_t& file_count = writable::file_count;
+const int32_t& dup_count = writable::dup_count;
+const int32_t& group_count = writable::group_count;
 
 void dir_path(char* buffer, int32_t dir) {
     // Filled from its end: strcat would scan the path again at every level.
@@ -33,16 +52,16 @@ void file_path(char* buffer, const FileEntry* entry) {
 }
 
 void reset_file_table_state() {
-    std::free(file_table);
-    std::free(FileIndex);
-    std::free(DupList);
-    file_table = nullptr;
-    FileIndex = nullptr;
-    DupList = nullptr;
-    table_capacity = table_used = table_free = 0;
-    last_file = 0;
-    table_capacity_limit = INT32_MAX - TABLE_STEP;
-    dir_count = file_count = dup_count = group_count = 0;
+    std::free(writable::file_table);
+    std::free(writable::FileIndex);
+    std::free(writable::DupList);
+    writable::file_table = nullptr;
+    writable::FileIndex = nullptr;
+    writable::DupList = nullptr;
+    writable::table_capacity = writable::table_used = writable::table_free = 0;
+    writable::last_file = 0;
+    writable::table_capacity_limit = INT32_MAX - TABLE_STEP;
+    writable::dir_count = writable::file_count = writable::dup_count = writable::group_count = 0;
 }
 
 namespace {

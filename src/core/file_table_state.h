@@ -44,31 +44,27 @@ constexpr uint16_t FLAG_TAGGED = 0x0001;
 // FLAG_TAGGED.
 constexpr uint16_t FLAG_TAGGED_BY_RULE = 0x0040;
 
-extern uint8_t* file_table;     // the block
-extern int32_t table_capacity;  // bytes; grows by TABLE_STEP steps, a quarter at a time when large
-extern int32_t table_used;      // bytes in use = offset of the next record
-extern int32_t table_free;      // capacity minus use; briefly negative in a growth
-extern int32_t last_file;       // newest FileEntry, 0 = none
+// What every layer reads.  The scan makes the block, its records and the
+// index; the identification orders the index and forms the groups and the
+// list; the deletion takes entries out and sets the tags: each through
+// core/file_table_writes.h, which no other library may include.
+extern const uint8_t* const& file_table;  // the block
+extern const int32_t& table_capacity;     // bytes; grows by TABLE_STEP steps, a quarter at a time when large
+extern const int32_t& table_used;         // bytes in use = offset of the next record
+extern const int32_t& table_free;         // capacity minus use; briefly negative in a growth
+extern const int32_t& last_file;          // newest FileEntry, 0 = none
 // The most the block may grow to: offsets are 32-bit (tests lower it to
 // run out of memory on purpose).
-extern int32_t table_capacity_limit;
+extern const int32_t& table_capacity_limit;
 
-extern int32_t* FileIndex;  // file_count offsets; nullptr when absent
-extern int32_t* DupList;    // FileIndex positions; room for file_count
-extern int32_t dir_count, file_count, dup_count, group_count;
+extern const int32_t* const& FileIndex;  // file_count offsets; nullptr when absent
+extern const int32_t* const& DupList;    // FileIndex positions; room for file_count
+extern const int32_t &dir_count, &file_count, &dup_count, &group_count;
 
-inline DirEntry* dir_at(int32_t offset) { return reinterpret_cast<DirEntry*>(file_table + offset); }
-inline FileEntry* file_at(int32_t offset) { return reinterpret_cast<FileEntry*>(file_table + offset); }
+inline const DirEntry* dir_at(int32_t offset) { return reinterpret_cast<const DirEntry*>(file_table + offset); }
+inline const FileEntry* file_at(int32_t offset) { return reinterpret_cast<const FileEntry*>(file_table + offset); }
 // The file shown on line k of the duplicate list.
-inline FileEntry* listed_file(int32_t k) { return file_at(FileIndex[DupList[k]]); }
-// Every file ungrouped and untagged, as an identification begins.
-inline void clear_groups_and_tags() {
-    for (int32_t i = 0; i < file_count; ++i) {
-        FileEntry* entry = file_at(FileIndex[i]);
-        entry->group = 0;
-        entry->flags &= static_cast<uint16_t>(~(FLAG_TAGGED | FLAG_TAGGED_BY_RULE));
-    }
-}
+inline const FileEntry* listed_file(int32_t k) { return file_at(FileIndex[DupList[k]]); }
 // The group of the list's entry k.
 inline uint32_t group_at(int32_t k) { return listed_file(k)->group; }
 inline int drive_of(const FileEntry* entry) { return (entry->flags >> 1) & 0x1F; }

@@ -1,8 +1,16 @@
 #include "core/tag_state.h"
 
+#include "core/tag_state_writes.h"
+
+namespace writable {
+
 int32_t tagged_count;
 
-void reset_tag_state() { tagged_count = 0; }
+}  // namespace writable
+
+const int32_t& tagged_count = writable::tagged_count;
+
+void reset_tag_state() { writable::tagged_count = 0; }
 
 namespace {
 

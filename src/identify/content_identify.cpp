@@ -20,10 +20,12 @@
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
 #include "ui/progress.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
-FileEntry* entry_at(int32_t position) { return file_at(FileIndex[position]); }
+FileEntry* entry_at(int32_t position) { return writable_file_at(FileIndex[position]); }
 int64_t size_at(int32_t position) { return entry_at(position)->size; }
 
 struct StreamCloser {
@@ -87,7 +89,7 @@ void note_positions() {
 }
 
 void exchange(int32_t p, int32_t q) {
-    std::swap(FileIndex[p], FileIndex[q]);
+    std::swap(writable::FileIndex[p], writable::FileIndex[q]);
     note_position(FileIndex[p], p);
     note_position(FileIndex[q], q);
 }
@@ -97,17 +99,17 @@ void exchange(int32_t p, int32_t q) {
 void join_group(int32_t base, int32_t candidate, int32_t& k) {
     FileEntry* base_entry = entry_at(base);
     if (base_entry->group == 0) {
-        DupList[dup_count++] = base;
-        ++group_count;
+        writable::DupList[writable::dup_count++] = base;
+        ++writable::group_count;
         base_entry->group = static_cast<uint32_t>(group_count);
     }
     entry_at(candidate)->group = static_cast<uint32_t>(group_count);
     if (candidate > k && entry_at(k)->group == 0) {
         exchange(k, candidate);
-        DupList[dup_count++] = k;
+        writable::DupList[writable::dup_count++] = k;
         ++k;
     } else {
-        DupList[dup_count++] = candidate;
+        writable::DupList[writable::dup_count++] = candidate;
     }
     show_dup_count(dup_count);
 }
@@ -313,7 +315,7 @@ struct ReadsForgotten {
 }  // namespace
 
 void identify_by_content() {
-    dup_count = 0;
+    writable::dup_count = 0;
     list_by_content = 1;
     if (FileIndex == nullptr) return;
     const ReadsForgotten forgotten;
@@ -321,8 +323,8 @@ void identify_by_content() {
     progress_open();
     clear_groups_and_tags();
     add_work_total(whole_table_work());
-    tagged_count = 0;
-    group_count = 0;
+    writable::tagged_count = 0;
+    writable::group_count = 0;
     const ReadWork reads = read_work_estimate();
     add_work_total(reads.first_bytes + reads.digests + reads.comparisons);
     digest_size_runs(reads.digests);

@@ -20,6 +20,7 @@
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ int64_t size_at(int32_t p) { return file_at(FileIndex[p])->size; }
 // Every pair of a size run compared by reading; hard links after the first
 // of their file, grouped files and unopenable bases passed over.
 void plain_content_grouping() {
-    dup_count = 0;
-    group_count = 0;
+    writable::dup_count = 0;
+    writable::group_count = 0;
     int32_t n = file_count;
-    for (int32_t i = 0; i < n; ++i) file_at(FileIndex[i])->group = 0;
+    for (int32_t i = 0; i < n; ++i) writable_file_at(FileIndex[i])->group = 0;
     std::set<int32_t> second;
     for (int32_t run = 0; run < n;) {
         int32_t end = run + 1;
@@ -72,15 +73,15 @@ void plain_content_grouping() {
             if (cand == nullptr) continue;
             if (compare_files(base, cand) == 1) {
                 if (file_at(FileIndex[b])->group == 0) {
-                    DupList[dup_count++] = b;
-                    file_at(FileIndex[b])->group = static_cast<uint32_t>(++group_count);
+                    writable::DupList[writable::dup_count++] = b;
+                    writable_file_at(FileIndex[b])->group = static_cast<uint32_t>(++writable::group_count);
                 }
-                file_at(FileIndex[c])->group = static_cast<uint32_t>(group_count);
+                writable_file_at(FileIndex[c])->group = static_cast<uint32_t>(group_count);
                 if (c > k && file_at(FileIndex[k])->group == 0) {
-                    std::swap(FileIndex[k], FileIndex[c]);
-                    DupList[dup_count++] = k++;
+                    std::swap(writable::FileIndex[k], writable::FileIndex[c]);
+                    writable::DupList[writable::dup_count++] = k++;
                 } else {
-                    DupList[dup_count++] = c;
+                    writable::DupList[writable::dup_count++] = c;
                 }
             }
             std::fclose(cand);
@@ -144,7 +145,7 @@ TEST(ContentOracle, SignaturesChangeNothingTheListShows) {
 
         plain_content_grouping();
         Outcome expected = outcome();
-        std::copy(sorted.begin(), sorted.end(), FileIndex);
+        std::copy(sorted.begin(), sorted.end(), writable::FileIndex);
         identify_by_content();
         EXPECT_EQ(outcome(), expected) << "seed " << seed;
         EXPECT_GT(expected.dups.size(), 0u);

@@ -4,6 +4,8 @@
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 #include "platform/winkit.h"
 #include "ui/main_screen.h"
 #include "ui/progress.h"
@@ -25,7 +27,7 @@ bool sort_pass(int64_t* keys, uint32_t n, uint32_t gap, uint64_t& count, bool& e
     for (uint32_t i = 0, j = gap; j < n; ++i, ++j) {
         if (keys[i] > keys[j]) {
             std::swap(keys[i], keys[j]);
-            std::swap(FileIndex[i], FileIndex[j]);
+            std::swap(writable::FileIndex[i], writable::FileIndex[j]);
             exchanged = true;
         }
         ++count;
@@ -35,6 +37,11 @@ bool sort_pass(int64_t* keys, uint32_t n, uint32_t gap, uint64_t& count, bool& e
 }
 
 }  // namespace
+
+void forget_dup_list() {
+    writable::dup_count = 0;
+    writable::tagged_count = 0;
+}
 
 uint64_t sort_work_estimate(uint32_t n) { return sort_work_through(n, 1); }
 

@@ -15,3 +15,6 @@ uint64_t sort_work_through(uint32_t n, uint32_t gap);
 // under the progress window, with the status text shown; Esc stops it at
 // once with abort_requested set.
 void gap_sort(int64_t* keys, const char* status_text);
+// The duplicate list emptied, its tags no longer counted: as a sort
+// begins, since it moves the entries the list pointed at.
+void forget_dup_list();

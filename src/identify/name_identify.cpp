@@ -17,6 +17,8 @@
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
 #include "ui/progress.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -61,8 +63,8 @@ std::vector<int64_t> name_ranks() {
 }
 
 void list_position(int32_t position) {
-    file_at(FileIndex[position])->group = static_cast<uint32_t>(group_count);
-    DupList[dup_count++] = position;
+    writable_file_at(FileIndex[position])->group = static_cast<uint32_t>(group_count);
+    writable::DupList[writable::dup_count++] = position;
 }
 
 // Which file a position's record is: two names of one file (hard links)
@@ -98,7 +100,7 @@ std::vector<int32_t> distinct_files(int32_t first, int32_t end, const std::array
 void list_run(int32_t first, int32_t end, const std::array<uint64_t, 26>& devices) {
     const std::vector<int32_t> members = distinct_files(first, end, devices);
     if (members.size() < 2) return;
-    ++group_count;
+    ++writable::group_count;
     for (int32_t position : members) list_position(position);
     show_dup_count(dup_count);  // after the whole group: memory may run out in it
 }
@@ -112,15 +114,15 @@ void sort_by_name() {
 }
 
 void identify_by_name() {
-    dup_count = 0;
+    writable::dup_count = 0;
     list_by_content = 0;
     if (FileIndex == nullptr) return;
     show_status("Identifying name duplications");
     progress_open();
-    group_count = 0;
+    writable::group_count = 0;
     set_work_total(file_count);
     set_work_done(0);
-    tagged_count = 0;
+    writable::tagged_count = 0;
     clear_groups_and_tags();
     const std::array<uint64_t, 26> devices = devices_of_drives();
     for (int32_t i = 0; i + 1 < file_count;) {

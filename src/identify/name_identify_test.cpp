@@ -13,6 +13,8 @@
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 #include "ui/progress.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -102,9 +104,9 @@ TEST_F(NameIdentify, IdentificationClearsTagsAndOldGroups) {
     add("X");
     add("Y");
     build_index();
-    file_at(FileIndex[2])->flags |= FLAG_TAGGED;
-    file_at(FileIndex[2])->group = 7;
-    tagged_count = 1;
+    writable_file_at(FileIndex[2])->flags |= FLAG_TAGGED;
+    writable_file_at(FileIndex[2])->group = 7;
+    writable::tagged_count = 1;
     sort_by_name();
     identify_by_name();
     for (int32_t i = 0; i < file_count; ++i) EXPECT_EQ(file_at(FileIndex[i])->flags & FLAG_TAGGED, 0);
@@ -113,7 +115,7 @@ TEST_F(NameIdentify, IdentificationClearsTagsAndOldGroups) {
 }
 
 TEST_F(NameIdentify, NoIndexNoWork) {
-    dup_count = 5;
+    writable::dup_count = 5;
     identify_by_name();
     sort_by_name();
     EXPECT_EQ(dup_count, 0);

@@ -16,6 +16,7 @@
 #include "output/output_dialog.h"
 #include "platform/runtime/seams.h"
 #include "ui/keyboard.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_F(HostListDialog, WhenEitherCannotBeWrittenNeitherIs) {
 
 TEST_F(HostListDialog, NothingToListEmptiesTheHostList) {
     write_host(list_path_, "an older run's list\n");
-    dup_count = 0;
+    writable::dup_count = 0;
     headless_push_key('x');  // for the message box
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_EMPTY);

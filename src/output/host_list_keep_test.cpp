@@ -13,6 +13,7 @@
 #include "core/output_state.h"
 #include "output/host_list.h"
 #include "output/list_fixture.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(HostListKeep, AListMadeByNamesIsRefusedAndTheOldFileStays) {
     EXPECT_EQ(headless_exit_notes(),
               "koz: --keep keeps one of each group's copies, and a list made by names (not /m=alias) has none: the "
               "host list " + list_path_ + " was not written.\n");
-    dup_count = 0;
+    writable::dup_count = 0;
     EXPECT_TRUE(write_host_list()) << "with nothing listed there is nothing to mark";
     EXPECT_EQ(read_host_file(list_path_), "");
 }

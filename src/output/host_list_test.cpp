@@ -17,6 +17,7 @@
 #include "output/host_list_format.h"
 #include "output/list_fixture.h"
 #include "support/fat_images.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(HostListWriting, AFileOfADiskImageIsNamedByItsImageOrLeftOutOfTheRecords)
     make_list({listed_in_image("E:\\GAMES\\", "MOVED.TXT", 1), listed("", "C:\\", "moved.txt", 1),
                listed_in_image("E:\\", "OTHER.TXT", 1), listed("", "C:\\", "Long name 1.txt", 2),
                listed_in_image("E:\\", "OTHER.TXT", 2)});
-    listed_file(4)->size += 1;  // as no longer found: left out
+    writable_listed_file(4)->size += 1;  // as no longer found: left out
     const std::string image = std::filesystem::canonical(games.path()).string();
     const std::string json = "{\"group\":1,\"size\":9,\"files\":[{\"image\":\"" + image +
                              "\",\"dos\":\"E:\\\\GAMES\\\\MOVED.TXT\"},{\"path\":\"" + real_c_ +

@@ -26,6 +26,7 @@
 #include "support/screen_text.h"
 #include "ui/key_names.h"
 #include "ui/keyboard.h"
+#include "core/file_table_writes.h"
 
 namespace listtest {
 
@@ -130,9 +131,9 @@ protected:
         build_index();
         // FileIndex holds the newest file first; the unlisted one is last.
         const auto count = static_cast<int32_t>(lines.size());
-        for (int32_t k = 0; k < count; ++k) DupList[k] = count - 1 - k;
-        dup_count = count;
-        for (int32_t k = 0; k < count; ++k) listed_file(k)->group = lines[static_cast<size_t>(k)].group;
+        for (int32_t k = 0; k < count; ++k) writable::DupList[k] = count - 1 - k;
+        writable::dup_count = count;
+        for (int32_t k = 0; k < count; ++k) writable_listed_file(k)->group = lines[static_cast<size_t>(k)].group;
     }
 
     std::filesystem::path drive_c() const { return root_ / "C"; }

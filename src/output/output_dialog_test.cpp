@@ -11,6 +11,7 @@
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
 #include "ui/keyboard.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -461,7 +462,7 @@ TEST_F(OutputDialog, EscWritesNothingAndKeepsTheLastPath) {
 
 TEST_F(OutputDialog, AnEmptyListIsToldInTheMessageBoxAndNothingOpens) {
     message_popup = message_popup_stand_in();
-    dup_count = 0;
+    writable::dup_count = 0;
     type_keys({'x', READ_KEY_ENTER});
     run_dialog();
     const std::string text = "No duplicate files in list.  Function cancelled.";

@@ -11,6 +11,7 @@
 #include "core/driver_state.h"
 #include "scan/drives_test_support.h"
 #include "core/drive_state_writes.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
         add_file_entry(f.dir, &found.attrib, DosFileId{});
     }
     build_index();
-    for (int32_t k = 0; k < 4; ++k) DupList[k] = k;
-    dup_count = 4;
+    for (int32_t k = 0; k < 4; ++k) writable::DupList[k] = k;
+    writable::dup_count = 4;
     current_drive = 2;
     show_dup_bytes();
     EXPECT_EQ(panel(6, 67, 11), "      1025 ") << "C: files only";
@@ -154,8 +155,8 @@ TEST_F(Drives, PanelFiguresOfLargeDisksKeepABlankBeforeTheFrame) {
         std::strcpy(found.name, "X");
         add_file_entry(add_dir_entry(0, "C:"), &found.attrib, DosFileId{});
         build_index();
-        DupList[0] = 0;
-        dup_count = 1;
+        writable::DupList[0] = 0;
+        writable::dup_count = 1;
         show_scan_stats();
         EXPECT_EQ(panel(4, 67, 12), c.size + (" " + frame)) << c.total;
         EXPECT_EQ(panel(5, 67, 12), c.free_shown + (" " + frame)) << c.total;

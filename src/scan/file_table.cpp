@@ -10,14 +10,15 @@
 #include "ui/panel_fields.h"
 #include "ui/popups.h"
 #include "ui/progress.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
 void release_index() {
-    std::free(FileIndex);
-    std::free(DupList);
-    FileIndex = nullptr;
-    DupList = nullptr;
+    std::free(writable::FileIndex);
+    std::free(writable::DupList);
+    writable::FileIndex = nullptr;
+    writable::DupList = nullptr;
 }
 
 // realloc grows the block in place when it can, and copies only when it
@@ -31,10 +32,10 @@ int32_t grow_table() {
     const int32_t quarter = table_capacity / 4 / TABLE_STEP * TABLE_STEP;
     for (int32_t step : {quarter, TABLE_STEP}) {
         if (step < TABLE_STEP || table_capacity > table_capacity_limit - step) continue;
-        void* grown = std::realloc(file_table, static_cast<size_t>(table_capacity + step));
+        void* grown = std::realloc(writable::file_table, static_cast<size_t>(table_capacity + step));
         if (grown == nullptr) continue;
-        file_table = static_cast<uint8_t*>(grown);
-        table_capacity += step;
+        writable::file_table = static_cast<uint8_t*>(grown);
+        writable::table_capacity += step;
         return step;
     }
     return 0;
@@ -57,52 +58,52 @@ void table_out_of_memory() {
 }
 
 bool table_allocate() {
-    file_table = static_cast<uint8_t*>(std::calloc(TABLE_STEP, 1));
+    writable::file_table = static_cast<uint8_t*>(std::calloc(TABLE_STEP, 1));
     if (file_table == nullptr) return false;
-    table_capacity = TABLE_STEP;
+    writable::table_capacity = TABLE_STEP;
     return true;
 }
 
 void table_reset() {
-    table_free = table_capacity - DIR_ENTRY_BYTES;
-    dup_count = file_count = dir_count = 0;
-    last_file = 0;
+    writable::table_free = table_capacity - DIR_ENTRY_BYTES;
+    writable::dup_count = writable::file_count = writable::dir_count = 0;
+    writable::last_file = 0;
     rescan_needed = 1;
     out_of_memory = 0;
     release_index();
-    DirEntry* top = dir_at(0);
+    DirEntry* top = writable_dir_at(0);
     top->parent = 0;
     top->name[0] = '\0';
-    table_used = DIR_ENTRY_BYTES;
-    dir_count = 1;
+    writable::table_used = DIR_ENTRY_BYTES;
+    writable::dir_count = 1;
     show_dir_count(dir_count);
     show_file_count(file_count);
     show_dup_count(dup_count);
 }
 
 void table_reserve(int32_t bytes) {
-    table_free -= bytes;
+    writable::table_free -= bytes;
     if (table_free >= 0) return;
     const int32_t grown = grow_table();
     if (grown == 0) {
         table_out_of_memory();
         return;
     }
-    table_free += grown;
+    writable::table_free += grown;
 }
 
 int32_t add_dir_entry(int32_t parent, const char* name) {
     table_reserve(DIR_ENTRY_BYTES);
     if (out_of_memory) return 0;
     int32_t offset = table_used;
-    DirEntry* entry = dir_at(offset);
+    DirEntry* entry = writable_dir_at(offset);
     entry->parent = parent;
     std::strncpy(entry->name, name, sizeof entry->name - 1);
     entry->name[sizeof entry->name - 1] = '\0';
     add_work_done(1);
     progress_update();
-    table_used += DIR_ENTRY_BYTES;
-    dir_count += 1;
+    writable::table_used += DIR_ENTRY_BYTES;
+    writable::dir_count += 1;
     show_dir_count(dir_count);
     return offset;
 }
@@ -111,23 +112,23 @@ void add_file_entry(int32_t dir, const void* find_data, DosFileId file_id) {
     table_reserve(FILE_ENTRY_BYTES);
     if (out_of_memory) return;
     int32_t offset = table_used;
-    FileEntry* entry = file_at(offset);
+    FileEntry* entry = writable_file_at(offset);
     entry->dir = dir;
     entry->group = 0;
     entry->flags = static_cast<uint16_t>((current_drive & 0x1F) << 1);
     entry->file_id = file_id;
     std::memcpy(&entry->attrib, find_data, FIND_DATA_BYTES);
     entry->prev_file = last_file;
-    last_file = offset;
-    file_count += 1;
-    table_used += FILE_ENTRY_BYTES;
+    writable::last_file = offset;
+    writable::file_count += 1;
+    writable::table_used += FILE_ENTRY_BYTES;
     show_file_count(file_count);
 }
 
 void build_index() {
     if (file_count == 0) return;
-    FileIndex = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
-    DupList = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
+    writable::FileIndex = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
+    writable::DupList = static_cast<int32_t*>(std::calloc(static_cast<size_t>(file_count), sizeof(int32_t)));
     if (FileIndex == nullptr || DupList == nullptr) {
         release_index();
         table_out_of_memory();
@@ -136,6 +137,6 @@ void build_index() {
     }
     int32_t position = 0;
     for (int32_t offset = last_file; offset != 0; offset = file_at(offset)->prev_file) {
-        FileIndex[position++] = offset;
+        writable::FileIndex[position++] = offset;
     }
 }

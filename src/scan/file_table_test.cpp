@@ -8,6 +8,7 @@
 #include "core/driver_state.h"
 #include "support/program_fixture.h"
 #include "ui/progress.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(FileTable, GrowingAcrossAStepKeepsOffsetsAndContents) {
 }
 
 TEST_F(FileTable, RunningOutOfMemoryAddsNothingAndSays) {
-    table_capacity_limit = TABLE_STEP;
+    writable::table_capacity_limit = TABLE_STEP;
     headless_push_key(KEYWORD_ENTER);  // for the message box
     int32_t drive = add_dir_entry(0, "C:");
     while (table_free >= FILE_ENTRY_BYTES) add_file(drive, "FILL");

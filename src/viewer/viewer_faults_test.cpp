@@ -16,6 +16,7 @@
 #include "viewer/viewer_test_support.h"
 #include "support/scratch_dir.h"
 #include "core/list_state_writes.h"
+#include "core/file_table_writes.h"
 
 namespace viewer_test {
 namespace {
@@ -59,9 +60,9 @@ protected:
         ASSERT_EQ(dos_find_first(dos_path.c_str(), 0x07, &found), 0) << name;
         add_file_entry(dir, &found.attrib, dos_find_file_id(&found));
         build_index();
-        DupList[0] = 0;
-        listed_file(0)->group = 1;
-        dup_count = 1;
+        writable::DupList[0] = 0;
+        writable_listed_file(0)->group = 1;
+        writable::dup_count = 1;
         writable::current_index = 0;
     }
 

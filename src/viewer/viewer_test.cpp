@@ -15,6 +15,7 @@
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
 #include "core/list_state_writes.h"
+#include "core/file_table_writes.h"
 
 namespace {
 
@@ -98,11 +99,11 @@ protected:
         }
         build_index();
         for (size_t k = 0; k < names.size(); ++k) {
-            DupList[k] = static_cast<int32_t>(k);
-            listed_file(static_cast<int32_t>(k))->group = 1;
+            writable::DupList[k] = static_cast<int32_t>(k);
+            writable_listed_file(static_cast<int32_t>(k))->group = 1;
         }
-        dup_count = static_cast<int32_t>(names.size());
-        group_count = 1;
+        writable::dup_count = static_cast<int32_t>(names.size());
+        writable::group_count = 1;
     }
 
     static std::string status_field(int col, int width) { return headless_screen_row(STATUS_ROW).substr(col, width); }
@@ -246,7 +247,7 @@ TEST_F(ViewerScreenTest, ViewFileFailsBeforeDrawingAndSaysWhy) {
 
 TEST_F(ViewerScreenTest, F10WithAnEmptyListOnlySaysSo) {
     message_text_stays();
-    dup_count = 0;
+    writable::dup_count = 0;
     view_selected_file();
     EXPECT_NE(headless_screen_row(MESSAGE_ROW).find("No duplicate files in list.  Function cancelled."), std::string::npos);
     EXPECT_EQ(view_buffer, nullptr);
