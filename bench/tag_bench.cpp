@@ -30,6 +30,8 @@
 #include "ui/tone.h"
 #include "core/file_table_writes.h"
 #include "core/tag_state_writes.h"
+#include "core/driver_state_writes.h"
+#include "ui/tone_writes.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ void fail(const char* what) {
 void start_program() {
     if (!headless_start(HeadlessConfig{}).empty()) fail("the harness does not start");
     headless_instant_delays(true);
-    adapter_type = 4;
+    writable::adapter_type = 4;
     if (register_viewer_popups() != 0 || register_popups() != 0 || register_keep_popup() != 0) fail("popups");
     reset_program_state();
     if (win_init(-1, 3, 10, 1) != 0) fail("window kit");
@@ -83,7 +85,7 @@ void make_list(int tags) {
     const int files = entries_for(tags);
     std::mt19937 random(2026);
     const std::vector<int32_t> dirs = make_directories(random, files / 25);
-    current_drive = 2;
+    writable::current_drive = 2;
     for (int i = 0; i < files; ++i) {
         FindRecord found{};
         found.attrib = FA_ARCH;

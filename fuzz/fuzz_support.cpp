@@ -25,6 +25,7 @@
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
+#include "ui/tone_writes.h"
 
 namespace fuzz {
 
@@ -147,7 +148,7 @@ void start_program(const HeadlessConfig& config) {
     const std::string started = headless_start(config);
     FUZZ_CHECK(started.empty(), started);
     headless_instant_delays(true);  // tones are recorded, never waited for
-    adapter_type = config.mono ? 1 : 4;
+    writable::adapter_type = config.mono ? 1 : 4;
     FUZZ_CHECK(register_viewer_popups() == 0, "viewer popups");
     FUZZ_CHECK(register_popups() == 0, "popups");
     FUZZ_CHECK(register_keep_popup() == 0, "keep popup");

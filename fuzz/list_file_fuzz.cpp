@@ -16,6 +16,7 @@
 #include "output/output_dialog.h"
 #include "scan/file_table.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table_reset();
     fuzz::Input input(data, size);
     const uint8_t flags = input.byte();
-    ScanMode = (flags & 1) ? MODE_ALIAS : MODE_NAME;
+    writable::ScanMode = (flags & 1) ? MODE_ALIAS : MODE_NAME;
     const std::string path = list_path(input);
     std::snprintf(list_file_path, sizeof list_file_path, "%s", path.c_str());
 

@@ -31,6 +31,7 @@
 #include "ui/popup_images.h"
 #include "core/file_table_writes.h"
 #include "core/tag_state_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace actions_test {
 
@@ -71,8 +72,8 @@ protected:
         table_reset();
         directories_.clear();
         scan_order_.clear();
-        current_drive = 2;
-        ScanMode = MODE_NAME;
+        writable::current_drive = 2;
+        writable::ScanMode = MODE_NAME;
         writable::tagged_count = 0;
         reset_list_state();
         win_clear(list_window);

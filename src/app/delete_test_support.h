@@ -8,6 +8,7 @@
 
 #include "app/actions_test_support.h"
 #include "identify/content_identify.h"
+#include "core/driver_state_writes.h"
 
 namespace actions_test {
 
@@ -70,7 +71,7 @@ protected:
     void run(const DeleteCase& c) {
         SCOPED_TRACE(c.what);
         start_case();
-        ScanMode = c.mode;
+        writable::ScanMode = c.mode;
         list_by_content = c.mode == MODE_ALIAS ? 1 : 0;
         write_groups(c.groups);
         scan_and_list(c.groups);

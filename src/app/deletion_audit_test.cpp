@@ -25,6 +25,7 @@
 #include "identify/identify_test_support.h"
 #include "identify/name_identify.h"
 #include "platform/runtime/seams.h"
+#include "core/driver_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -342,7 +343,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(scan_drive_c(root_.string()));
         headless_instant_delays(true);  // the tones of refused keys are recorded, not waited out
         note_dos_names();
-        ScanMode = mode;
+        writable::ScanMode = mode;
         if (mode == MODE_ALIAS) {
             sort_by_size();
             identify_by_content();

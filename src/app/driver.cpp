@@ -26,6 +26,7 @@
 #include "ui/popups.h"
 #include "ui/progress.h"
 #include "ui/tone.h"
+#include "core/driver_state_writes.h"
 
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
@@ -155,8 +156,7 @@ bool note_what_was_left_out() {
 // run as a list not written.
 [[noreturn]] void normal_end() {
     try {
-        current_drive = static_cast<uint8_t>(start_drive);
-        log_to_drive();
+        log_to_drive(start_drive);
         dos_chdir(start_directory);
     } catch (const std::bad_alloc&) {
     }
@@ -195,11 +195,8 @@ void start_timing() {
 // memory ran out for before its walk could start.  Memory that runs out
 // in the walk ends it there (out_of_memory set).
 void scan_drive(int drive) {
-    uint8_t remembered = current_drive;
-    current_drive = static_cast<uint8_t>(drive);
-    if (!log_to_drive()) {
-        current_drive = remembered;
-        drives_not_scanned |= uint32_t{1} << drive;
+    if (!log_to_drive(drive)) {
+        writable::drives_not_scanned |= uint32_t{1} << drive;
         return;
     }
     progress_open();
@@ -207,21 +204,21 @@ void scan_drive(int drive) {
     root_name[0] = static_cast<char>('A' + current_drive);
     int32_t root = add_dir_entry(0, root_name);
     if (out_of_memory) {
-        abort_requested = 0;
-        drives_not_scanned |= uint32_t{1} << drive;
+        writable::abort_requested = 0;
+        writable::drives_not_scanned |= uint32_t{1} << drive;
         return;
     }
     clear_critical_error();
-    drives_walked |= uint32_t{1} << drive;
+    writable::drives_walked |= uint32_t{1} << drive;
     walk_directory(root, "");
-    if (critical_error) drives_not_scanned |= uint32_t{1} << drive;
+    if (critical_error) writable::drives_not_scanned |= uint32_t{1} << drive;
 }
 
 // The selected drives after the one memory ran out in are not scanned:
 // what the table holds is identified as it is.
 void skip_drives_left() {
     for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive())
-        drives_not_scanned |= uint32_t{1} << drive;
+        writable::drives_not_scanned |= uint32_t{1} << drive;
 }
 
 // A box for each reason directories were left out of the scan; an
@@ -243,16 +240,16 @@ void scan_selected_drives() {
     table_reset();
     reset_not_searched_state();
     show_status("Building file list.  Please wait...");
-    rescan_needed = 0;
-    drives_walked = 0;
-    drives_gone = 0;
-    memory_ran_out = 0;
-    files_not_read = 0;
+    writable::rescan_needed = 0;
+    writable::drives_walked = 0;
+    writable::drives_gone = 0;
+    writable::memory_ran_out = 0;
+    writable::files_not_read = 0;
     // A drive selected that is not there cannot be scanned either.
-    drives_not_scanned = 0;
+    writable::drives_not_scanned = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
         if ((DriveTable[drive].flags & (DRIVE_AVAILABLE | DRIVE_SELECTED)) == DRIVE_SELECTED)
-            drives_not_scanned |= uint32_t{1} << drive;
+            writable::drives_not_scanned |= uint32_t{1} << drive;
     }
     start_drive_iteration();
     for (int drive = next_selected_drive(); drive != 0; drive = next_selected_drive()) {
@@ -267,8 +264,8 @@ void scan_selected_drives() {
             break;
         }
         if (abort_requested) {
-            abort_requested = 0;
-            rescan_needed = 1;
+            writable::abort_requested = 0;
+            writable::rescan_needed = 1;
             break;
         }
     }
@@ -286,19 +283,19 @@ void scan_selected_drives() {
 // listed (nothing, in the sort).
 void identify_table() {
     forget_dup_list();  // the sort moves the entries it pointed at
-    files_not_read = 0;
+    writable::files_not_read = 0;
     try {
         if (ScanMode == MODE_ALIAS) {
             sort_by_size();
             if (abort_requested) {
-                abort_requested = 0;
+                writable::abort_requested = 0;
                 table_reset();
             }
             identify_by_content();
         } else {
             sort_by_name();
             if (abort_requested) {
-                abort_requested = 0;
+                writable::abort_requested = 0;
                 table_reset();
             }
             identify_by_name();
@@ -308,8 +305,8 @@ void identify_table() {
         report_out_of_memory();
     }
     if (abort_requested) {
-        abort_requested = 0;
-        rescan_needed = 1;
+        writable::abort_requested = 0;
+        writable::rescan_needed = 1;
         win_hide(progress_window);
     }
     tell_files_not_read();
@@ -324,10 +321,9 @@ int init_program() {
     }
     build_main_screen();
     clear_critical_error();
-    start_drive = static_cast<int16_t>(dos_get_drive());
-    current_drive = static_cast<uint8_t>(start_drive);
+    writable::start_drive = static_cast<int16_t>(dos_get_drive());
     dos_set_drive(start_drive);
-    const bool logged = dos_getcwd(start_directory, sizeof start_directory) == 0;
+    const bool logged = dos_getcwd(writable::start_directory, sizeof start_directory) == 0;
     if (!logged || critical_error) {
         message_box("Can't log to drive");
         return 0;
@@ -345,8 +341,8 @@ int koz_main(int argc, char** argv) {
         register_all_popups();
         parse_command_line(argc, argv);
         start_timing();
-        adapter_type = detect_adapter();
-        if (!init_program() || !log_to_drive()) error_exit();
+        detect_adapter_type();
+        if (!init_program() || !log_to_drive(start_drive)) error_exit();
         // The backups killed runs left are told on standard error; a person
         // at the screen is shown them as well.
         if (!unattended_run) {

@@ -12,6 +12,7 @@
 #include "identify/content_identify.h"
 #include "support/file_faults.h"
 #include "support/scratch_dir.h"
+#include "core/driver_state_writes.h"
 
 namespace actions_test {
 
@@ -40,7 +41,7 @@ protected:
         start_case();
         headless_before_key(nullptr);
         questions_.clear();
-        ScanMode = mode;
+        writable::ScanMode = mode;
         list_by_content = mode == MODE_ALIAS ? 1 : 0;
         for (size_t g = 0; g < groups.size(); ++g) {
             for (const std::string& name : groups[g]) write(name, group_bytes(g));

@@ -10,6 +10,7 @@
 
 #include "app/delete_test_support.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -33,7 +34,7 @@ protected:
     void list(const std::vector<std::vector<std::string>>& groups,
               const std::vector<std::pair<std::string, std::array<int, 3>>>& dates = {}) {
         list_by_content = 1;
-        ScanMode = MODE_ALIAS;
+        writable::ScanMode = MODE_ALIAS;
         write_groups(groups);
         for (const auto& [name, date] : dates) set_date(name, date[0], date[1], date[2]);
         scan_and_list(groups);

@@ -23,6 +23,7 @@
 #include "ui/popups.h"
 #include "ui/tone.h"
 #include "viewer/viewer.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -60,13 +61,11 @@ void discard_typed_keys() {
 // A drive that cannot be logged leaves the one shown before current, so
 // the panel's letter stays with its figures.
 void show_drive(uint16_t key) {
-    const uint8_t remembered = current_drive;
-    current_drive = static_cast<uint8_t>(key - 1);
-    if (!log_to_drive()) current_drive = remembered;
+    log_to_drive(key - 1);
 }
 
 void toggle_mode() {
-    ScanMode ^= 1;
+    writable::ScanMode ^= 1;
     show_mode_field(ScanMode == MODE_ALIAS);
 }
 
@@ -132,8 +131,8 @@ bool key_loop_serve(uint16_t key) {
     }
     switch (key) {
     case READ_KEY_ESC:
-        rescan_needed = 0;
-        keep_running = 0;
+        writable::rescan_needed = 0;
+        writable::keep_running = 0;
         return true;
     case READ_KEY_F1: show_help(); break;
     case READ_KEY_F2: change_drives(); break;

@@ -12,8 +12,7 @@ using drivestest::Drives;
 // Ctrl-E with no drive E: the panel goes on showing the drive it showed,
 // letter and figures alike.
 TEST_F(Drives, AFailedCtrlLetterKeepsTheDriveThatWasCurrent) {
-    current_drive = 3;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(3), 1);
     headless_push_key(typed_key_word(' '));  // closes the message box
     EXPECT_FALSE(key_loop_serve(5));
     EXPECT_EQ(headless_keys_left(), 0) << "the refusal was shown";

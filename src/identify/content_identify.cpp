@@ -45,8 +45,7 @@ void leave_out(int32_t position) {
     const int error = dos_last_error();
     const int32_t entry = FileIndex[position];
     if (!unread.insert(entry).second || error == DOSERR_FILE_NOT_FOUND || error == DOSERR_PATH_NOT_FOUND) return;
-    if (files_not_read < NAMED_UNREAD_FILES) unread_files[files_not_read] = entry;
-    ++files_not_read;
+    note_file_not_read(entry);
 }
 
 // nullptr where the file could not be opened (dos_last_error says why);

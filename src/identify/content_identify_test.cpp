@@ -25,6 +25,7 @@
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
 #include "core/drive_state_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
         HeadlessConfig config;
         config.drives = {{'C', root_}};
         start_program_screen(config);
-        current_drive = 2;
+        writable::current_drive = 2;
         writable::cluster_bytes = 512;
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }

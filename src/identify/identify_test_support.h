@@ -27,8 +27,7 @@ inline void scan_drive_c(const std::string& root) {
     HeadlessConfig config;
     config.drives = {{'C', root}};
     start_program_screen(config);
-    current_drive = 2;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(2), 1);
     walk_directory(add_dir_entry(0, "C:"), "");
     build_index();
 }

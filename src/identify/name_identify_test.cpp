@@ -15,6 +15,7 @@
 #include "ui/progress.h"
 #include "core/file_table_writes.h"
 #include "core/tag_state_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class NameIdentify : public ::testing::Test {
 protected:
     void SetUp() override {
         start_program_screen();
-        current_drive = 2;
+        writable::current_drive = 2;
         drive_c_ = add_dir_entry(0, "C:");
         sub_ = add_dir_entry(drive_c_, "SUB");
     }
@@ -62,10 +63,10 @@ TEST_F(NameIdentify, EqualNamesFormGroupsInNameOrder) {
     add("README", sub_);
     add("A.COM");
     add("ONLY.ONE");
-    current_drive = 3;
+    writable::current_drive = 3;
     add("README", drive_d);
     add("ZZ", drive_d);
-    current_drive = 2;
+    writable::current_drive = 2;
     add("ZZ");
     identify();
     EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"README#1", "README#1", "README#1", "ZZ#2", "ZZ#2"}));

@@ -17,6 +17,7 @@
 #include "platform/runtime/seams.h"
 #include "ui/keyboard.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ protected:
     void SetUp() override {
         ListTest::SetUp();
         dos_set_critical_error_hook(critical_error_handler);
-        start_drive = 2;
-        std::strcpy(start_directory, "C:\\");
+        writable::start_drive = 2;
+        std::strcpy(writable::start_directory, "C:\\");
         for (const char* dir : {"DOCS", "OTHER"}) std::filesystem::create_directory(host(dir));
         // By names, group 1 holds two sizes; group 2 one.
         const std::pair<const char*, const char*> files[] = {{"DOCS/A.TXT", "ten bytes."},

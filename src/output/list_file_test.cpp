@@ -7,6 +7,7 @@
 
 #include "core/driver_state.h"
 #include "output/list_fixture.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(ListFile, HeaderTellsThePathTheClockAndTheMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         headless_set_clock(c.clock);
-        ScanMode = c.mode;
+        writable::ScanMode = c.mode;
         std::strcpy(list_file_path, c.path);
         EXPECT_EQ(written_list(), expected_header(c.path, c.date, c.time, c.sentence));
     }
@@ -123,7 +124,7 @@ TEST_F(ListFile, ModeSentenceFollowsTheModeAtTheTimeOfWriting) {
     const std::string lines = entry_line("A.TXT", "C:\\DOCS\\", " 6-15-1995", "09:30:00", "      1234", "    1") +
                               entry_line("A.TXT", "C:\\OLD\\", " 6-15-1995", "09:30:00", "      1234", "    1");
     EXPECT_EQ(written_list(), expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence) + lines);
-    ScanMode = MODE_ALIAS;  // F4: the list stays, the mode changes
+    writable::ScanMode = MODE_ALIAS;  // F4: the list stays, the mode changes
     EXPECT_EQ(written_list(), expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", alias_sentence) + lines);
 }
 

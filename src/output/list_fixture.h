@@ -27,6 +27,7 @@
 #include "ui/key_names.h"
 #include "ui/keyboard.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace listtest {
 
@@ -154,9 +155,9 @@ private:
         // As a scan adds it: on the drive of its directory.
         const uint8_t was = current_drive;
         const int32_t dir = directory(line.dir);
-        current_drive = static_cast<uint8_t>(line.dir[0] - 'A');
+        writable::current_drive = static_cast<uint8_t>(line.dir[0] - 'A');
         add_file_entry(dir, &found.attrib, line.file_id);
-        current_drive = was;
+        writable::current_drive = was;
     }
 
     // The DirEntry of "C:\A\B\", made on first use.

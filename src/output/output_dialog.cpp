@@ -65,8 +65,7 @@ const char* refusal_text(uint8_t attrib) {
 // With the start drive unusable the user is warned, and the drive and
 // directory that are current stay in use.  False then.
 bool go_to_start_directory() {
-    current_drive = static_cast<uint8_t>(start_drive);
-    if (log_to_drive()) {
+    if (log_to_drive(start_drive)) {
         dos_chdir(start_directory);
         return true;
     }
@@ -163,7 +162,7 @@ bool write_host_list_after() {
     try {
         return write_host_list();
     } catch (const std::bad_alloc&) {
-        memory_ran_out = 1;
+        note_memory_ran_out();
         return false;
     }
 }
@@ -184,7 +183,7 @@ Written write_lists(FILE* stream, bool append) {
         written = (!append || std::fprintf(stream, "%c", form_feed) >= 0) && write_list_header(stream) &&
                   write_list_entries(stream) && std::fflush(stream) == 0;
         // A write the stream had no room for fails as the disk would.
-        if (!written && dos_last_error() == DOSERR_NO_MEMORY) memory_ran_out = 1;
+        if (!written && dos_last_error() == DOSERR_NO_MEMORY) note_memory_ran_out();
         host_list_written = written && (host_list_last || write_and_commit_host_list());
     } catch (const std::bad_alloc&) {
         dos_fabandon(stream);
@@ -222,7 +221,7 @@ void drop_scripted_entry() {
 // The drives walked that are gone now, for the end of the run to tell.
 void note_gone_drives() {
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
-        if ((drives_walked >> drive & 1) != 0 && !drive_is_there(drive)) drives_gone |= uint32_t{1} << drive;
+        if ((drives_walked >> drive & 1) != 0 && !drive_is_there(drive)) note_drive_gone(drive);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/winkit.h"
 #include "ui/keyboard.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ protected:
         ListTest::SetUp();
         dos_set_critical_error_hook(critical_error_handler);  // as the command line does
         std::filesystem::create_directory(host("WORK"));
-        start_drive = 2;
-        std::strcpy(start_directory, "C:\\WORK");
+        writable::start_drive = 2;
+        std::strcpy(writable::start_directory, "C:\\WORK");
         make_list({{.name = "README.TXT"}, {.name = "README.TXT", .dir = "C:\\OLD\\"}});
         seen.clear();
         output_key_reader = watch_and_read_key;
@@ -475,7 +476,7 @@ TEST_F(OutputDialog, AnEmptyListIsToldInTheMessageBoxAndNothingOpens) {
 
 TEST_F(OutputDialog, AnUnusableStartDriveIsWarnedAboutAndTheCurrentDirectoryServes) {
     message_popup = message_popup_stand_in();
-    start_drive = 5;  // F: is not mapped
+    writable::start_drive = 5;  // F: is not mapped
     type_keys({'x', 'y', READ_KEY_ENTER});
     run_dialog();
     const std::string text = "Use caution in selecting an output path";

@@ -14,6 +14,7 @@
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
 #include "ui/keyboard.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ protected:
         ListTest::SetUp();
         dos_set_critical_error_hook(critical_error_handler);
         std::filesystem::create_directory(host("WORK"));
-        start_drive = 2;
-        std::strcpy(start_directory, "C:\\WORK");
+        writable::start_drive = 2;
+        std::strcpy(writable::start_directory, "C:\\WORK");
         std::vector<Listed> lines;
         for (int i = 0; i < 60; ++i) lines.push_back({.name = "F" + std::to_string(i) + ".TXT", .group = 1});
         make_list(lines);

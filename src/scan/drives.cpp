@@ -4,6 +4,7 @@
 #include "ui/main_screen.h"
 #include "ui/popups.h"
 #include "core/drive_state_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -58,7 +59,31 @@ int refuse_drive(int remembered) {
     return 0;
 }
 
+int log_to_current_drive() {
+    clear_critical_error();
+    int remembered = dos_get_drive();
+    restore_logged_drive(remembered);
+    dos_set_drive(current_drive);
+    writable::logged_drive = static_cast<int16_t>(dos_get_drive());
+    if (dos_getcwd(logged_drive_dir, sizeof logged_drive_dir) != 0) logged_drive_dir[0] = '\0';
+    if (logged_drive != current_drive || critical_error) return refuse_drive(remembered);
+    // A root that cannot be entered or listed is a drive that cannot be
+    // used: its scan would find nothing and say nothing.
+    if (dos_chdir("\\") != 0) return refuse_drive(remembered);
+    clear_critical_error();
+    show_disk_panel();
+    return 1;
+}
+
 }  // namespace
+
+int log_to_drive(int drive) {
+    const uint8_t before = current_drive;
+    writable::current_drive = static_cast<uint8_t>(drive);
+    if (log_to_current_drive()) return 1;
+    writable::current_drive = before;
+    return 0;
+}
 
 void probe_drives() {
     int remembered = dos_get_drive();
@@ -82,22 +107,6 @@ int next_selected_drive() {
         if (DriveTable[drive_cursor].flags == (DRIVE_AVAILABLE | DRIVE_SELECTED)) return drive_cursor;
     }
     return 0;
-}
-
-int log_to_drive() {
-    clear_critical_error();
-    int remembered = dos_get_drive();
-    restore_logged_drive(remembered);
-    dos_set_drive(current_drive);
-    writable::logged_drive = static_cast<int16_t>(dos_get_drive());
-    if (dos_getcwd(logged_drive_dir, sizeof logged_drive_dir) != 0) logged_drive_dir[0] = '\0';
-    if (logged_drive != current_drive || critical_error) return refuse_drive(remembered);
-    // A root that cannot be entered or listed is a drive that cannot be
-    // used: its scan would find nothing and say nothing.
-    if (dos_chdir("\\") != 0) return refuse_drive(remembered);
-    clear_critical_error();
-    show_disk_panel();
-    return 1;
 }
 
 bool drive_is_there(int drive) {

@@ -11,9 +11,10 @@ void probe_drives();
 void start_drive_iteration();
 // The next drive (2..25) that is available and selected, or 0.
 int next_selected_drive();
-// Makes current_drive the current DOS drive at its root; 1, or 0 when the
-// drive cannot be used (reported to the user).
-int log_to_drive();
+// Makes the drive (0 = A) current_drive and the current DOS drive, at its
+// root; 1, or 0 when the drive cannot be used (reported to the user), and
+// current_drive is the one before.
+int log_to_drive(int drive);
 
 // Whether the drive (0 = A) is still there, its root not removed; the
 // critical error it meets is cleared again.

@@ -12,6 +12,7 @@
 #include "scan/drives_test_support.h"
 #include "core/drive_state_writes.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -57,23 +58,20 @@ TEST_F(Drives, IterationTakesOnlyDrivesAvailableAndSelected) {
 
 TEST_F(Drives, LoggingPutsThePreviousDrivesDirectoryBack) {
     ASSERT_EQ(dos_chdir("C:\\SUB"), 0);
-    current_drive = 2;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(2), 1);
     EXPECT_EQ(cwd_of(2), "C:\\") << "logged: at its root";
     EXPECT_EQ(panel(3, 67, 1), "C");
-    current_drive = 3;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(3), 1);
     EXPECT_EQ(cwd_of(2), "C:\\SUB") << "C: has its own directory back";
     EXPECT_EQ(dos_get_drive(), 3);
     EXPECT_EQ(panel(3, 67, 1), "D");
 }
 
 TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
-    current_drive = 2;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(2), 1);
     headless_push_key(typed_key_word(' '));  // closes the message box
-    current_drive = 4;
-    EXPECT_EQ(log_to_drive(), 0);
+    EXPECT_EQ(log_to_drive(4), 0);
+    EXPECT_EQ(current_drive, 2) << "the drive logged before stays current";
     EXPECT_EQ(headless_keys_left(), 0);
     EXPECT_EQ(dos_get_drive(), 2);
     EXPECT_EQ(logged_drive, -1);
@@ -85,16 +83,14 @@ TEST_F(Drives, ADriveThatIsNotThereIsRefusedAndSaidSo) {
 // (no box, no key taken), and only the gone one is said to be gone.
 TEST_F(Drives, ADriveLoggedAfterTheLastOneWentIsLogged) {
     dos_set_critical_error_hook(critical_error_handler);  // as the program does
-    current_drive = 3;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(3), 1);
     EXPECT_TRUE(drive_is_there(3));
     std::system(("rm -rf " + root_ + "/d").c_str());
     EXPECT_FALSE(drive_is_there(3));
     EXPECT_EQ(critical_error, 0) << "the gone drive's error is not left behind";
     EXPECT_TRUE(drive_is_there(2));
     headless_push_key(typed_key_word(' '));  // would close a box
-    current_drive = 2;
-    EXPECT_EQ(log_to_drive(), 1);
+    EXPECT_EQ(log_to_drive(2), 1);
     EXPECT_EQ(headless_keys_left(), 1) << "no box";
     EXPECT_EQ(dos_get_drive(), 2);
     EXPECT_EQ(logged_drive, 2);
@@ -110,7 +106,7 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
         int64_t size;
     } files[] = {{c_root, 2, 1000}, {d_root, 3, 1000}, {c_root, 2, 25}, {d_root, 3, 7}};
     for (const auto& f : files) {
-        current_drive = f.drive;
+        writable::current_drive = f.drive;
         FindRecord found{};
         found.size = f.size;
         std::strcpy(found.name, "X");
@@ -119,11 +115,11 @@ TEST_F(Drives, DuplicateBytesPerDriveAndInTotal) {
     build_index();
     for (int32_t k = 0; k < 4; ++k) writable::DupList[k] = k;
     writable::dup_count = 4;
-    current_drive = 2;
+    writable::current_drive = 2;
     show_dup_bytes();
     EXPECT_EQ(panel(6, 67, 11), "      1025 ") << "C: files only";
     EXPECT_EQ(panel(6, 15, 11), "2032       ") << "all listed files";
-    current_drive = 3;
+    writable::current_drive = 3;
     show_dup_bytes();
     EXPECT_EQ(panel(6, 67, 11), "      1007 ");
 }
@@ -148,8 +144,7 @@ TEST_F(Drives, PanelFiguresOfLargeDisksKeepABlankBeforeTheFrame) {
         config.drives = {{'C', root_ + "/c"}};
         config.disk_figures = {{'C', c.total, c.free_bytes}};
         start_program_screen(config);
-        current_drive = 2;
-        ASSERT_EQ(log_to_drive(), 1);
+        ASSERT_EQ(log_to_drive(2), 1);
         FindRecord found{};
         found.size = c.listed;
         std::strcpy(found.name, "X");

@@ -11,6 +11,7 @@
 #include "ui/popups.h"
 #include "ui/progress.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int32_t grow_table() {
 }  // namespace
 
 void report_out_of_memory() {
-    memory_ran_out = 1;
+    note_memory_ran_out();
     try {
         message_box("Too little memory.  Execution terminated.");
     } catch (const std::bad_alloc&) {
@@ -54,7 +55,7 @@ void report_out_of_memory() {
 
 void table_out_of_memory() {
     report_out_of_memory();
-    out_of_memory = 1;
+    writable::out_of_memory = 1;
 }
 
 bool table_allocate() {
@@ -68,8 +69,8 @@ void table_reset() {
     writable::table_free = table_capacity - DIR_ENTRY_BYTES;
     writable::dup_count = writable::file_count = writable::dir_count = 0;
     writable::last_file = 0;
-    rescan_needed = 1;
-    out_of_memory = 0;
+    request_rescan();
+    writable::out_of_memory = 0;
     release_index();
     DirEntry* top = writable_dir_at(0);
     top->parent = 0;

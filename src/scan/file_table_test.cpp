@@ -9,6 +9,7 @@
 #include "support/program_fixture.h"
 #include "ui/progress.h"
 #include "core/file_table_writes.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class FileTable : public ::testing::Test {
 protected:
     void SetUp() override {
         start_program_screen();
-        current_drive = 2;
+        writable::current_drive = 2;
     }
     static FindRecord file_named(const char* name, int64_t size) {
         FindRecord found{};

@@ -10,6 +10,7 @@
 #include "scan/file_table.h"
 #include "support/dos_stamp.h"
 #include "support/program_fixture.h"
+#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 private:
     int32_t add(const Copy& copy) {
         const size_t slash = copy.path.rfind('\\');
-        current_drive = static_cast<uint8_t>(copy.path[0] - 'A');
+        writable::current_drive = static_cast<uint8_t>(copy.path[0] - 'A');
         FindRecord found{};
         found.attrib = FA_ARCH;
         found.date = copy.date;

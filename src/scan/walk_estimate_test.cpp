@@ -59,8 +59,7 @@ protected:
         std::strcpy(name_mask, "????????");
         std::strcpy(ext_mask, "???");
         mask_matches_all = 1;
-        current_drive = 2;
-        ASSERT_EQ(log_to_drive(), 1);
+        ASSERT_EQ(log_to_drive(2), 1);
     }
     std::vector<Seen> walk_drive() {
         std::vector<Seen> seen;

@@ -60,8 +60,7 @@ protected:
         std::strcpy(name_mask, "????????");
         std::strcpy(ext_mask, "???");
         mask_matches_all = 1;
-        current_drive = 2;
-        ASSERT_EQ(log_to_drive(), 1);
+        ASSERT_EQ(log_to_drive(2), 1);
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
     void dir(const std::string& relative) { mkdir((root_ + "/" + relative).c_str(), 0755); }
@@ -129,8 +128,7 @@ TEST_F(Walk, ExcludedEntriesAreNotThereAndSmallFilesAreOnlyCounted) {
     config.excludes = {"deep", "*/empty"};
     config.min_size = 100;
     start_program_screen(config);
-    current_drive = 2;
-    ASSERT_EQ(log_to_drive(), 1);
+    ASSERT_EQ(log_to_drive(2), 1);
     reset_not_searched_state();
     walk_drive();
     EXPECT_EQ(records(), (std::vector<std::string>{"D SUB", "F B.TXT", "F Z.TXT"}));

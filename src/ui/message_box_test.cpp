@@ -9,6 +9,7 @@
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
+#include "ui/tone_writes.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     // A patterned screen, empty key queue and all the program's popups.
     static void start_fresh() {
         ASSERT_EQ(headless_start(HeadlessConfig{}), "");
-        adapter_type = 4;
+        writable::adapter_type = 4;
         clear_key_queue();
         reset_popup_table();
         ASSERT_EQ(register_viewer_popups(), 0);

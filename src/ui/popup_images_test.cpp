@@ -8,6 +8,7 @@
 #include "support/popup_table.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
+#include "ui/tone_writes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class PopupImagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(headless_start(HeadlessConfig{}), "");
-        adapter_type = 4;
+        writable::adapter_type = 4;
         reset_popup_table();
         ASSERT_EQ(register_viewer_popups(), 0);
         ASSERT_EQ(register_popups(), 0);

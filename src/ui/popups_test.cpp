@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/video.h"
 #include "ui/tone.h"
+#include "ui/tone_writes.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
         HeadlessConfig config;
         config.mono = GetParam();
         ASSERT_EQ(headless_start(config), "");
-        adapter_type = GetParam() ? 1 : 4;
+        writable::adapter_type = GetParam() ? 1 : 4;
         reset_popup_table();
         paint_pattern();
     }
@@ -320,7 +321,7 @@ TEST(PutCellsTest, CellsGoToTheSegmentOfTheAdapterInUse) {
         HeadlessConfig config;
         config.mono = c.adapter == 1;
         ASSERT_EQ(headless_start(config), "");
-        adapter_type = c.adapter;
+        writable::adapter_type = c.adapter;
         const Cell cell = make_cell('Q', 0x5B);
         put_cells(10, 10, 10, 10, &cell);
         EXPECT_EQ(video_memory(c.segment)[1458], 'Q');
@@ -332,7 +333,7 @@ TEST(PutCellsTest, CellsGoToTheSegmentOfTheAdapterInUse) {
 
 TEST(PutCellsTest, RectangleIsCopiedRowByRowUpToTheLastCell) {
     ASSERT_EQ(headless_start(HeadlessConfig{}), "");
-    adapter_type = 4;
+    writable::adapter_type = 4;
     const Cell cells[6] = {make_cell('a', 0x11), make_cell('b', 0x12), make_cell('c', 0x13),
                            make_cell('d', 0x14), make_cell('e', 0x15), make_cell('f', 0x16)};
     put_cells(78, 24, 80, 25, cells);  // the bottom-right corner of the screen

@@ -50,7 +50,7 @@ void show_seconds(int64_t seconds) {
 void poll_keyboard() {
     if (!key_waiting()) return;
     if (read_key_code(bios_read_key()) == READ_KEY_ESC) {
-        abort_requested = 1;
+        request_abort();
         clear_key_queue();
     } else {
         error_beep();

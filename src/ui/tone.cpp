@@ -1,12 +1,20 @@
 #include "ui/tone.h"
 
 #include "platform/bios.h"
+#include "ui/tone_writes.h"
 
 int16_t need_calibration = 1;
 InterruptHandler old_tick_vector = nullptr;
 std::atomic<uint16_t> calib_ticks{0};
 std::atomic<int32_t> tick_count{0};
+
+namespace writable {
+
 int16_t adapter_type = 0;
+
+}  // namespace writable
+
+const int16_t& adapter_type = writable::adapter_type;
 
 namespace {
 
@@ -57,3 +65,5 @@ int16_t detect_adapter() {
     bios_video(regs);
     return reg_low(regs.bx) == 0x10 ? 2 : 3;
 }
+
+void detect_adapter_type() { writable::adapter_type = detect_adapter(); }

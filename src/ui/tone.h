@@ -11,8 +11,9 @@ extern InterruptHandler old_tick_vector;    // the tick handler before ours
 extern std::atomic<uint16_t> calib_ticks;   // ticks counted for the tone's timing
 extern std::atomic<int32_t> tick_count;     // ticks since the last reset (progress display)
 
-// 1 monochrome, 2 colour without EGA functions, 3 EGA, 4 VGA class.
-extern int16_t adapter_type;
+// 1 monochrome, 2 colour without EGA functions, 3 EGA, 4 VGA class: 0
+// until detect_adapter_type (tests set it through ui/tone_writes.h).
+extern const int16_t& adapter_type;
 
 // Sounds frequency Hz for about 5 ms; below 50 Hz nothing happens.  The
 // first audible tone hooks the timer tick.
@@ -23,3 +24,4 @@ void error_beep();
 void tick_handler();
 void restore_tick_vector();
 int16_t detect_adapter();
+void detect_adapter_type();

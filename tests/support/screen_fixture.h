@@ -15,6 +15,7 @@
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "ui/tone.h"
+#include "ui/tone_writes.h"
 
 inline void start_screen(const HeadlessConfig& config = {}) {
     // A box a test left up belongs to its screen, and a popup a test put in
@@ -22,7 +23,7 @@ inline void start_screen(const HeadlessConfig& config = {}) {
     reset_popup_table();
     forget_passed_messages();
     ASSERT_EQ(headless_start(config), "");
-    adapter_type = config.mono ? 1 : 4;
+    writable::adapter_type = config.mono ? 1 : 4;
     ASSERT_EQ(register_viewer_popups(), 0);
     ASSERT_EQ(register_popups(), 0);
     ASSERT_EQ(register_keep_popup(), 0);
