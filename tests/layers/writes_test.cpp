@@ -24,10 +24,13 @@ struct Case {
     const char* refusal;  // in what the compiler prints; nullptr: it compiles
 };
 
+// A const view's refusal, as g++ and clang++ word it.
+constexpr const char* const_view = "const view";
+
 const Case cases[] = {
     // The file table: the scan, the identification and the deletion.
-    {"output", "core/file_table_state.h", "DupList[0] = 1;", "read-only"},
-    {"viewer", "core/file_table_state.h", "const_cast<FileEntry*>(listed_file(0))->flags = 0; dup_count = 0;", "read-only"},
+    {"output", "core/file_table_state.h", "DupList[0] = 1;", const_view},
+    {"viewer", "core/file_table_state.h", "dup_count = 0;", const_view},
     {"output", "core/file_table_writes.h", "writable::dup_count = 0;",
      "the scan, the identification and the deletion alone change the file table"},
     {"identify", "core/file_table_writes.h", "writable::table_used = 0;", "table_used"},
@@ -35,7 +38,7 @@ const Case cases[] = {
     {"scan", "core/file_table_writes.h", "writable::table_used = 0; writable_file_at(0)->group = 0;", nullptr},
     {"identify", "core/file_table_writes.h", "writable::DupList[writable::dup_count++] = 0;", nullptr},
     // The list's position: the list window, and the mark commands.
-    {"app", "core/list_state.h", "top_index = 1;", "read-only"},
+    {"app", "core/list_state.h", "top_index = 1;", const_view},
     {"app", "core/list_state_writes.h", "writable::top_index = 1;",
      "the list window and the mark commands alone move the list's position"},
     {"actions", "core/list_state_writes.h", "writable::cursor_row = 1;", "cursor_row"},
@@ -43,15 +46,15 @@ const Case cases[] = {
     // The tag count, the progress figures, the driver's state, the drives.
     {"app", "core/tag_state_writes.h", "writable::tagged_count = 0;",
      "the identification and the tag and deletion commands alone count the tags"},
-    {"identify", "ui/progress.h", "work_done = 1;", "read-only"},
-    {"output", "core/driver_state.h", "current_drive = 2;", "read-only"},
+    {"identify", "ui/progress.h", "work_done = 1;", const_view},
+    {"output", "core/driver_state.h", "current_drive = 2;", const_view},
     {"scan", "core/driver_state_writes.h", "writable::abort_requested = 0;", "abort_requested"},
     {"ui", "core/driver_state_writes.h", "writable::abort_requested = 0;", "the driver alone writes the driver's state"},
     {"app", "core/driver_state_writes.h", "writable::abort_requested = 0;", nullptr},
     {"dialogs", "core/drive_state_writes.h", "writable::DriveTable[2].flags = 0;",
      "the scan alone writes the drives' table and figures"},
     {"dialogs", "core/drive_state.h", "toggle_drive_selection(2);", nullptr},
-    {"app", "core/driver_state.h", "critical_error = 0;", "read-only"},
+    {"app", "core/driver_state.h", "critical_error = 0;", const_view},
 };
 
 struct Scratch {
@@ -69,6 +72,11 @@ TEST(Writes, OnlyTheOwnerOfAStateCompilesAWriteToIt) {
                                                     std::string("-DKOZ_LIBRARY_") + c.library, source.string()});
         if (c.refusal == nullptr) {
             EXPECT_EQ(compiled.exit_code, 0) << compiled.err;
+        } else if (c.refusal == const_view) {
+            EXPECT_NE(compiled.exit_code, 0);
+            const bool refused = compiled.err.find("read-only") != std::string::npos ||   // g++
+                                 compiled.err.find("const-qualified") != std::string::npos;  // clang++
+            EXPECT_TRUE(refused) << compiled.err;
         } else {
             EXPECT_NE(compiled.exit_code, 0);
             EXPECT_NE(compiled.err.find(c.refusal), std::string::npos) << compiled.err;
