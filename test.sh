@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds KOZ and runs every test: once in the optimized build that koz.sh
-# starts (g++), once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (with clang++ where it is installed, so that two compilers see the code
-# at no extra build).  Needs no terminal: the end-to-end tests make their
-# own with tmux.
+# Checks the format (.clang-format), then builds KOZ and runs every test:
+# once in the optimized build that koz.sh starts (g++), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (with clang++ where it is
+# installed, so that two compilers see the code at no extra build).  Needs
+# no terminal: the end-to-end tests make their own with tmux.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/check-deps.sh" --tests
+"$here/scripts/check-format.sh"
 jobs=$(nproc)
 
 # Ninja, where it is installed, for a new build folder; one made before keeps its generator.

@@ -17,9 +17,12 @@
 
 #include "app/key_loop.h"
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "core/identify_state.h"
 #include "core/program_state.h"
 #include "core/tag_state.h"
+#include "core/tag_state_writes.h"
 #include "platform/headless.h"
 #include "platform/winkit.h"
 #include "scan/file_table.h"
@@ -28,9 +31,6 @@
 #include "ui/main_screen.h"
 #include "ui/popup_images.h"
 #include "ui/tone.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
-#include "core/driver_state_writes.h"
 #include "ui/tone_writes.h"
 
 namespace {
@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
                     *std::max_element(seconds.begin(), seconds.end()) * 1e3);
         slowest = std::max(slowest, median(seconds));
     }
-    std::printf("Alt-U, %d tags taken back: %.2f ms (median of %zu)\n", tags,
-                median(untagging) * 1e3, untagging.size());
+    std::printf("Alt-U, %d tags taken back: %.2f ms (median of %zu)\n", tags, median(untagging) * 1e3,
+                untagging.size());
     std::printf("slowest rule's median: %.6f s\n", slowest);
     return 0;
 }

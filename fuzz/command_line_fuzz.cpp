@@ -111,7 +111,7 @@ bool mask_accepted(const std::string& value) {
 // What the arguments ask for, read the documented way: the first error
 // met in order, else the value of each option's first occurrence.
 struct Reading {
-    std::optional<std::string> error;  // the usage message
+    std::optional<std::string> error;   // the usage message
     std::map<char, std::string> first;  // option letter -> value (upper case)
 };
 
@@ -144,8 +144,8 @@ Reading read_arguments(const std::vector<std::string>& args) {
     if (reading.first.count('L') != 0) {
         const std::string& name = reading.first.at('L');
         const bool typeable = name.size() <= 56 && std::all_of(name.begin(), name.end(), [](char c) {
-            return c != '\0' && std::strchr(path_chars, c) != nullptr;
-        });
+                                  return c != '\0' && std::strchr(path_chars, c) != nullptr;
+                              });
         if (!typeable) reading.error = "Bad output filename.";
     }
     return reading;
@@ -204,8 +204,8 @@ bool is_forbidden_kind_report(const Outcome& outcome, const Reading& reading) {
 // the option that answers it on standard error.
 void check_unanswered(const Outcome& outcome, const Reading& reading, bool keyboard, const std::string& note) {
     FUZZ_CHECK(!keyboard && !reading.error && reading.first.count('L') != 0, "ended unanswered" + note);
-    const std::string question = reading.first.at('L') +
-                                 " already exists.\nEnter 'A' or 'W' to append to or write over the file. \n";
+    const std::string question =
+        reading.first.at('L') + " already exists.\nEnter 'A' or 'W' to append to or write over the file. \n";
     FUZZ_CHECK(outcome.out == question, "not the question alone" + note);
     FUZZ_CHECK(outcome.console.empty(), "the usage screen for a right command line" + note);
     FUZZ_CHECK(headless_exit_notes().find("--list-exists=append") != std::string::npos, "no word of the answer" + note);
@@ -215,14 +215,16 @@ void check_exit(const Outcome& outcome, const Reading& reading, bool keyboard, c
     if (*outcome.exit_code == 4) return check_unanswered(outcome, reading, keyboard, note);
     FUZZ_CHECK(*outcome.exit_code == 1, "exit code " + std::to_string(*outcome.exit_code) + note);
     if (outcome.console.empty()) {
-        FUZZ_CHECK(!reading.error && is_forbidden_kind_report(outcome, reading), "ended without the usage screen" + note);
+        FUZZ_CHECK(!reading.error && is_forbidden_kind_report(outcome, reading),
+                   "ended without the usage screen" + note);
         return;
     }
     FUZZ_CHECK(outcome.console.rfind(expected_banner, 0) == 0, "no banner on the console" + note);
     const std::string message = outcome.console.substr(sizeof expected_banner - 1);
     FUZZ_CHECK(is_usage_message(message), "unknown message '" + message + "'" + note);
     FUZZ_CHECK(ends_with(outcome.out, expected_usage_text), "no usage text on standard output" + note);
-    if (reading.error) FUZZ_CHECK(message == *reading.error, "message '" + message + "' for '" + *reading.error + "'" + note);
+    if (reading.error)
+        FUZZ_CHECK(message == *reading.error, "message '" + message + "' for '" + *reading.error + "'" + note);
     else FUZZ_CHECK(reading.first.count('L') != 0, "ended over the output file without /l=" + note);
 }
 
@@ -270,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool keyboard = (count & 0x80) == 0;
     std::vector<uint16_t> typed(count % 4);
     for (uint16_t& word : typed) word = input.word();
-    const std::vector<std::string> args = input.empty() ? std::vector<std::string>{} : fuzz::split(input.all(), '\0', most_arguments);
+    const std::vector<std::string> args =
+        input.empty() ? std::vector<std::string>{} : fuzz::split(input.all(), '\0', most_arguments);
 
     HeadlessConfig config{{{'C', f.c}, {'D', f.d}}, f.c, false};
     config.console_keyboard = keyboard;

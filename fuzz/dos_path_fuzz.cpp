@@ -39,7 +39,8 @@ struct Fixture {
 // the host's root.
 constexpr uint16_t outside_date = (1985 - 1980) << 9 | 1 << 5 | 1;
 constexpr time_t outside_time = 473428800;  // 1985-01-01 12:00 UTC
-const std::set<std::string> outside_directories = {"C", "D", "OUTSIDE", "ELSEWHER", "ETC", "USR", "PROC", "TMP", "BIN", "VAR"};
+const std::set<std::string> outside_directories = {"C",   "D",    "OUTSIDE", "ELSEWHER", "ETC",
+                                                   "USR", "PROC", "TMP",     "BIN",      "VAR"};
 
 void date_as_outside(const std::string& path) {
     const utimbuf times{outside_time, outside_time};
@@ -147,8 +148,12 @@ Stamp stamp_of(const std::string& path) {
 }
 
 std::vector<std::string> outside_paths(const Fixture& f) {
-    return {f.outside + "/SECRET.TXT", f.outside + "/OUTSIDE.DAT", f.outside + "/ELSEWHER", f.base + "/ESCAPED.MRK",
-            f.outside, f.base};
+    return {f.outside + "/SECRET.TXT",
+            f.outside + "/OUTSIDE.DAT",
+            f.outside + "/ELSEWHER",
+            f.base + "/ESCAPED.MRK",
+            f.outside,
+            f.base};
 }
 
 // The outside and the directory above the drives as they were made: a

@@ -29,9 +29,9 @@
 namespace {
 
 constexpr off_t kImageBytes = 4 << 20;
-constexpr int kMostEntries = 48;   // of a directory
+constexpr int kMostEntries = 48;  // of a directory
 constexpr int kMostDepth = 6;
-constexpr int kMostFiles = 64;     // read a run
+constexpr int kMostFiles = 64;             // read a run
 constexpr unsigned kMostRead = 64 * 1024;  // of a file
 constexpr int kEveryEntry = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_LABEL | FA_DIREC | FA_ARCH;
 
@@ -146,8 +146,8 @@ void walk(const std::string& dir, int depth, std::vector<Found>& files) {
     dos_chdir(dir.c_str());
     char cwd[80];
     FUZZ_CHECK(dos_getcwd(cwd, sizeof cwd) == 0, "no working directory in " + dir);
-    for (int result = dos_find_first((dir + "*.*").c_str(), kEveryEntry, &found);
-         result == 0 && entries < kMostEntries; result = dos_find_next(&found), ++entries) {
+    for (int result = dos_find_first((dir + "*.*").c_str(), kEveryEntry, &found); result == 0 && entries < kMostEntries;
+         result = dos_find_next(&found), ++entries) {
         const std::string name(found.name, strnlen(found.name, sizeof found.name));
         FUZZ_CHECK(!name.empty() && name.size() <= 12, dir + ": found [" + name + "]");
         if (entries == 0) {  // as a walk asks it, once a directory

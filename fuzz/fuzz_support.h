@@ -12,9 +12,9 @@
 #include "platform/headless.h"
 
 // Aborts with the condition and a note; a fuzz finding, never a skip.
-#define FUZZ_CHECK(condition, note)                                                 \
-    do {                                                                            \
-        if (!(condition)) fuzz::fail(#condition, note, __FILE__, __LINE__);          \
+#define FUZZ_CHECK(condition, note)                                         \
+    do {                                                                    \
+        if (!(condition)) fuzz::fail(#condition, note, __FILE__, __LINE__); \
     } while (0)
 
 namespace fuzz {

@@ -19,7 +19,8 @@ const std::vector<std::string>& terminal_types() {
     static const std::vector<std::string> types = [] {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         std::vector<std::string> found;
-        for (const char* type : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode", "vt100"}) {
+        for (const char* type :
+             {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "rxvt-unicode", "vt100"}) {
             for (const char* dir : {"/lib/terminfo/", "/usr/share/terminfo/", "/etc/terminfo/"}) {
                 if (std::filesystem::exists(std::string(dir) + type[0] + "/" + type)) {
                     found.emplace_back(type);

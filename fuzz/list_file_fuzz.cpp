@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "output/list_file.h"
 #include "output/output_dialog.h"
 #include "scan/file_table.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 

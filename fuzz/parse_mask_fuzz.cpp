@@ -18,9 +18,7 @@ struct Mask {
 
 Mask current_mask() { return {mask_text, name_mask, ext_mask, mask_matches_all}; }
 
-bool only_mask_chars(std::string_view part) {
-    return part.find_first_not_of(mask_chars) == std::string_view::npos;
-}
+bool only_mask_chars(std::string_view part) { return part.find_first_not_of(mask_chars) == std::string_view::npos; }
 
 // What a part of the typed text becomes in a field of `length`: cut to the
 // field, a '*' filling the rest with '?', an empty part all '?'.  Empty

@@ -29,14 +29,16 @@ bool dos_char(char c) {
         const char32_t character = plat::cp437_to_unicode(byte);
         return byte != 0xFF && plat::simple_upper(character) == character;
     }
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
 bool valid_8_3(std::string_view name) {
     const size_t dot = name.find('.');
     const std::string_view base = name.substr(0, dot);
     const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty())) return false;
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty()))
+        return false;
     return std::all_of(base.begin(), base.end(), dos_char) && std::all_of(ext.begin(), ext.end(), dos_char);
 }
 
@@ -101,8 +103,11 @@ void check_names(const std::vector<std::string>& names, const std::vector<std::s
         FUZZ_CHECK(n > 0, note() + ": an alias has a ~N tail");
         // Every lower tail of as many digits is taken: the lowest free one was given.
         const std::string digits = std::to_string(n);
-        for (unsigned m = digits.size() == 1 ? 1 : static_cast<unsigned>(std::stoul("1" + std::string(digits.size() - 1, '0'))); m < n; ++m)
-            FUZZ_CHECK(taken.count(base + "~" + std::to_string(m) + ext) == 1, note() + ": ~" + std::to_string(m) + " was free");
+        for (unsigned m =
+                 digits.size() == 1 ? 1 : static_cast<unsigned>(std::stoul("1" + std::string(digits.size() - 1, '0')));
+             m < n; ++m)
+            FUZZ_CHECK(taken.count(base + "~" + std::to_string(m) + ext) == 1,
+                       note() + ": ~" + std::to_string(m) + " was free");
     }
 }
 
@@ -118,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> shown_reversed = plat::short_names(reversed);
     FUZZ_CHECK(shown_reversed.size() == names.size(), "one DOS name per host name, reversed");
     for (size_t i = 0; i < names.size(); ++i)
-        FUZZ_CHECK(shown_reversed[names.size() - 1 - i] == shown[i], "[" + names[i] + "] shows [" + shown[i] + "] or [" +
-                                                                         shown_reversed[names.size() - 1 - i] + "] by order");
+        FUZZ_CHECK(
+            shown_reversed[names.size() - 1 - i] == shown[i],
+            "[" + names[i] + "] shows [" + shown[i] + "] or [" + shown_reversed[names.size() - 1 - i] + "] by order");
     return 0;
 }

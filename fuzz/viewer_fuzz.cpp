@@ -67,8 +67,9 @@ const Fixture& fixture() {
 
 std::string state_note(const std::string& what) {
     char text[200];
-    std::snprintf(text, sizeof text, "%s: buffer_pos %lld buffer_len %u at_eof %d line_count %d top_line %d line_number %u",
-                  what.c_str(), static_cast<long long>(buffer_pos), buffer_len, at_eof, line_count, top_line, line_number);
+    std::snprintf(text, sizeof text,
+                  "%s: buffer_pos %lld buffer_len %u at_eof %d line_count %d top_line %d line_number %u", what.c_str(),
+                  static_cast<long long>(buffer_pos), buffer_len, at_eof, line_count, top_line, line_number);
     return text;
 }
 
@@ -79,7 +80,6 @@ std::vector<int64_t> line_end_bytes(const std::string& file) {
         ends.push_back(static_cast<int64_t>(at));
     return ends;
 }
-
 
 // The block last checked: a table is built from its block alone, so the
 // same block needs no second look.
@@ -106,7 +106,8 @@ void check_table(const std::string& file, const std::vector<int64_t>& ends, cons
     auto next_end = std::lower_bound(ends.begin(), ends.end(), buffer_pos);
     for (int i = 0; i < line_count; ++i) {
         const LineEntry entry = LineTable[i];
-        FUZZ_CHECK(entry.start + entry.length <= buffer_len, note + ", entry " + std::to_string(i) + " leaves the block");
+        FUZZ_CHECK(entry.start + entry.length <= buffer_len,
+                   note + ", entry " + std::to_string(i) + " leaves the block");
         FUZZ_CHECK(entry.length <= LINE_PIECE_BYTES, note + ", entry " + std::to_string(i) + " longer than 256");
         FUZZ_CHECK(entry.start >= end_of_previous && entry.start > previous_start,
                    note + ", entry " + std::to_string(i) + " does not start after the one before");

@@ -36,6 +36,7 @@ if [ "$for_tests" = "--tests" ]; then
     want lintian      command -v lintian   # the Debian package's check
     want ninja-build  command -v ninja   # builds faster than make
     want clang        command -v clang++ # the sanitizer build's compiler
+    want clang-format command -v clang-format  # the format test.sh checks
 fi
 
 can_install() { [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; }

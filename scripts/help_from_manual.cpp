@@ -32,8 +32,8 @@ std::string plain(const std::string& roff) {
             const char* roff;
             const char* text;
         };
-        static const Escape escapes[] = {{"fB", ""}, {"fI", ""}, {"fR", ""}, {"fP", ""}, {"-", "-"},
-                                         {"e", "\\"}, {"(aq", "'"}, {"(ti", "~"}, {"&", ""}, {" ", " "}};
+        static const Escape escapes[] = {{"fB", ""},  {"fI", ""},   {"fR", ""},   {"fP", ""}, {"-", "-"},
+                                         {"e", "\\"}, {"(aq", "'"}, {"(ti", "~"}, {"&", ""},  {" ", " "}};
         bool known = false;
         for (const Escape& e : escapes) {
             if (rest.rfind(e.roff, 0) == 0) {

@@ -180,7 +180,8 @@ void read_depfiles(const fs::path& build, Deps& deps) {
 }
 
 bool is_source(const fs::path& file) {
-    static const std::set<std::string> extensions = {".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tcc"};
+    static const std::set<std::string> extensions = {".c",   ".cc",  ".cpp", ".cxx", ".h",  ".hh",
+                                                     ".hpp", ".hxx", ".inc", ".ipp", ".tcc"};
     return extensions.count(file.extension().string()) != 0;
 }
 

@@ -53,12 +53,12 @@ int32_t delete_pass() {
 void tell_kept(int32_t kept) {
     if (kept == 0) return;
     char text[64];
-    std::snprintf(text, sizeof text, kept == 1 ? "1 tagged file kept: the last copy of its contents."
-                                               : "%d tagged files kept: the last copies of their contents.",
+    std::snprintf(text, sizeof text,
+                  kept == 1 ? "1 tagged file kept: the last copy of its contents."
+                            : "%d tagged files kept: the last copies of their contents.",
                   static_cast<int>(kept));
     message_box(text);
 }
-
 
 }  // namespace
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "actions/keep_dialog.h"
+#include "core/file_table_writes.h"
 #include "core/identify_state.h"
 #include "core/tag_state.h"
+#include "core/tag_state_writes.h"
 #include "ui/list_window.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -48,9 +48,10 @@ void tell_tagged(const RuleTagging& done, KeepChoice choice) {
                       static_cast<int>(done.groups_left), done.groups_left == 1 ? "group" : "groups",
                       'A' + choice.drive);
     } else {
-        std::snprintf(text, sizeof text, done.tagged == 1 ? "1 file tagged.  Alt-U takes it back."
-                                                          : "%d files tagged.  Alt-U takes them back.",
-                      static_cast<int>(done.tagged));
+        std::snprintf(
+            text, sizeof text,
+            done.tagged == 1 ? "1 file tagged.  Alt-U takes it back." : "%d files tagged.  Alt-U takes them back.",
+            static_cast<int>(done.tagged));
     }
     show_status(text);
 }
@@ -105,8 +106,7 @@ int16_t untag_by_rule() {
     writable::tagged_count -= taken;
     redraw_page_from_path_start();
     char text[40];
-    std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.",
-                  static_cast<int>(taken));
+    std::snprintf(text, sizeof text, taken == 1 ? "1 tag taken back." : "%d tags taken back.", static_cast<int>(taken));
     show_status(text);
     return 1;
 }

@@ -2,10 +2,10 @@
 
 #include "actions/listed_entry.h"
 #include "core/file_table_state.h"
-#include "ui/list_window.h"
-#include "ui/popups.h"
 #include "core/file_table_writes.h"
 #include "core/tag_state_writes.h"
+#include "ui/list_window.h"
+#include "ui/popups.h"
 
 int16_t tag_toggle() {
     if (refuse_empty_list()) return 0;

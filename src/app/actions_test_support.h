@@ -20,6 +20,9 @@
 #include "actions/tags.h"
 #include "app/key_loop.h"
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
+#include "core/tag_state_writes.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "support/popup_table.h"
@@ -29,9 +32,6 @@
 #include "ui/keyboard.h"
 #include "ui/list_window.h"
 #include "ui/popup_images.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace actions_test {
 
@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 constexpr int STATUS_ROW = 8;
 constexpr int LIST_SCREEN_ROW = 10;  // list_window's row 0
 constexpr int LIST_SCREEN_COL = 1;
-constexpr int MESSAGE_ROW = 12;      // the message box's text row
+constexpr int MESSAGE_ROW = 12;  // the message box's text row
 
 // Colour attributes of a list row, and of the window's blank cells.
 constexpr uint8_t ATTR_REST = 0x57;

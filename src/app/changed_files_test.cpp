@@ -41,9 +41,9 @@ struct ChangeCase {
     int16_t mode;
     std::vector<std::vector<std::string>> groups;
     std::vector<std::pair<std::string, Change>> changes;  // after the scan
-    const char* asked;   // "" when nothing is asked
+    const char* asked;                                    // "" when nothing is asked
     const char* status;
-    bool deleted;        // the file under the bar, A1
+    bool deleted;  // the file under the bar, A1
 };
 
 // The bar on A1, answered y.
@@ -55,35 +55,46 @@ TEST_F(ChangedFileTest, TheFileUnderTheBarGoesOnlyWhenItAndACopyAreAsScanned) {
         // Gone, or another file in its place though of its size and time
         // and, as ext4 gives a freed inode straight back, of its inode.
         for (Change change : {Change::deleted, Change::made_again}) {
-            cases.push_back({file_faults::change_name(change), mode, pairs, {{"A1", change}}, "", DOES_NOT_EXIST, false});
+            cases.push_back(
+                {file_faults::change_name(change), mode, pairs, {{"A1", change}}, "", DOES_NOT_EXIST, false});
         }
         // Changed, also with size and time as scanned: rewritten, or its
         // status changed.
         for (Change change : {Change::truncated, Change::emptied, Change::grown, Change::rewritten_later,
                               Change::touched, Change::rewritten_in_place, Change::mode_changed, Change::linked}) {
-            cases.push_back({file_faults::change_name(change), mode, pairs, {{"A1", change}}, DELETE_THIS, CHANGED,
-                             false});
+            cases.push_back(
+                {file_faults::change_name(change), mode, pairs, {{"A1", change}}, DELETE_THIS, CHANGED, false});
         }
     }
     // By contents, a copy changed in any way is none.
     for (Change change : {Change::truncated, Change::emptied, Change::rewritten_later, Change::rewritten_in_place,
                           Change::touched, Change::made_again, Change::mode_changed}) {
-        cases.push_back({file_faults::change_name(change), MODE_ALIAS, pairs, {{"A2", change}}, "", NO_OTHER_COPY,
-                         false});
+        cases.push_back(
+            {file_faults::change_name(change), MODE_ALIAS, pairs, {{"A2", change}}, "", NO_OTHER_COPY, false});
     }
-    cases.push_back({"the first copy rewritten in place, the second as scanned", MODE_ALIAS,
-                     {{"A1", "A2", "A3"}, {"B1", "B2"}}, {{"A2", Change::rewritten_in_place}}, DELETE_THIS, DELETED,
+    cases.push_back({"the first copy rewritten in place, the second as scanned",
+                     MODE_ALIAS,
+                     {{"A1", "A2", "A3"}, {"B1", "B2"}},
+                     {{"A2", Change::rewritten_in_place}},
+                     DELETE_THIS,
+                     DELETED,
                      true});
     // By names, what became of the other file does not matter.
-    cases.push_back({"the other file cut short, by names", MODE_NAME, pairs, {{"A2", Change::truncated}}, DELETE_THIS,
-                     DELETED, true});
+    cases.push_back({"the other file cut short, by names",
+                     MODE_NAME,
+                     pairs,
+                     {{"A2", Change::truncated}},
+                     DELETE_THIS,
+                     DELETED,
+                     true});
 
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.mode == MODE_ALIAS ? " (ALIAS)" : " (NAME)"));
         list_groups(c.mode, c.groups);
         for (const auto& [name, change] : c.changes) file_faults::change_file(host(name), change);
         note_questions();
-        const std::vector<std::string> asked = *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{};
+        const std::vector<std::string> asked =
+            *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{};
         press_f8({typed_key_word('y')}, asked, c.deleted ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         EXPECT_EQ(status_line(), c.status);
         // A1 leaves the list when deleted, and A2 with it when left alone.
@@ -136,9 +147,10 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         std::vector<std::string> tagged;
         std::vector<std::pair<std::string, Change>> changes;
         std::vector<std::string> deleted;
-        int16_t tags;  // afterwards
+        int16_t tags;                 // afterwards
         bool kept_last_copy = false;  // said in a message box
     };
+    // clang-format off
     const Case cases[] = {
         // A3 no longer holds the group's bytes: A2 is their last copy once A1 is gone.
         {"the untagged copy rewritten in place", MODE_ALIAS, {"A1", "A2", "A3"}, {"A1", "A2"},
@@ -150,6 +162,7 @@ TEST_F(ChangedFileTest, TheTaggedDeletionKeepsChangedFilesAndTheLastCopyOfWhatIs
         {"a tagged file gone and one grown, by names", MODE_NAME, {"A1", "A2", "A3"}, {"A1", "A2", "A3"},
          {{"A1", Change::deleted}, {"A3", Change::grown}}, {"A2"}, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         list_groups(c.mode, {c.group, {"B1", "B2"}});

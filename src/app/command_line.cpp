@@ -103,8 +103,9 @@ char ask_append_or_write(const char* name) {
     if (!keyboard_is_console()) {
         std::printf("\n");
         std::fflush(stdout);
-        dos_note_at_exit("koz: there is no keyboard to answer from: give the answer with --list-exists=append or "
-                         "--list-exists=write.");
+        dos_note_at_exit(
+            "koz: there is no keyboard to answer from: give the answer with --list-exists=append or "
+            "--list-exists=write.");
         dos_exit(EXIT_LIST_NOT_WRITTEN);
     }
     for (;;) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 struct Outcome {
     std::optional<int> exit_code;  // none: parse_command_line returned
     std::string out;               // standard output
@@ -141,6 +140,7 @@ TEST_F(CommandLine, DriveListsReplaceTheDefaultSelection) {
         std::vector<std::string> args;
         std::string selected;  // of C, D, A, B
     };
+    // clang-format off
     const Case cases[] = {
         {{}, "C"},
         {{"/d=c,d"}, "CD"},
@@ -149,6 +149,7 @@ TEST_F(CommandLine, DriveListsReplaceTheDefaultSelection) {
         {{"/d=ab"}, "AB"},
         {{"/d=c", "/d=d"}, "C"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         again();
         Outcome outcome = run(c.args);
@@ -190,6 +191,7 @@ TEST_F(CommandLine, AnOutputNameIsTakenOnlyWhenTheListFieldTakesItWhole) {
     const struct {
         std::string name;
         bool taken;
+        // clang-format off
     } cases[] = {
         {deep.substr(2), true},       // 56 characters
         {deep, false},
@@ -199,6 +201,7 @@ TEST_F(CommandLine, AnOutputNameIsTakenOnlyWhenTheListFieldTakesItWhole) {
         {"a\x1B" "b.log", false},      // a key the field would obey
         {"d:\\lists\\out?.*", true},  // the dialog judges wildcards itself
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         again();
@@ -254,10 +257,11 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredByTheOptionOrEndsTheRunWithFour) {
     const std::string question = "OLD.LOG already exists.\nEnter 'A' or 'W' to append to or write over the file. ";
     const struct {
         bool keyboard;
-        char given;             // --list-exists: 'A', 'W' or none
+        char given;  // --list-exists: 'A', 'W' or none
         std::vector<uint16_t> typed;
-        char queued;            // the answer queued; 0: the run ended
+        char queued;  // the answer queued; 0: the run ended
         std::string out;
+        // clang-format off
     } cases[] = {
         {false, 'A', {}, 'A', ""},
         {false, 'W', {}, 'W', ""},
@@ -265,6 +269,7 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredByTheOptionOrEndsTheRunWithFour) {
         {false, 0, {typed_key_word('a')}, 0, question + "\n"},  // no one typed it: no keyboard
         {false, 0, {}, 0, question + "\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keyboard ? "keyboard" : "no keyboard") + ", given " + (c.given ? c.given : '-'));
         keyboard_ = c.keyboard;
@@ -282,8 +287,9 @@ TEST_F(CommandLine, AnExistingFileIsAnsweredByTheOptionOrEndsTheRunWithFour) {
             EXPECT_EQ(headless_exit_notes(), "");
         } else {
             EXPECT_EQ(outcome.exit_code, 4);
-            EXPECT_EQ(headless_exit_notes(), "koz: there is no keyboard to answer from: give the answer with "
-                                             "--list-exists=append or --list-exists=write.\n");
+            EXPECT_EQ(headless_exit_notes(),
+                      "koz: there is no keyboard to answer from: give the answer with "
+                      "--list-exists=append or --list-exists=write.\n");
         }
     }
 }

@@ -79,7 +79,7 @@ TEST_F(DeleteTest, TheFileUnderTheBarLeavesTheDiskTheTablesAndWithASoleSurvivorT
 
 TEST_F(DeleteTest, AfterADeletionAtTheEndTheViewShowsAsMuchOfTheListAsItCan) {
     struct Case {
-        int groups;  // of two
+        int groups;                     // of two
         int32_t top_index, cursor_row;  // afterwards
     };
     // The bar on the last entry of a view scrolled to the end.

@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "app/actions_test_support.h"
-#include "identify/content_identify.h"
 #include "core/driver_state_writes.h"
+#include "identify/content_identify.h"
 
 namespace actions_test {
 
@@ -22,7 +22,7 @@ struct DeleteCase {
     int16_t mode = MODE_NAME;
     std::vector<std::string> tagged = {};
     std::vector<std::string> read_only = {};
-    std::vector<std::string> gone = {};  // removed from disk after the scan
+    std::vector<std::string> gone = {};                             // removed from disk after the scan
     std::vector<std::pair<std::string, StampChange>> changed = {};  // after the scan
     // After the scan, by another file of the same bytes and time (mv new old).
     std::vector<std::string> replaced = {};

@@ -22,10 +22,10 @@
 #include <set>
 
 #include "app/fault_test_support.h"
+#include "core/driver_state_writes.h"
 #include "identify/identify_test_support.h"
 #include "identify/name_identify.h"
 #include "platform/runtime/seams.h"
-#include "core/driver_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -63,7 +63,7 @@ protected:
         for (const auto& item : fs::directory_iterator(root_)) fs::remove_all(item.path());
         for (const auto& item : fs::directory_iterator(outside_)) fs::remove_all(item.path());
         static const char* const dirs[] = {"", "D1/", "D2/", "D1/E1/", "D3/"};
-        static const char* const names[] = {"A.DAT",         "B.DAT",         "C.TXT",        "D",
+        static const char* const names[] = {"A.DAT",         "B.DAT",         "C.TXT",         "D",
                                             "E.TXT",         "F.DAT",         "Longname1.dat", "Longname2.dat",
                                             "Longname3.dat", "LONGNAME1.DAT", "Longname1.dat"};
         static const size_t sizes[] = {0, 40, 40, 700, 700, 20000};
@@ -125,8 +125,9 @@ protected:
             return;
         }
         using file_faults::Change;
-        static const Change by_names[] = {Change::deleted, Change::truncated, Change::grown, Change::rewritten_later,
-                                          Change::touched,  Change::made_again, Change::made_again};
+        static const Change by_names[] = {Change::deleted,         Change::truncated, Change::grown,
+                                          Change::rewritten_later, Change::touched,   Change::made_again,
+                                          Change::made_again};
         static const Change by_contents[] = {Change::deleted,         Change::truncated,          Change::grown,
                                              Change::rewritten_later, Change::rewritten_in_place, Change::touched,
                                              Change::made_again};
@@ -411,19 +412,19 @@ protected:
     }
 
     std::map<std::string, Original> originals_;
-    std::set<std::string> confirmed_;        // answered y or Y on screen
-    std::set<std::string> changed_;          // by the audit, after the scan
-    std::set<std::string> removed_;          // by the audit
-    std::set<std::string> exchanged_;        // by the audit, at a removal, with another file
-    std::set<std::string> must_stay_;        // put there by the audit after the scan
+    std::set<std::string> confirmed_;             // answered y or Y on screen
+    std::set<std::string> changed_;               // by the audit, after the scan
+    std::set<std::string> removed_;               // by the audit
+    std::set<std::string> exchanged_;             // by the audit, at a removal, with another file
+    std::set<std::string> must_stay_;             // put there by the audit after the scan
     std::map<std::string, std::string> host_of_;  // DOS path at the scan -> host file
-    std::set<std::string> gone_;             // judged already
-    std::set<std::string> believed_tagged_;  // as the screen showed them
-    std::string bar_file_;                   // where the bar was at the last command
+    std::set<std::string> gone_;                  // judged already
+    std::set<std::string> believed_tagged_;       // as the screen showed them
+    std::string bar_file_;                        // where the bar was at the last command
     int rewrites_ = 0;
-    std::mt19937 exchanges_;  // whether and which files are exchanged at a removal
+    std::mt19937 exchanges_;                          // whether and which files are exchanged at a removal
     static inline DeletionAudit* running_ = nullptr;  // the round the removal seam serves
-    std::string log_;  // what the user saw and pressed, for a failure's message
+    std::string log_;                                 // what the user saw and pressed, for a failure's message
 };
 
 TEST_F(DeletionAudit, NothingGoesThatWasNotConfirmedOrHadChangedAndByContentsNoLastCopy) {

@@ -7,6 +7,8 @@
 #include "app/command_line.h"
 #include "app/files_not_read.h"
 #include "app/key_loop.h"
+#include "core/driver_state_writes.h"
+#include "core/not_searched_state.h"
 #include "core/tag_state.h"
 #include "identify/content_identify.h"
 #include "identify/gap_sort.h"
@@ -18,7 +20,6 @@
 #include "platform/winkit.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
-#include "core/not_searched_state.h"
 #include "scan/walk.h"
 #include "scan/walk_estimate.h"
 #include "ui/main_screen.h"
@@ -26,11 +27,9 @@
 #include "ui/popups.h"
 #include "ui/progress.h"
 #include "ui/tone.h"
-#include "core/driver_state_writes.h"
 
 // 65 characters as a format; the version fills in 4 of its 7.
 const char* const banner_text = " KOZ v%d.%02d - Duplicate file finder.  Copyright (C) KOZ authors";
-
 
 int break_handler() { return 1; }
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/actions_test_support.h"
+#include "core/driver_state_writes.h"
 #include "identify/content_identify.h"
 #include "support/file_faults.h"
 #include "support/scratch_dir.h"
-#include "core/driver_state_writes.h"
 
 namespace actions_test {
 

@@ -26,8 +26,8 @@ struct Case {
     const char* what;
     int at_poll;  // the identification's n-th keyboard poll; the first comes before any comparison
     Change change;
-    bool gone_absent;      // no file of GONE may be listed
-    bool gone_apart;       // no file of GONE may share a group with one of KEEP
+    bool gone_absent;  // no file of GONE may be listed
+    bool gone_apart;   // no file of GONE may share a group with one of KEEP
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.what; }

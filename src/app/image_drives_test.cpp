@@ -63,7 +63,8 @@ std::vector<Shown> table_files(char drive) {
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %d:%02d", 1980 + (entry->date >> 9), entry->date >> 5 & 0x0F,
                       entry->date & 0x1F, entry->time >> 11, entry->time >> 5 & 0x3F);
         file.stamp = stamp;
-        for (const auto& [bit, letter] : {std::pair{FA_ARCH, 'A'}, {FA_SYSTEM, 'S'}, {FA_HIDDEN, 'H'}, {FA_RDONLY, 'R'}})
+        for (const auto& [bit, letter] :
+             {std::pair{FA_ARCH, 'A'}, {FA_SYSTEM, 'S'}, {FA_HIDDEN, 'H'}, {FA_RDONLY, 'R'}})
             if ((entry->attrib & bit) != 0) file.attributes += letter;
         files.push_back(file);
     }
@@ -83,7 +84,8 @@ std::vector<Shown> files_only(const std::vector<Shown>& entries) {
 }
 
 size_t directories_in(const std::vector<Shown>& entries) {
-    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const Shown& e) { return e.directory; }));
+    return static_cast<size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Shown& e) { return e.directory; }));
 }
 
 // The listed groups, each the set of its files' DOS paths.
@@ -152,7 +154,8 @@ TEST_F(ImageDrivesProgram, TheDiskPanelAndTheDriveDialogShowAFloppysOwnFigures) 
     ASSERT_GE(screens.size(), 3u);
     const auto shows = [](const std::vector<std::string>& screen, std::initializer_list<std::string> parts) {
         return std::any_of(screen.begin(), screen.end(), [&](const std::string& row) {
-            return std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return row.find(p) != std::string::npos; });
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return row.find(p) != std::string::npos; });
         });
     };
     EXPECT_TRUE(shows(screens[1], {"Size", " 1457664"}));
@@ -234,8 +237,7 @@ TEST_F(ImageDrivesProgram, F8OnAnImagesFileIsRefusedAsOnAWriteProtectedOneAndThe
         // F8 at the bar; then both tagged and F8 on the tags, answered Y;
         // then F8 once more.
         feed_keys_when_read({READ_KEY_F5, READ_KEY_F8, typed_key_word('T'), READ_KEY_DOWN, typed_key_word('T'),
-                             READ_KEY_F8, typed_key_word('y'),
-                             READ_KEY_F8, typed_key_word('n'), typed_key_word('n')},
+                             READ_KEY_F8, typed_key_word('y'), READ_KEY_F8, typed_key_word('n'), typed_key_word('n')},
                             &screens);
     });
     EXPECT_EQ(code, 0);

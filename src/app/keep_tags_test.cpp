@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "app/delete_test_support.h"
-#include "core/file_table_writes.h"
 #include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 
 namespace actions_test {
 namespace {
@@ -64,9 +64,15 @@ protected:
     void SetUp() override {
         KeepTagTest::SetUp();
         list({{"ARCHIVE/OLDCOPY", "NEW", "OLD/A"}, {"B1", "B2", "LONG/B3"}, {"DIR/C1", "C2", "DIR/C3"}},
-             {{"ARCHIVE/OLDCOPY", {2001, 2, 1}}, {"NEW", {2010, 1, 1}}, {"OLD/A", {1990, 1, 1}},
-              {"B1", {1995, 6, 15}}, {"B2", {1995, 6, 15}}, {"LONG/B3", {1995, 6, 15}},
-              {"DIR/C1", {2020, 1, 1}}, {"C2", {2020, 1, 1}}, {"DIR/C3", {1981, 1, 1}}});
+             {{"ARCHIVE/OLDCOPY", {2001, 2, 1}},
+              {"NEW", {2010, 1, 1}},
+              {"OLD/A", {1990, 1, 1}},
+              {"B1", {1995, 6, 15}},
+              {"B2", {1995, 6, 15}},
+              {"LONG/B3", {1995, 6, 15}},
+              {"DIR/C1", {2020, 1, 1}},
+              {"C2", {2020, 1, 1}},
+              {"DIR/C3", {1981, 1, 1}}});
     }
 };
 

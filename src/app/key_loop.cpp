@@ -7,6 +7,7 @@
 #include "actions/mark_compare.h"
 #include "actions/tags.h"
 #include "app/driver.h"
+#include "core/driver_state_writes.h"
 #include "dialogs/drive_dialog.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
@@ -23,12 +24,11 @@
 #include "ui/popups.h"
 #include "ui/tone.h"
 #include "viewer/viewer.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
-constexpr uint16_t first_drive_key = 3;   // Ctrl-C
-constexpr uint16_t last_drive_key = 26;   // Ctrl-Z
+constexpr uint16_t first_drive_key = 3;  // Ctrl-C
+constexpr uint16_t last_drive_key = 26;  // Ctrl-Z
 
 }  // namespace
 
@@ -60,9 +60,7 @@ void discard_typed_keys() {
 // Enter, Tab and Backspace are Ctrl-M, Ctrl-I and Ctrl-H: drives M, I and H.
 // A drive that cannot be logged leaves the one shown before current, so
 // the panel's letter stays with its figures.
-void show_drive(uint16_t key) {
-    log_to_drive(key - 1);
-}
+void show_drive(uint16_t key) { log_to_drive(key - 1); }
 
 void toggle_mode() {
     writable::ScanMode ^= 1;
@@ -120,7 +118,6 @@ void delete_files() {
         show_scan_stats();
     }
 }
-
 
 }  // namespace
 

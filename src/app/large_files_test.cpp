@@ -30,8 +30,8 @@ constexpr int64_t GiB = int64_t{1} << 30;
 bool make_sparse(const fs::path& path, int64_t size, const std::string& head) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
-    bool made = ftruncate(fd, size) == 0 &&
-                pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    bool made =
+        ftruncate(fd, size) == 0 && pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
     struct stat st {};
     made = made && fstat(fd, &st) == 0 && st.st_blocks * 512 < (int64_t{1} << 20);
     close(fd);

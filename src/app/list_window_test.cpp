@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/file_table_writes.h"
+#include "core/list_state_writes.h"
 #include "support/dos_stamp.h"
 #include "support/program_fixture.h"
 #include "support/screen_text.h"
 #include "ui/keyboard.h"
-#include "core/list_state_writes.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -170,12 +170,14 @@ TEST_F(ListWindow, TagMarkAndNamePadding) {
         bool tagged;
         const char* first_columns;  // columns 0 to 14
     };
+    // clang-format off
     const Case cases[] = {
         {"A", false, " A             "},
         {"A", true, "\x10" "A             "},
         {"ABCDEFGH.TXT", true, "\x10" "ABCDEFGH.TXT  "},
         {"NOEXT", false, " NOEXT         "},
     };
+    // clang-format on
     std::vector<Line> lines;
     for (const Case& c : cases) lines.push_back({.name = c.name, .tagged = c.tagged});
     make_list(lines);
@@ -251,10 +253,12 @@ TEST_F(ListWindow, PathColumnScrollsOnlyLongPathsAndShortOnesLowerTheOffset) {
         size_t shown_from;
         int16_t hscroll_after;
     };
+    // clang-format off
     const Case cases[] = {
         {20, 0, 0, 0},   {20, 10, 0, 10}, {20, 30, 0, 19}, {35, 34, 0, 34}, {35, 40, 0, 34},
         {36, 1, 1, 1},   {50, 20, 20, 20}, {60, 0, 0, 0},  {50, 67, 49, 49}, {68, 67, 67, 67},
     };
+    // clang-format on
     std::vector<Line> lines;
     for (const Case& c : cases) lines.push_back({.name = "F.TXT", .path = path_of_length(c.length)});
     make_list(lines);

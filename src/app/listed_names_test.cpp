@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "app/fault_test_support.h"
-#include "core/list_state_writes.h"
 #include "core/driver_state_writes.h"
+#include "core/list_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -24,9 +24,8 @@ struct Names {
 const Names ALIASES = {"aliases",
                        {"Longname0.txt", "Longname1.txt", "Longname2.txt", "Longname3.txt"},
                        {"", "LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}};
-const Names OWN_NAMES = {"own 8.3 names",
-                         {"AAA.TXT", "ONE.TXT", "TWO.TXT", "XYZ.TXT"},
-                         {"", "ONE.TXT", "TWO.TXT", "XYZ.TXT"}};
+const Names OWN_NAMES = {
+    "own 8.3 names", {"AAA.TXT", "ONE.TXT", "TWO.TXT", "XYZ.TXT"}, {"", "ONE.TXT", "TWO.TXT", "XYZ.TXT"}};
 
 enum class OutsideChange { none, sibling_deleted, sibling_added_first, sibling_renamed_onto_listed, target_replaced };
 enum class Action { f7, f8_at_bar, f8_tagged, f10 };
@@ -67,8 +66,7 @@ protected:
         for (int n = 1; n <= 3; ++n) put(std::string("A/") + names.host[n], bytes_of(n));
         for (int n = 1; n <= 2; ++n) put(std::string("B/") + names.host[n], bytes_of(n));
         const std::string a = "A/", b = "B/";
-        scan_and_list({{a + names.dos[2], b + names.dos[2]}, {a + names.dos[1], b + names.dos[1]}},
-                      {a + names.dos[3]});
+        scan_and_list({{a + names.dos[2], b + names.dos[2]}, {a + names.dos[1], b + names.dos[1]}}, {a + names.dos[3]});
         show_list();
     }
     void put(const std::string& name, const std::string& bytes) const {
@@ -82,7 +80,9 @@ protected:
         case OutsideChange::none: break;
         case OutsideChange::sibling_deleted: fs::remove(host(a + names.host[1])); break;
         case OutsideChange::sibling_added_first: put(a + names.host[0], bytes_of(0)); break;
-        case OutsideChange::sibling_renamed_onto_listed: fs::rename(host(a + names.host[3]), host(a + names.host[1])); break;
+        case OutsideChange::sibling_renamed_onto_listed:
+            fs::rename(host(a + names.host[3]), host(a + names.host[1]));
+            break;
         case OutsideChange::target_replaced:
             // Made before the old one goes: it is another inode.
             put("A/new", bytes_of(3));
@@ -154,8 +154,9 @@ std::string refused(Action action) {
 }
 
 TEST_F(ListedNames, EachActionReachesTheListedFileOrNone) {
-    const OutsideChange changes[] = {OutsideChange::none, OutsideChange::sibling_deleted, OutsideChange::sibling_added_first,
-                              OutsideChange::sibling_renamed_onto_listed, OutsideChange::target_replaced};
+    const OutsideChange changes[] = {OutsideChange::none, OutsideChange::sibling_deleted,
+                                     OutsideChange::sibling_added_first, OutsideChange::sibling_renamed_onto_listed,
+                                     OutsideChange::target_replaced};
     for (const Names& names : {ALIASES, OWN_NAMES}) {
         for (OutsideChange outside : changes) {
             for (Action action : {Action::f7, Action::f8_at_bar, Action::f8_tagged, Action::f10}) {
@@ -173,8 +174,8 @@ TEST_F(ListedNames, EachActionReachesTheListedFileOrNone) {
                     EXPECT_EQ(said, listed_file_there ? reached(action) : refused(action));
                 }
                 const std::string target = std::string("A/") + names.host[2];
-                EXPECT_EQ(disk(), without_files(before, deletes ? std::vector<std::string>{target}
-                                                                : std::vector<std::string>{}));
+                EXPECT_EQ(disk(), without_files(
+                                      before, deletes ? std::vector<std::string>{target} : std::vector<std::string>{}));
             }
         }
     }

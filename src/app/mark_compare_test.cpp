@@ -4,8 +4,8 @@
 #include <new>
 
 #include "app/actions_test_support.h"
-#include "identify/content_identify.h"
 #include "core/list_state_writes.h"
+#include "identify/content_identify.h"
 
 namespace {
 
@@ -103,10 +103,12 @@ protected:
     const std::string other = std::string(700, 's') + std::string(300, 'o');
     // Entries 0 and 1 are equal, 2 differs from them at byte 700 (past the
     // first read), 3 is one byte shorter, 4 and 5 are empty.
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> files = {
         {"SAME1", same}, {"SUB/SAME2", same}, {"OTHER", other},
         {"SHORT", same.substr(1)}, {"EMPTY1", ""}, {"EMPTY2", ""},
     };
+    // clang-format on
     void write_files() const {
         for (const auto& [name, content] : files) write(name, content);
     }
@@ -133,7 +135,7 @@ protected:
 TEST_F(CompareTest, ReportsEachOutcomeOnTheStatusLineAndClosesBothFiles) {
     struct Case {
         int32_t marked, cursor;
-        std::vector<std::string> removed;                         // from disk since the scan
+        std::vector<std::string> removed;                            // from disk since the scan
         std::vector<std::pair<std::string, std::string>> rewritten;  // since the scan
         const char* status;
     };

@@ -90,8 +90,7 @@ TEST_F(TooDeep, TheScanEndsWithABoxThatSaysHowManyWereNotSearched) {
     });
     EXPECT_EQ(code, 0);
     ASSERT_EQ(screens.size(), 3u) << "F5, the box's key, Esc";
-    EXPECT_NE(screens[1][box_text_row].find("1 directory too deep for a DOS path was not searched."),
-              std::string::npos)
+    EXPECT_NE(screens[1][box_text_row].find("1 directory too deep for a DOS path was not searched."), std::string::npos)
         << screens[1][box_text_row];
     EXPECT_EQ(dup_count, 7) << "levels 1 to 7 listed";
 }

@@ -13,16 +13,16 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "ui/keyboard.h"
-#include "ui/popup_images.h"
 #include "scan/file_table.h"
 #include "support/program_run.h"
-#include "ui/popups.h"
 #include "support/scratch_dir.h"
+#include "ui/keyboard.h"
+#include "ui/popup_images.h"
+#include "ui/popups.h"
 
 namespace {
 
@@ -37,12 +37,14 @@ constexpr int ESC_TO_RETURN = 50;  // Esc keys that must bring it back
 // viewer's Ctrl moves), Ctrl letters, and characters the dialogs take
 // (Alt-T's box takes digits and drive letters).
 const std::vector<uint16_t> KNOWN_KEYS = [] {
+    // clang-format off
     std::vector<uint16_t> keys = {
         KEYWORD_F1, KEYWORD_F2, KEYWORD_F3, KEYWORD_F4, KEYWORD_F5, KEYWORD_F6, KEYWORD_F7, KEYWORD_F8, KEYWORD_F9,
         KEYWORD_F10, KEYWORD_HOME, KEYWORD_UP, KEYWORD_PGUP, KEYWORD_LEFT, KEYWORD_RIGHT, KEYWORD_END, KEYWORD_DOWN,
         KEYWORD_PGDN, KEYWORD_CTRL_LEFT, KEYWORD_CTRL_RIGHT, KEYWORD_CTRL_PGDN, KEYWORD_CTRL_HOME, KEYWORD_CTRL_PGUP,
         KEYWORD_DELETE, KEYWORD_INSERT, KEYWORD_ENTER, KEYWORD_BACKSPACE, KEYWORD_TAB, typed_key_word(' '),
         KEYWORD_ALT_T, KEYWORD_ALT_U};
+    // clang-format on
     keys.push_back(0x0E7F);  // Ctrl-Backspace: DEL
     for (char c : std::string_view("tTuUyYnNaAwWrR")) keys.push_back(typed_key_word(c));
     for (char c : std::string_view("CDFSZ")) keys.push_back(ctrl_key_word(c));
@@ -60,12 +62,14 @@ protected:
         for (int line = 0; line < 8000; ++line) text += "line " + std::to_string(line) + " of a long text\r\n";
         std::string binary;
         for (int i = 0; i < 20000; ++i) binary += static_cast<char>(i * 7);
+        // clang-format off
         fixture_ = {
             {"c/DOCS/README.TXT", "read me\nsecond line\n"}, {"c/OLD/README.TXT", "read me\nsecond line\n"},
             {"c/DATA/A.BIN", binary},  {"c/DATA/SUB/A.BIN", binary}, {"c/BIG.TXT", text},
             {"c/COPY/BIG.TXT", text},  {"c/Long Name.txt", "x"},      {"c/DATA/long name.txt", "x"},
             {"d/README.TXT", "read me\nsecond line\n"}, {"d/A.BIN", binary},
         };
+        // clang-format on
         replenish();
         config_.drives = {{'C', (root_ / "c").string()}, {'D', (root_ / "d").string()}};
         config_.cwd = (root_ / "c").string();
@@ -100,7 +104,8 @@ struct Reached {
                                output_path_popup, message_popup}) {
             if (popup_table[handle].shown) popups[handle] = true;
         }
-        for (int row = 0; row < 25 && !help; ++row) help = headless_screen_row(row).find("INTRODUCTION") != std::string::npos;
+        for (int row = 0; row < 25 && !help; ++row)
+            help = headless_screen_row(row).find("INTRODUCTION") != std::string::npos;
     }
 };
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/driver.h"
+#include "core/file_table_writes.h"
 #include "scan/file_table.h"
 #include "support/host_file.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -150,8 +150,7 @@ protected:
     }
     // The run with these options; `gone` is removed at the first poll of
     // the keyboard after drive `scanning`'s walk has begun.
-    int run_while_removing(std::vector<std::string> args, char scanning, const fs::path& gone,
-                           char list_exists = 0) {
+    int run_while_removing(std::vector<std::string> args, char scanning, const fs::path& gone, char list_exists = 0) {
         return run_program(config_, std::move(args), [&] {
             headless_list_exists(list_exists);
             headless_instant_delays(true);

@@ -25,8 +25,8 @@ enum class Change { remove, file_in_its_place, other_directory };
 
 struct Case {
     const char* what;
-    const char* dir;   // host directory under the drive
-    int at_poll;       // the scan's n-th keyboard poll (one per file met)
+    const char* dir;  // host directory under the drive
+    int at_poll;      // the scan's n-th keyboard poll (one per file met)
     Change change;
     std::set<std::string> listed;      // directories whose files are listed, at least
     std::set<std::string> not_listed;  // directories none of whose files are
@@ -39,6 +39,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.wha
 // a directory gone before the walk came to it is told.
 constexpr int box_text_row = 12;
 constexpr const char* gone_one = "1 directory was gone before it was searched.";
+// clang-format off
 const Case cases[] = {
     {"a directory not walked yet is removed", "Z", 3, Change::remove, {"C:\\A\\", "C:\\A\\SUB\\", "C:\\M\\"},
      {"C:\\Z\\"}, gone_one},
@@ -55,6 +56,7 @@ const Case cases[] = {
     {"a directory about to be walked becomes a file", "M", 27, Change::file_in_its_place,
      {"C:\\A\\", "C:\\A\\SUB\\", "C:\\Z\\"}, {"C:\\M\\"}, gone_one},
 };
+// clang-format on
 
 class WalkFaults : public ::testing::TestWithParam<Case> {
 protected:
@@ -72,7 +74,6 @@ protected:
     void write(const std::string& relative, const std::string& bytes) {
         std::ofstream(root_ / relative, std::ios::binary) << bytes;
     }
-
 
     void apply(const Case& c) {
         const fs::path dir = root_ / c.dir;

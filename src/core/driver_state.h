@@ -11,13 +11,13 @@
 constexpr int version_major = 2;
 constexpr int version_minor = 61;
 
-extern const int16_t& keep_running;     // the main cycle goes on while nonzero
-extern const int16_t& rescan_needed;    // the next processing pass scans the drives again
-extern const int16_t& abort_requested;  // Esc during a long operation; only the driver clears it
-extern const int16_t& out_of_memory;    // the table or the index could not grow
-extern const int16_t& ScanMode;         // 0 NAME, 1 ALIAS
-extern const uint8_t& current_drive;    // drive scanned or shown, 0 = A
-extern const int16_t& start_drive;      // the DOS drive current at start-up
+extern const int16_t& keep_running;        // the main cycle goes on while nonzero
+extern const int16_t& rescan_needed;       // the next processing pass scans the drives again
+extern const int16_t& abort_requested;     // Esc during a long operation; only the driver clears it
+extern const int16_t& out_of_memory;       // the table or the index could not grow
+extern const int16_t& ScanMode;            // 0 NAME, 1 ALIAS
+extern const uint8_t& current_drive;       // drive scanned or shown, 0 = A
+extern const int16_t& start_drive;         // the DOS drive current at start-up
 extern const char (&start_directory)[68];  // its working directory then, "C:\..."
 // A DOS critical error since it was last cleared: set only by the hook
 // below, so every check reads clear, call, test.

@@ -23,7 +23,8 @@ struct FileEntry {
     int32_t prev_file;  // the file added just before this one; 0 for the first
     uint32_t group;     // duplicate group from 1; 0 = in no group (32-bit: a big scan has more than 65535)
     uint16_t flags;     // bit 0 tagged, bits 1-5 drive number, bit 6 tagged by the last Alt-T
-    DosFileId file_id;  // which file of its drive it was, as it was (dos_find_file_id): a name alone may come to mean another
+    DosFileId
+        file_id;  // which file of its drive it was, as it was (dos_find_file_id): a name alone may come to mean another
     // The find data, as find-first reports it:
     uint8_t attrib;
     uint16_t time;

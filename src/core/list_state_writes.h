@@ -3,8 +3,7 @@
 // core/list_state.h and asks them.
 #pragma once
 
-#if !defined(KOZ_LIBRARY_core) && !defined(KOZ_LIBRARY_ui) && !defined(KOZ_LIBRARY_actions) && \
-    !defined(KOZ_TEST_CODE)
+#if !defined(KOZ_LIBRARY_core) && !defined(KOZ_LIBRARY_ui) && !defined(KOZ_LIBRARY_actions) && !defined(KOZ_TEST_CODE)
 #error "the list window and the mark commands alone move the list's position"
 #endif
 

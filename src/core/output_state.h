@@ -9,6 +9,7 @@ constexpr int LIST_PATH_BYTES = 69;  // 68 characters and the NUL
 extern char list_file_path[LIST_PATH_BYTES];
 
 // What the last F9 came to; an unattended run ends with it.
+// clang-format off
 enum ListOutcome : int16_t {
     LIST_NOT_ASKED,    // F9 never ran
     LIST_EMPTY,        // no duplicates to list: nothing to write
@@ -16,6 +17,7 @@ enum ListOutcome : int16_t {
     LIST_NOT_WRITTEN,  // refused, cancelled, or the write failed
     LIST_HOST_NOT_WRITTEN,  // the host list asked for could not be written, so neither was the list
 };
+// clang-format on
 extern int16_t list_outcome;
 
 // Said once a run, at its end, of the host lists: that one could not be

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/drive_state.h"
+#include "core/drive_state_writes.h"
 #include "support/screen_fixture.h"
 #include "ui/key_names.h"
 #include "ui/popup_images.h"
-#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ protected:
         reset_drive_state();
     }
     void available(char letter, int64_t bytes, bool selected = false) {
-        writable::DriveTable[letter - 'A'] = {static_cast<uint16_t>(DRIVE_AVAILABLE | (selected ? DRIVE_SELECTED : 0)), bytes};
+        writable::DriveTable[letter - 'A'] = {static_cast<uint16_t>(DRIVE_AVAILABLE | (selected ? DRIVE_SELECTED : 0)),
+                                              bytes};
     }
     int run(std::initializer_list<uint16_t> keys) {
         headless_push_keys(keys);
@@ -63,6 +64,7 @@ TEST_P(DriveDialog, ALargeDriveKeepsTheRowsWidthInThousandsOfMillionsOrMore) {
         int64_t bytes;
         const char* shown;  // the row's text from "Yes" on
     };
+    // clang-format off
     const Case cases[] = {
         {9999949999, "Yes       C:   9999.9M   "},
         {9999950000, "Yes       C:     10.0G   "},
@@ -71,6 +73,7 @@ TEST_P(DriveDialog, ALargeDriveKeepsTheRowsWidthInThousandsOfMillionsOrMore) {
         {16000000000000, "Yes       C:     16.0T   "},
         {INT64_MAX, "Yes       C:   9223.4P   "},
     };
+    // clang-format on
     available('C', 0, true);
     run({KEYWORD_ESC});
     for (const Case& c : cases) {

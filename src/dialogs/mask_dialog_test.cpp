@@ -85,6 +85,7 @@ TEST_F(MaskDialogTest, EnterAcceptsEscLeavesAndARefusedMaskIsAskedForAgain) {
         Mask after;
         size_t tones;
     };
+    // clang-format off
     const Case cases[] = {
         {"Enter on the field as shown", {KEYWORD_ENTER}, 1, OLD_MASK, 0},
         {"Esc at once", {KEYWORD_ESC}, 0, OLD_MASK, 0},
@@ -99,6 +100,7 @@ TEST_F(MaskDialogTest, EnterAcceptsEscLeavesAndARefusedMaskIsAskedForAgain) {
         {"an emptied field is refused", {A, KEYWORD_BACKSPACE, KEYWORD_ENTER, KEYWORD_ENTER}, 1, OLD_MASK, 1},
         {"the editor's refusals sound the tone too", {KEYWORD_BACKSPACE, SPACE, KEYWORD_ENTER}, 1, OLD_MASK, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_start();
@@ -122,8 +124,10 @@ TEST_F(MaskDialogTest, F1ShowsTheHelpBoxOverTheEntryUntilTheNextKey) {
         uint16_t closing_key;
     };
     // The key that closes the help box is not typed, whatever it is.
-    const Case cases[] = {{"a letter", A},          {"Esc", KEYWORD_ESC},
-                          {"Enter", KEYWORD_ENTER}, {"F1", KEYWORD_F1},
+    const Case cases[] = {{"a letter", A},
+                          {"Esc", KEYWORD_ESC},
+                          {"Enter", KEYWORD_ENTER},
+                          {"F1", KEYWORD_F1},
                           {"Backspace", KEYWORD_BACKSPACE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,7 +27,7 @@ std::vector<Compared> compared;  // by base, then candidate
 // they are read.
 int64_t work_share = 0;
 int64_t pairs_work = 0;
-std::atomic<int64_t> work_read{0};  // of pairs_work
+std::atomic<int64_t> work_read{0};      // of pairs_work
 std::atomic<bool> stop_reading{false};  // Esc
 
 int64_t pair_work(const Compared& pair) {

@@ -89,8 +89,7 @@ int read_in_turn(TurnFile& file, uint8_t* buffer, unsigned count, int64_t offset
 
 }  // namespace
 
-int compare_in_turns(const char* path_a, DosFileId id_a, const char* path_b, DosFileId id_b,
-                     bool (*keep_going)()) {
+int compare_in_turns(const char* path_a, DosFileId id_a, const char* path_b, DosFileId id_b, bool (*keep_going)()) {
     std::unique_ptr<uint8_t[]> buffer_a(new (std::nothrow) uint8_t[turn_block]);
     std::unique_ptr<uint8_t[]> buffer_b(new (std::nothrow) uint8_t[turn_block]);
     if (!buffer_a || !buffer_b) return -1;

@@ -86,8 +86,8 @@ struct Known {
     bool needs_full : 1 = false;  // one or more others of the run have the same first bytes
     bool full_read : 1 = false;
     bool run_has_unread : 1 = false;  // some entry of the run could not be read
-    bool exact : 1 = false;  // `key` is its class of equal contents, read in lockstep
-    bool side_by_side : 1 = false;  // its run is read in lockstep from the start, first bytes and all
+    bool exact : 1 = false;           // `key` is its class of equal contents, read in lockstep
+    bool side_by_side : 1 = false;    // its run is read in lockstep from the start, first bytes and all
     // What tells it from the others of its run: the digest of its first
     // bytes, and once the whole was read, that of the whole (or its class).
     // Two entries whose first bytes differ keep keys that differ (but for a
@@ -635,8 +635,8 @@ bool may_have_twin(int32_t entry_offset) {
 bool possible_twins(int32_t entry_offset, std::span<const int32_t>& twins) {
     const Known* k = find_known(entry_offset);
     if (k == nullptr || !k->prefix_read || k->twins_count == 0) return false;
-    twins = std::span<const int32_t>(twin_offsets).subspan(static_cast<size_t>(k->twins_first),
-                                                           static_cast<size_t>(k->twins_count));
+    twins = std::span<const int32_t>(twin_offsets)
+                .subspan(static_cast<size_t>(k->twins_first), static_cast<size_t>(k->twins_count));
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include "core/drive_state.h"
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
+#include "core/file_table_writes.h"
 #include "core/tag_state.h"
+#include "core/tag_state_writes.h"
 #include "identify/compare_ahead.h"
 #include "identify/content_digest.h"
 #include "identify/gap_sort.h"
@@ -20,8 +22,6 @@
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
 #include "ui/progress.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -150,8 +150,8 @@ int compare_positions_in_turns(int32_t base, int32_t candidate) {
     char candidate_path[81];
     file_path(base_path, entry_at(base));
     file_path(candidate_path, entry_at(candidate));
-    const int same = compare_in_turns(base_path, entry_at(base)->file_id, candidate_path,
-                                      entry_at(candidate)->file_id, no_esc_yet);
+    const int same =
+        compare_in_turns(base_path, entry_at(base)->file_id, candidate_path, entry_at(candidate)->file_id, no_esc_yet);
     if (same == -1) throw std::bad_alloc();  // told apart for want of memory, they would not be listed
     if (same == -3) leave_out(base);
     if (same == -4) leave_out(candidate);
@@ -333,7 +333,7 @@ void identify_by_content() {
     progress_credit(reads.comparisons - share);  // what the reading side by side told
     compare_ahead(std::move(pairs), share);
     int64_t work_through_base = reads.first_bytes + reads.digests + reads.comparisons;  // and positions 0 .. base
-    int32_t counted = 0;             // positions counted in it
+    int32_t counted = 0;                                                                // positions counted in it
     // Esc keeps what was found: the groups, in this order, of every base
     // whose comparisons were all made before it, and of the first base
     // with one left unmade the matches made; nothing more is read.

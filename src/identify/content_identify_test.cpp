@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
-#include <atomic>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/drive_state_writes.h"
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
 #include "identify/content_digest.h"
 #include "identify/identify_test_support.h"
 #include "platform/headless.h"
@@ -24,8 +26,6 @@
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
-#include "core/drive_state_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -158,6 +158,7 @@ TEST_F(ContentIdentify, GroupsFollowTheBaseAndTheInsertionPoint) {
         std::vector<std::string> index_after;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
         {{{"E1", ""}, {"E2", ""}}, {"E1#1", "E2#1"}, {"E1", "E2"}, "two empty files"},
         {{{"X1", "xxxxxxxxxx"}, {"Y", "yyyyyyyyyy"}, {"X2", "xxxxxxxxxx"}},
@@ -171,6 +172,7 @@ TEST_F(ContentIdentify, GroupsFollowTheBaseAndTheInsertionPoint) {
          {"SMALL2#1", "SMALL1#1", "MID2#2", "MID1#2"}, {"SMALL2", "SMALL1", "MID2", "MID1", "BIG"},
          "groups in order of increasing size"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         table_reset();
         std::vector<std::string> names;
@@ -219,7 +221,8 @@ TEST_F(ContentIdentify, HardLinksAreOneFile) {
     write("C", "linked");
     table_of({"A", "B", "C"});
     identify();
-    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"A#1", "C#1"})) << "the copy goes with the first name only";
+    EXPECT_EQ(listed_with_groups(), (std::vector<std::string>{"A#1", "C#1"}))
+        << "the copy goes with the first name only";
 }
 
 TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
@@ -234,9 +237,9 @@ TEST_F(ContentIdentify, EscAtTheFirstBaseStopsBeforeAnyGroup) {
 
 // Esc in the middle of reading two large files: what was confirmed before
 // stays grouped, in order, and the pair left unread is no group.
-std::atomic<bool> large_read{false};   // a helper reads far into a large file
-std::atomic<bool> esc_taken{false};    // the main thread reads the Esc typed then
-std::thread::id main_thread;           // which takes part in the reading too, and must not wait
+std::atomic<bool> large_read{false};  // a helper reads far into a large file
+std::atomic<bool> esc_taken{false};   // the main thread reads the Esc typed then
+std::thread::id main_thread;          // which takes part in the reading too, and must not wait
 void wait_for_esc_when_far(plat::HoldPoint where, const char*, int64_t offset) {
     if (where != plat::HoldPoint::read_file || offset < (int64_t{1} << 30)) return;
     if (std::this_thread::get_id() == main_thread || large_read.exchange(true)) return;

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_table_writes.h"
 #include "identify/content_identify.h"
+#include "identify/identify_test_support.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
-#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ Outcome outcome() {
     Outcome o;
     o.index.assign(FileIndex, FileIndex + file_count);
     o.dups.assign(DupList, DupList + dup_count);
-    for (int32_t i = 0; i < file_count; ++i) o.groups.push_back(uint32_t{file_at(FileIndex[i])->group});  // copied: a packed field
+    for (int32_t i = 0; i < file_count; ++i)
+        o.groups.push_back(uint32_t{file_at(FileIndex[i])->group});  // copied: a packed field
     return o;
 }
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "identify/content_identify.h"
+#include "identify/identify_test_support.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
-#include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 
@@ -54,8 +54,7 @@ void generate(const std::string& root, std::mt19937& random) {
         case 2:
             content = std::string(random() % 3 == 0 ? 0 : 1 + random() % 3000, static_cast<char>('a' + random() % 3));
             break;
-        default:
-            content = std::to_string(random());
+        default: content = std::to_string(random());
         }
         contents.push_back(content);
         std::string path = root + dirs[random() % dirs.size()] + "/f" + std::to_string(f) + ".dat";

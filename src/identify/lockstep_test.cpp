@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/drive_state_writes.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/hostfs/helper_threads.h"
 #include "scan/drives.h"
 #include "support/scratch_dir.h"
 #include "ui/progress.h"
-#include "core/drive_state_writes.h"
 
 namespace {
 
@@ -126,6 +126,7 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
     const std::string large = bytes(kLarge);
     std::string large_both = bytes(kLarge, 4200000);  // as `both`, in a step of blocks shared
     large_both[7300000] = '#';
+    // clang-format off
     const Case cases[] = {
         {{"", "", ""}, 0, "AAA", "empty files"},
         {{bytes(5000), bytes(5000, 4999), bytes(5000)}, 5000, "ABA", "one block, the last byte"},
@@ -144,6 +145,7 @@ TEST_P(Lockstep, ClassesAreThoseOfTheByteComparison) {
         {{same, "missing", same}, kLong, "A?A", "a file that cannot be opened is not known"},
         {{same, "missing"}, kLong, "A?", "alone among those opened"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SetRead run;
         files_of(run, c.contents, c.size);

@@ -8,7 +8,9 @@
 
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
+#include "core/file_table_writes.h"
 #include "core/tag_state.h"
+#include "core/tag_state_writes.h"
 #include "identify/content_identify.h"
 #include "identify/drive_devices.h"
 #include "identify/gap_sort.h"
@@ -17,8 +19,6 @@
 #include "ui/main_screen.h"
 #include "ui/panel_fields.h"
 #include "ui/progress.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ std::vector<int32_t> distinct_files(int32_t first, int32_t end, const std::array
         files.push_back({devices[static_cast<size_t>(drive_of(entry)) % devices.size()], entry->file_id.inode, p});
     }
     std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end(),
-                            [](const Identity& a, const Identity& b) { return a.same_file(b); }),
-                files.end());
+    files.erase(
+        std::unique(files.begin(), files.end(), [](const Identity& a, const Identity& b) { return a.same_file(b); }),
+        files.end());
     std::vector<int32_t> positions;
     for (const Identity& file : files) positions.push_back(file.position);
     std::sort(positions.begin(), positions.end());

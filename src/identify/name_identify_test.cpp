@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "core/tag_state.h"
+#include "core/tag_state_writes.h"
 #include "identify/gap_sort.h"
 #include "identify/identify_test_support.h"
 #include "support/program_fixture.h"
 #include "ui/progress.h"
-#include "core/file_table_writes.h"
-#include "core/tag_state_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 

@@ -71,10 +71,13 @@ bool fail(const HostList& list, int err) {
 // would lose every copy.  A group of equal names holds no copies to keep
 // one of.
 bool refuse_keep(const HostList& list, const char* rule) {
-    if (!list.keep) return fail_for("koz: --keep=" + std::string(rule) + " is no rule: the host list " + named(list) +
-                                    " was not written.");
-    return fail_for("koz: --keep keeps one of each group's copies, and a list made by names (not /m=alias) has none: "
-                    "the host list " + named(list) + " was not written.");
+    if (!list.keep)
+        return fail_for("koz: --keep=" + std::string(rule) + " is no rule: the host list " + named(list) +
+                        " was not written.");
+    return fail_for(
+        "koz: --keep keeps one of each group's copies, and a list made by names (not /m=alias) has none: "
+        "the host list " +
+        named(list) + " was not written.");
 }
 
 std::string listed_files(size_t count) {
@@ -99,8 +102,8 @@ void tell_left_out(const HostList& list) {
 
 // The host file the listed file is, or the disk image it lies in.
 int host_place(const char* dos_path, const FileEntry* entry, bool in_image, char* out, size_t room) {
-    return (in_image ? dos_host_image : dos_host_path)(dos_path, entry->file_id, entry->size, entry->date,
-                                                       entry->time, out, room);
+    return (in_image ? dos_host_image : dos_host_path)(dos_path, entry->file_id, entry->size, entry->date, entry->time,
+                                                       out, room);
 }
 
 // The next listed file, if it is still what the scan found.

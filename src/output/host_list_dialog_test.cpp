@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "output/host_list.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
 #include "platform/runtime/seams.h"
 #include "ui/keyboard.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -62,8 +62,13 @@ protected:
     static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
         FindRecord found{};
         EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
-        return {.name = name, .dir = dir, .group = group, .size = found.size, .date = found.date,
-                .time = found.time, .file_id = dos_find_file_id(&found)};
+        return {.name = name,
+                .dir = dir,
+                .group = group,
+                .size = found.size,
+                .date = found.date,
+                .time = found.time,
+                .file_id = dos_find_file_id(&found)};
     }
     std::string file(const std::string& relative) const { return "\"" + real_c_ + "/" + relative + "\""; }
     // The first group's line: two names of other sizes.
@@ -82,8 +87,9 @@ TEST_F(HostListDialog, EachListWrittenHasItsHostListOfTheFilesStillAsScanned) {
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host_file(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" +
-                                         file("DOCS/Long name.txt") + R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},{"path":)" +
-                                         file("DOCS/B.TXT") + R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
+                                              file("DOCS/Long name.txt") +
+                                              R"(,"dos":"C:\\DOCS\\LONGNA~1.TXT"},{"path":)" + file("DOCS/B.TXT") +
+                                              R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
     EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos);
 }
 
@@ -108,7 +114,7 @@ TEST_P(HostListAfterAChange, TheFileIsLeftOutOfTheHostListButNotOfTheList) {
     list_output_dialog();
     EXPECT_EQ(list_outcome, LIST_WRITTEN);
     EXPECT_EQ(read_host_file(list_path_), group_1() + R"({"group":2,"size":18,"files":[{"path":)" + file("DOCS/B.TXT") +
-                                         R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
+                                              R"(,"dos":"C:\\DOCS\\B.TXT"}]})" + "\n");
     EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos) << "the list is as scanned";
 }
 
@@ -241,8 +247,9 @@ TEST_F(HostListDialog, ForStandardOutputTheHostListOfTheLastListWrittenGoesOutAt
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing before the end of the run";
         testing::internal::CaptureStdout();
         EXPECT_EQ(put_out_host_list(), c.put_out);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  c.out == Out::first_list ? first_list : c.out == Out::second_list ? second_list : "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out == Out::first_list    ? first_list
+                                                          : c.out == Out::second_list ? second_list
+                                                                                      : "");
         if (c.second != Second::list_replaced) {
             EXPECT_NE(read_host_file(host("KOZLIST.LOG")).find("LONGNA~1.TXT"), std::string::npos)
                 << "the list file stands";

@@ -102,4 +102,3 @@ bool is_utf8(std::string_view bytes) {
     }
     return true;
 }
-

@@ -31,4 +31,3 @@ std::string base64(std::string_view bytes);
 
 // Whether the bytes are UTF-8 throughout (no overlong forms, no surrogates).
 bool is_utf8(std::string_view bytes);
-

@@ -10,10 +10,12 @@
 namespace {
 
 TEST(HostListFormat, Base64AsRfc4648Gives) {
+    // clang-format off
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
     };
+    // clang-format on
     for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text);
     EXPECT_EQ(base64(std::string("\xff\xfe\x00", 3)), "//4A");
 }
@@ -37,7 +39,10 @@ TEST(HostListFormat, AGroupIsOneLineOfJson) {
          "{\"group\":7,\"size\":9,\"files\":[{\"path\":\"/d/r\xC3\xA9sum\xC3\xA9.pdf\",\"dos\":\"C:\\\\R\xC3\x89SUM\xC3\x89"
          ".PDF\"}]}"},
         {"bytes that are not UTF-8 in base64: a stray byte, an overlong slash, a surrogate, a cut character",
-         {{"/d/\xff", "C:\\_", 1}, {"/d/\xC0\xAF", "C:\\_~1", 1}, {"/\xED\xA0\x80", "C:\\_~2", 1}, {"/\xE2\x82", "C:\\_~3", 1}},
+         {{"/d/\xff", "C:\\_", 1},
+          {"/d/\xC0\xAF", "C:\\_~1", 1},
+          {"/\xED\xA0\x80", "C:\\_~2", 1},
+          {"/\xE2\x82", "C:\\_~3", 1}},
          R"({"group":7,"size":1,"files":[{"path_bytes":"L2Qv/w==","dos":"C:\\_"},)"
          R"({"path_bytes":"L2QvwK8=","dos":"C:\\_~1"},{"path_bytes":"L+2ggA==","dos":"C:\\_~2"},)"
          R"({"path_bytes":"L+KC","dos":"C:\\_~3"}]})"},
@@ -46,7 +51,9 @@ TEST(HostListFormat, AGroupIsOneLineOfJson) {
          R"({"group":7,"size":10,"files":[{"path":"/a/X","dos":"C:\\A\\X"},)"
          R"({"path_bytes":"L2Iv/w==","dos":"C:\\B\\_","keep":true}]})"},
         {"files of disk images by their images, one of a name that is not UTF-8",
-         {{"/img/games.img", "D:\\GAMES\\DOOM\\DATA.BIN", 8, true}, {"/d/x", "C:\\X", 8}, {"/img/\xff.img", "E:\\A", 8, true}},
+         {{"/img/games.img", "D:\\GAMES\\DOOM\\DATA.BIN", 8, true},
+          {"/d/x", "C:\\X", 8},
+          {"/img/\xff.img", "E:\\A", 8, true}},
          R"({"group":7,"size":8,"files":[{"image":"/img/games.img","dos":"D:\\GAMES\\DOOM\\DATA.BIN"},)"
          R"({"path":"/d/x","dos":"C:\\X"},{"image_bytes":"L2ltZy//LmltZw==","dos":"E:\\A"}]})"},
         {"sizes that differ (by names): null for the group, each file its own",

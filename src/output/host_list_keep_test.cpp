@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file_table_writes.h"
 #include "core/identify_state.h"
 #include "core/output_state.h"
 #include "output/host_list.h"
 #include "output/list_fixture.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ protected:
         ListTest::SetUp();
         std::filesystem::create_directory(host("SUBDIR"));
         const std::pair<const char*, int> files[] = {{"SUBDIR/A.TXT", 2001}, {"BB.TXT", 1990}, {"C.TXT", 2005},
-                                                     {"DD.TXT", 2020},      {"E.TXT", 1995},  {"SUBDIR/F.TXT", 1995}};
+                                                     {"DD.TXT", 2020},       {"E.TXT", 1995},  {"SUBDIR/F.TXT", 1995}};
         for (const auto& [name, year] : files) {
             write_host(host(name), "same bytes");
             const std::time_t when = local_time(year, 6, 15, 12, 0, 0);
@@ -50,8 +50,13 @@ protected:
     static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
         FindRecord found{};
         EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
-        return {.name = name, .dir = dir, .group = group, .size = found.size, .date = found.date,
-                .time = found.time, .file_id = dos_find_file_id(&found)};
+        return {.name = name,
+                .dir = dir,
+                .group = group,
+                .size = found.size,
+                .date = found.date,
+                .time = found.time,
+                .file_id = dos_find_file_id(&found)};
     }
 
     std::string written(const std::string& rule) {
@@ -113,7 +118,8 @@ TEST_F(HostListKeep, AListMadeByNamesIsRefusedAndTheOldFileStays) {
     EXPECT_EQ(read_host_file(list_path_), "the old host list\n");
     EXPECT_EQ(headless_exit_notes(),
               "koz: --keep keeps one of each group's copies, and a list made by names (not /m=alias) has none: the "
-              "host list " + list_path_ + " was not written.\n");
+              "host list " +
+                  list_path_ + " was not written.\n");
     writable::dup_count = 0;
     EXPECT_TRUE(write_host_list()) << "with nothing listed there is nothing to mark";
     EXPECT_EQ(read_host_file(list_path_), "");

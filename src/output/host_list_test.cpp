@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/file_table_writes.h"
 #include "output/host_list_format.h"
 #include "output/list_fixture.h"
 #include "support/fat_images.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ protected:
         ListTest::SetUp();
         std::filesystem::create_directory(host("sub dir"));
         std::filesystem::create_directory(root_ / "out");
-        for (const char* name : {"Long name 1.txt", "moved.txt", "sub dir/bad\xff\xfe.bin", "replaced.txt",
-                                 "grown.txt", "sub dir/tab\there"})
+        for (const char* name : {"Long name 1.txt", "moved.txt", "sub dir/bad\xff\xfe.bin", "replaced.txt", "grown.txt",
+                                 "sub dir/tab\there"})
             write_host(host(name), name);
         char* real = realpath(drive_c().c_str(), nullptr);
         ASSERT_NE(real, nullptr);
@@ -52,8 +52,13 @@ protected:
         FindRecord found{};
         for (int r = dos_find_first((dos_dir + "*.*").c_str(), FA_DIREC, &found); r == 0; r = dos_find_next(&found)) {
             if (dos_find_file_id(&found).inode == st.st_ino)
-                return {.name = found.name, .dir = dos_dir, .group = group, .size = found.size, .date = found.date,
-                        .time = found.time, .file_id = dos_find_file_id(&found)};
+                return {.name = found.name,
+                        .dir = dos_dir,
+                        .group = group,
+                        .size = found.size,
+                        .date = found.date,
+                        .time = found.time,
+                        .file_id = dos_find_file_id(&found)};
         }
         ADD_FAILURE() << name << " is not found in " << dos_dir;
         return {};
@@ -84,8 +89,13 @@ protected:
     static Listed listed_in_image(const std::string& dos_dir, const std::string& name, uint32_t group) {
         FindRecord found{};
         EXPECT_EQ(dos_find_first((dos_dir + name).c_str(), 0, &found), 0) << name;
-        return {.name = found.name, .dir = dos_dir, .group = group, .size = found.size, .date = found.date,
-                .time = found.time, .file_id = dos_find_file_id(&found)};
+        return {.name = found.name,
+                .dir = dos_dir,
+                .group = group,
+                .size = found.size,
+                .date = found.date,
+                .time = found.time,
+                .file_id = dos_find_file_id(&found)};
     }
 
     std::string real_c_;  // drive C:'s root as the host names it
@@ -132,8 +142,9 @@ TEST_F(HostListWriting, AFileOfADiskImageIsNamedByItsImageOrLeftOutOfTheRecords)
     const std::string json = "{\"group\":1,\"size\":9,\"files\":[{\"image\":\"" + image +
                              "\",\"dos\":\"E:\\\\GAMES\\\\MOVED.TXT\"},{\"path\":\"" + real_c_ +
                              "/moved.txt\",\"dos\":\"C:\\\\MOVED.TXT\"},{\"image\":\"" + image +
-                             "\",\"dos\":\"E:\\\\OTHER.TXT\"}]}\n" + "{\"group\":2,\"size\":15,\"files\":[{\"path\":\"" +
-                             real_c_ + "/Long name 1.txt\",\"dos\":\"C:\\\\LONGNA~1.TXT\"}]}\n";
+                             "\",\"dos\":\"E:\\\\OTHER.TXT\"}]}\n" +
+                             "{\"group\":2,\"size\":15,\"files\":[{\"path\":\"" + real_c_ +
+                             "/Long name 1.txt\",\"dos\":\"C:\\\\LONGNA~1.TXT\"}]}\n";
     headless_host_list(list_path_, false);
     ASSERT_TRUE(write_host_list());
     EXPECT_EQ(read_host_file(list_path_), json);
@@ -143,12 +154,13 @@ TEST_F(HostListWriting, AFileOfADiskImageIsNamedByItsImageOrLeftOutOfTheRecords)
     reset_output_state();
     headless_host_list(list_path_, true);
     ASSERT_TRUE(write_host_list());
-    EXPECT_EQ(read_host_file(list_path_), "1\t9\t" + real_c_ + "/moved.txt" + '\0' + "2\t15\t" + real_c_ +
-                                              "/Long name 1.txt" + '\0');
+    EXPECT_EQ(read_host_file(list_path_),
+              "1\t9\t" + real_c_ + "/moved.txt" + '\0' + "2\t15\t" + real_c_ + "/Long name 1.txt" + '\0');
     EXPECT_EQ(headless_exit_notes(), "koz: 1 listed file is not in the host list " + list_path_ +
-                                         ": replaced, changed or gone since the scan.\n" + "koz: 3 listed files lie in disk "
-                                         "images and are not in the host list " + list_path_ +
-                                         ": its records name host files only.\n");
+                                         ": replaced, changed or gone since the scan.\n" +
+                                         "koz: 3 listed files lie in disk "
+                                         "images and are not in the host list " +
+                                         list_path_ + ": its records name host files only.\n");
 }
 
 TEST_F(HostListWriting, AHostListThatCannotBeWrittenLeavesTheFileAsItWasAndIsToldOnce) {
@@ -171,7 +183,8 @@ TEST_F(HostListWriting, AHostListThatCannotBeWrittenLeavesTheFileAsItWasAndIsTol
             EXPECT_FALSE(write_host_list());
             headless_fail_writes(false);
         }
-        EXPECT_EQ(headless_exit_notes(), "koz: the host list " + list_path_ + " could not be written: " + c.why + ".\n");
+        EXPECT_EQ(headless_exit_notes(),
+                  "koz: the host list " + list_path_ + " could not be written: " + c.why + ".\n");
         if (!c.directory) {
             EXPECT_EQ(read_host_file(list_path_), "the old host list\n");
         }

@@ -72,9 +72,7 @@ private:
         int32_t dir = -1;
         char path[dir_path_bytes];
     };
-    Slot& slot_of(int32_t dir) {
-        return slots_[(static_cast<uint32_t>(dir) * 2654435761U >> 22) % slots_.size()];
-    }
+    Slot& slot_of(int32_t dir) { return slots_[(static_cast<uint32_t>(dir) * 2654435761U >> 22) % slots_.size()]; }
     size_t copy_of(int32_t dir, char* out) {
         const char* path = of(dir);
         const size_t length = std::strlen(path);
@@ -100,8 +98,8 @@ char* put_text(char* out, const char* text, size_t width, size_t most) {
 char* put_number(char* out, long long value, int width, char pad, bool sign_blank = false) {
     char digits[24];
     int count = 0;
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -155,10 +153,9 @@ bool write_list_header(FILE* stream) {
     // At least one blank, even if the title grew to the whole span.
     const int margin = (title_span - static_cast<int>(std::strlen(list_title))) / 2;
     return std::fprintf(stream, "%*s", margin, " ") >= 0 &&
-           std::fprintf(stream, list_title, version_major, version_minor) >= 0 &&
-           std::fprintf(stream, "\n\n") >= 0 &&
-           std::fprintf(stream, header_format, list_file_path, date.month, date.day, date.year, time.hour,
-                        time.minute, time.second, mode_sentence()) >= 0;
+           std::fprintf(stream, list_title, version_major, version_minor) >= 0 && std::fprintf(stream, "\n\n") >= 0 &&
+           std::fprintf(stream, header_format, list_file_path, date.month, date.day, date.year, time.hour, time.minute,
+                        time.second, mode_sentence()) >= 0;
 }
 
 bool write_list_entries(FILE* stream) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/driver_state.h"
-#include "output/list_fixture.h"
 #include "core/driver_state_writes.h"
+#include "output/list_fixture.h"
 
 namespace {
 
@@ -37,12 +37,14 @@ TEST_F(ListFile, HeaderTellsThePathTheClockAndTheMode) {
         const char* time;
         const char* sentence;
     };
+    // clang-format off
     const Case cases[] = {
         {local_time(1990, 3, 5, 14, 7, 28), MODE_NAME, "KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence},
         {local_time(2001, 1, 2, 9, 5, 3), MODE_ALIAS, "C:\\OUT\\DUPES.LST", "1/2/2001", "09:05:03",
          alias_sentence},
         {local_time(1999, 12, 31, 0, 0, 0), MODE_NAME, "D:X", "12/31/1999", "00:00:00", names_sentence},
     };
+    // clang-format on
     // No list: the file is the header alone.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -60,8 +62,12 @@ TEST_F(ListFile, EntryLinesKeepTheirColumnsWhateverTheFieldsHold) {
     };
     const std::string long_dir = "C:\\ALPHA123\\BRAVO456\\CHARLIE7\\DELTA890\\ECHO1234\\FOXTROT5\\GOLF67\\HOTEL678\\";
     const std::string dir_66 = "C:\\ALPHA123\\BRAVO456\\CHARLIE7\\DELTA890\\ECHO1234\\FOXTROT5\\GOLF6789\\";
-    ASSERT_EQ(long_dir.substr(64), "HO" "TEL678\\") << "cut inside a name";
+    ASSERT_EQ(long_dir.substr(64),
+              "HO"
+              "TEL678\\")
+        << "cut inside a name";
     ASSERT_EQ(dir_66.size(), 66u);
+    // clang-format off
     const std::vector<Case> cases = {
         {{.name = "COMMAND.COM", .dir = "C:\\DOS\\", .size = 47845, .date = dos_date(1991, 4, 9),
           .time = dos_time(5, 0, 0)},
@@ -85,6 +91,7 @@ TEST_F(ListFile, EntryLinesKeepTheirColumnsWhateverTheFieldsHold) {
         {{.name = "HUGE.BIN", .group = 123456, .size = 123456789012LL},
          entry_line("HUGE.BIN", "C:\\DOCS\\", " 6-15-1995", "09:30:00", " 123456789012", " 123456")},
     };
+    // clang-format on
     std::vector<Listed> lines;
     std::string expected = expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence);
     for (const Case& c : cases) {

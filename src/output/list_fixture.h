@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "output/output_dialog.h"
 #include "platform/headless.h"
 #include "support/dos_stamp.h"
@@ -26,8 +28,6 @@
 #include "support/screen_text.h"
 #include "ui/key_names.h"
 #include "ui/keyboard.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace listtest {
 
@@ -75,17 +75,16 @@ constexpr const char* alias_sentence = "Duplicates found by comparison of conten
 inline std::string expected_header(const std::string& path, const std::string& date, const std::string& time,
                                    const char* sentence) {
     // (113 - 16) / 2 blanks: 16 is the length of " KOZ - V%d.%02d ".
-    return std::string(48, ' ') + " KOZ - V2.61 \r\n" + "\r\n" + "Duplicate file list " + path + " created on " +
-           date + " at " + time + "\r\n" + "\r\n" + sentence + "\r\n" + "\r\n" + "\r\n" + column_header() +
-           "\r\n" + "\r\n";
+    return std::string(48, ' ') + " KOZ - V2.61 \r\n" + "\r\n" + "Duplicate file list " + path + " created on " + date +
+           " at " + time + "\r\n" + "\r\n" + sentence + "\r\n" + "\r\n" + "\r\n" + column_header() + "\r\n" + "\r\n";
 }
 
 // One entry line from its shown fields: the name padded to 12, the path
 // padded or cut to 66, the rest as they appear.
 inline std::string entry_line(const std::string& name, const std::string& path, const std::string& date,
                               const std::string& time, const std::string& size, const std::string& group) {
-    return padded(name, 12) + "  " + padded(path, 66) + "  " + date + "  " + time + "  " + size +
-           "   " + group + "\r\n";
+    return padded(name, 12) + "  " + padded(path, 66) + "  " + date + "  " + time + "  " + size + "   " + group +
+           "\r\n";
 }
 
 // ---- A duplicate list ------------------------------------------------------------------

@@ -79,8 +79,8 @@ bool go_to_start_directory() {
 bool scripted_name_needs_start_directory() {
     if (scripted_keys_left() == 0) return false;
     const uint16_t first = key_queue[key_queue_next];
-    const bool has_drive = scripted_keys_left() >= 2 && key_queue[key_queue_next + 1] == ':' && first < 128 &&
-                           std::isalpha(first);
+    const bool has_drive =
+        scripted_keys_left() >= 2 && key_queue[key_queue_next + 1] == ':' && first < 128 && std::isalpha(first);
     return !has_drive;
 }
 
@@ -149,9 +149,7 @@ FILE* open_list_stream(const char* path, bool& append) {
 }
 
 // The host list of this table, when one was asked for, made its file's.
-bool write_and_commit_host_list() {
-    return !host_list_wanted() || write_host_list();
-}
+bool write_and_commit_host_list() { return !host_list_wanted() || write_host_list(); }
 
 enum class Written { both, list_failed, host_list_failed, list_only };
 

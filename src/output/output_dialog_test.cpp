@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "output/list_fixture.h"
 #include "platform/winkit.h"
 #include "ui/keyboard.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ constexpr int FIELD_CELLS = 56;
 
 constexpr uint8_t MESSAGE_ATTR = 0x9F;
 constexpr uint8_t FIELD_ATTR = 0x0F;
-
 
 // The 60 cells of the message line showing text, centred over 62 columns
 // of the popup (the line starts at popup column 1).
@@ -261,7 +260,7 @@ TEST_F(OutputDialogAtATerminal, EscPressedAtTheQuestionIsPassedOverAndAScriptedO
         std::vector<uint16_t> pressed;  // keys after Enter
         bool scripted_esc;              // Enter and Esc queued instead
         std::string result;
-        size_t asked;                   // keys read while the question stands
+        size_t asked;  // keys read while the question stands
     };
     const Case cases[] = {
         {"Esc pressed, then W", {READ_KEY_ESC, READ_KEY_ESC, 'W'}, false, list, 3},

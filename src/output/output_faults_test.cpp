@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
 #include "output/list_fixture.h"
 #include "output/output_dialog.h"
 #include "ui/keyboard.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ protected:
     static std::string whole_list() {
         std::string text = expected_header("KOZLIST.LOG", "3/5/1990", "14:07:28", names_sentence);
         for (int i = 0; i < 60; ++i) {
-            text += entry_line("F" + std::to_string(i) + ".TXT", "C:\\DOCS\\", " 6-15-1995", "09:30:00",
-                               "      1234", "    1");
+            text += entry_line("F" + std::to_string(i) + ".TXT", "C:\\DOCS\\", " 6-15-1995", "09:30:00", "      1234",
+                               "    1");
         }
         return text;
     }
@@ -139,9 +139,8 @@ TEST_F(ListWriteFaults, AnOldListOfAnySizeSurvivesAFullDisk) {
         EXPECT_TRUE(saw(WRITE_FAILED_TEXT));
         EXPECT_EQ(list_outcome, LIST_NOT_WRITTEN);
         EXPECT_TRUE(read_host_file(host("WORK/KOZLIST.LOG")) == old_text) << "the old list changed";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("WORK")),
-                                std::filesystem::directory_iterator()),
-                  1)
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(host("WORK")), std::filesystem::directory_iterator()), 1)
             << "nothing left beside it";
     }
 }

@@ -33,9 +33,7 @@ struct BiosRegs {
 };
 inline uint8_t reg_high(uint16_t reg) { return static_cast<uint8_t>(reg >> 8); }
 inline uint8_t reg_low(uint16_t reg) { return static_cast<uint8_t>(reg & 0xFF); }
-inline uint16_t reg_word(uint8_t high, uint8_t low) {
-    return static_cast<uint16_t>((high << 8) | low);
-}
+inline uint16_t reg_word(uint8_t high, uint8_t low) { return static_cast<uint16_t>((high << 8) | low); }
 
 // Supported functions, as on a VGA (colour) or a VGA with a monochrome
 // display:

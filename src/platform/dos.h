@@ -381,9 +381,9 @@ int dos_unlink_id(const char* path, DosFileId file_id);
 // ---- Date and time -----------------------------------------------------------
 
 struct DosDate {
-    int year;   // four digits
-    int month;  // 1-12
-    int day;    // 1-31
+    int year;         // four digits
+    int month;        // 1-12
+    int day;          // 1-31
     int day_of_week;  // 0 = Sunday
 };
 struct DosTime {

@@ -36,7 +36,7 @@ struct HeadlessConfig {
     // makes it (the tests that leave it out start anywhere).
     bool start_directory_drive = false;
     std::vector<std::string> excludes{};  // --exclude patterns
-    int64_t min_size = 0;               // --min-size in bytes
+    int64_t min_size = 0;                 // --min-size in bytes
 };
 
 // Resets every platform service to a fresh headless state with these drives:

@@ -31,8 +31,8 @@ constexpr int WIN_PALETTE_SLOTS = 64;
 
 constexpr int WIN_TITLE_TOP = 1;
 constexpr int WIN_TITLE_BOTTOM = 2;
-constexpr int WIN_TITLE_LEFT = -1;    // title positions; >= 0 is an offset
-constexpr int WIN_TITLE_RIGHT = -2;   // from the corner
+constexpr int WIN_TITLE_LEFT = -1;   // title positions; >= 0 is an offset
+constexpr int WIN_TITLE_RIGHT = -2;  // from the corner
 constexpr int WIN_TITLE_CENTRE = -3;
 
 // Starts the kit and takes over the terminal.  video_mode -1 keeps the

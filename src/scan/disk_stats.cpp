@@ -1,10 +1,10 @@
 // The values of the three statistics panels, from the disk and the tables.
+#include "core/drive_state_writes.h"
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
 #include "core/mask_state.h"
 #include "scan/drives.h"
 #include "ui/panel_fields.h"
-#include "core/drive_state_writes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "scan/drives.h"
 
+#include "core/drive_state_writes.h"
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
 #include "ui/main_screen.h"
 #include "ui/popups.h"
-#include "core/drive_state_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ bool drive_responds(int drive) {
     DiskFree record{};
     dos_get_disk_free(drive + 1, &record);
     if (record.sectors_per_cluster == 0xFFFF || critical_error) return false;
-    writable::DriveTable[drive].total_bytes = record.total_clusters * record.sectors_per_cluster * record.bytes_per_sector;
+    writable::DriveTable[drive].total_bytes =
+        record.total_clusters * record.sectors_per_cluster * record.bytes_per_sector;
     return true;
 }
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/driver_state.h"
-#include "scan/drives_test_support.h"
 #include "core/drive_state_writes.h"
-#include "core/file_table_writes.h"
+#include "core/driver_state.h"
 #include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
+#include "scan/drives_test_support.h"
 
 namespace {
 

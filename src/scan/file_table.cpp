@@ -7,11 +7,11 @@
 #include <new>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "ui/panel_fields.h"
 #include "ui/popups.h"
 #include "ui/progress.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 

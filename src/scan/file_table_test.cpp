@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/driver_state.h"
+#include "core/driver_state_writes.h"
+#include "core/file_table_writes.h"
 #include "support/program_fixture.h"
 #include "ui/progress.h"
-#include "core/file_table_writes.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 

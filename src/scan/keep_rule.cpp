@@ -39,9 +39,11 @@ int32_t first_on_drive(std::span<const FileEntry* const> group, int drive) {
 }  // namespace
 
 std::optional<KeepRule> keep_rule_named(std::string_view word) {
+    // clang-format off
     constexpr std::pair<std::string_view, KeepRule> names[] = {
         {"first", KeepRule::first}, {"oldest", KeepRule::oldest}, {"newest", KeepRule::newest},
         {"shortest", KeepRule::shortest}};
+    // clang-format on
     for (const auto& [name, rule] : names) {
         if (word == name) return rule;
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_state_writes.h"
 #include "scan/file_table.h"
 #include "support/dos_stamp.h"
 #include "support/program_fixture.h"
-#include "core/driver_state_writes.h"
 
 namespace {
 
@@ -76,6 +76,7 @@ TEST_F(KeepRuleTable, EachRuleKeepsItsCopyAndTiesGoToTheFirstListed) {
         std::vector<Copy> copies;
         int32_t first, oldest, newest, shortest;
     };
+    // clang-format off
     const Case cases[] = {
         {"different dates, different paths",
          {{"C:\\PHOTOS\\2001\\A.JPG", dos_date(2001, 2, 1)}, {"C:\\OLD\\ARCHIVE\\A.JPG", dos_date(1990, 1, 1)},
@@ -104,6 +105,7 @@ TEST_F(KeepRuleTable, EachRuleKeepsItsCopyAndTiesGoToTheFirstListed) {
          {{"C:\\SUB\\LONGNAME.TXT"}, {"C:\\SUB\\DIR\\A.TXT"}}, 0, 0, 0, 1},
         {"one copy", {{"C:\\ONLY.TXT"}}, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<const FileEntry*> entries = group(c.copies);
@@ -130,11 +132,13 @@ TEST_F(KeepRuleTable, AnEmptyGroupKeepsNothing) {
 }
 
 TEST(KeepRuleNames, TheFourWordsOfKeep) {
+    // clang-format off
     const std::pair<const char*, std::optional<KeepRule>> cases[] = {
         {"first", KeepRule::first},   {"oldest", KeepRule::oldest}, {"newest", KeepRule::newest},
         {"shortest", KeepRule::shortest}, {"", std::nullopt},       {"Oldest", std::nullopt},
         {"on_drive", std::nullopt},   {"first ", std::nullopt},
     };
+    // clang-format on
     for (const auto& [word, rule] : cases) EXPECT_EQ(keep_rule_named(word), rule) << '"' << word << '"';
 }
 

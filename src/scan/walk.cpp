@@ -4,10 +4,10 @@
 
 #include "core/driver_state.h"
 #include "core/mask_state.h"
+#include "core/not_searched_state.h"
 #include "platform/dos.h"
 #include "scan/drives.h"
 #include "scan/file_table.h"
-#include "core/not_searched_state.h"
 #include "scan/walk_estimate.h"
 #include "ui/progress.h"
 

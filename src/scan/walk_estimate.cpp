@@ -58,7 +58,7 @@ double work_left() {
 bool estimable() {
     if (estimate.informed) return true;
     return estimate.listed && std::none_of(estimate.frames.begin(), estimate.frames.end(),
-                        [](const Frame& frame) { return frame.dirs_left > 0; });
+                                           [](const Frame& frame) { return frame.dirs_left > 0; });
 }
 
 // The bar never goes back: a total that would draw fewer cells than are
@@ -67,12 +67,13 @@ void follow() {
     if (!estimate.on) return;
     constexpr int64_t most = std::numeric_limits<int64_t>::max() / 2;  // sparse files may claim exabytes
     if (!estimable()) {
-        set_work_total(std::max(std::min(std::max<int64_t>(work_done, 1), most / unknown_per_done) * unknown_per_done,
-                              work_done));
+        set_work_total(
+            std::max(std::min(std::max<int64_t>(work_done, 1), most / unknown_per_done) * unknown_per_done, work_done));
         return;
     }
     const double estimated = static_cast<double>(work_done) + work_left();
-    int64_t total = estimated < static_cast<double>(most) ? std::max(static_cast<int64_t>(estimated), int64_t{1}) : most;
+    int64_t total =
+        estimated < static_cast<double>(most) ? std::max(static_cast<int64_t>(estimated), int64_t{1}) : most;
     if (bar_length > 1 && work_done * PROGRESS_BAR_CELLS / total + 1 < bar_length)
         total = work_done * PROGRESS_BAR_CELLS / (bar_length - 1);
     set_work_total(std::max({total, work_done, int64_t{1}}));

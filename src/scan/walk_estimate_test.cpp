@@ -30,9 +30,7 @@ struct Seen {
 // work and its total seen at every progress update.
 class WalkWork : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = make_scratch_dir("koz-work");
-    }
+    void SetUp() override { root_ = make_scratch_dir("koz-work"); }
     void TearDown() override {
         if (mounted_) umount2(drive_dir_.c_str(), MNT_DETACH);
         std::system(("rm -rf " + root_).c_str());

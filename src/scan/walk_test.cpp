@@ -26,6 +26,7 @@ TEST(MaskTest, NamesAgainstExpandedMasks) {
         const char* name;
         int passes;
     };
+    // clang-format off
     const Case cases[] = {
         {"A???????", "???", "ABC.TXT", 1}, {"A???????", "???", "A", 1},      {"A???????", "???", "BA.TXT", 0},
         {"????????", "TXT", "README", 0},  {"????????", "TXT", "X.TX", 0},   {"????????", "TXT", "X.TXT", 1},
@@ -33,6 +34,7 @@ TEST(MaskTest, NamesAgainstExpandedMasks) {
         {"????????", "COM", "COMMAND.COM", 1}, {"????????", "COM", "COMMAND.EXE", 0},
         {"README", "???", "README", 1},    {"A?C", "D", "ABC.D", 1},          {"A?C", "D", "ABC.DE", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::strcpy(name_mask, c.name_part);
         std::strcpy(ext_mask, c.ext_part);
@@ -98,8 +100,8 @@ protected:
 TEST_F(Walk, RecordsDepthFirstWithFilesInterleavedInListingOrder) {
     walk_drive();
     // Find order is by DOS name: .HIDDEN's alias HIDDEN~1 sorts after EMPTY.
-    EXPECT_EQ(records(), (std::vector<std::string>{"F A.TXT", "D EMPTY", "F HIDDEN~1", "D SUB", "F B.TXT",
-                                                    "D DEEP", "F C.TXT", "F Z.TXT"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{"F A.TXT", "D EMPTY", "F HIDDEN~1", "D SUB", "F B.TXT", "D DEEP",
+                                                   "F C.TXT", "F Z.TXT"}));
     EXPECT_EQ(dir_count, 5) << "top, drive, EMPTY, SUB, DEEP";
     EXPECT_EQ(file_count, 5);
     char cwd[81];

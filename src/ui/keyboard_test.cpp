@@ -62,7 +62,7 @@ TEST_F(KeyQueue, ClearingDropsEveryQueuedKey) {
 // word itself from read_key, 0xFF00 plus the scan code from read_view_key.
 TEST_F(KeyQueue, EveryNamedKeyReadsAsItsCode) {
     struct Named {
-        uint16_t word, code;              // as the BIOS gives it, as the reader gives it
+        uint16_t word, code;  // as the BIOS gives it, as the reader gives it
         uint16_t named_word, named_code;
     };
     const Named read_keys[] = {

@@ -31,9 +31,7 @@ void refuse(LineEditBeep beep_fn) {
     if (beep_fn != nullptr) beep_fn(ERROR_TONE_HZ);
 }
 
-uint16_t upper_case(uint16_t key) {
-    return key >= 'a' && key <= 'z' ? static_cast<uint16_t>(key - 'a' + 'A') : key;
-}
+uint16_t upper_case(uint16_t key) { return key >= 'a' && key <= 'z' ? static_cast<uint16_t>(key - 'a' + 'A') : key; }
 
 // Only plain character codes can be typed; the NUL of `allowed` never counts.
 bool is_allowed(uint16_t key, const char* allowed) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 using LineEditHelp = void (*)();
-using LineEditKeys = uint16_t (*)(int);    // called with 0; read_key convention
-using LineEditBeep = void (*)(uint16_t);   // called with ERROR_TONE_HZ for a refused key
+using LineEditKeys = uint16_t (*)(int);   // called with 0; read_key convention
+using LineEditBeep = void (*)(uint16_t);  // called with ERROR_TONE_HZ for a refused key
 
 // Edits buffer (room for width + 1) in the field of `width` cells at (col,
 // row) of the popup; only characters of `allowed` are taken, in upper case.

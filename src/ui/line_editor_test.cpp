@@ -98,6 +98,7 @@ TEST_F(LineEditorTest, TypingStoresUpperCaseAndKeepsTheFieldAndCursorInStep) {
         size_t beeps;
         int cursor;  // field column of the cursor afterwards
     };
+    // clang-format off
     const Case cases[] = {
         {"a * . b", "", "a*.b{enter}", 1, "A*.B", "A*.B        ", 0, 4},
         {"Enter at once", "*.*", "{enter}", 1, "*.*", "*.*         ", 0, 0},
@@ -113,6 +114,7 @@ TEST_F(LineEditorTest, TypingStoresUpperCaseAndKeepsTheFieldAndCursorInStep) {
         {"path characters", "", "c:\\*.?{enter}", 1, "C:\\*.?", "C:\\*.?      ", 0, 6},
         {"Esc keeps what was typed", "*.*", "ab{esc}", 0, "AB", "AB          ", 0, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fresh_screen();
@@ -137,6 +139,7 @@ TEST_F(LineEditorTest, RefusedKeysBeepAndChangeNothing) {
     const struct {
         const char* what;
         uint16_t word;
+        // clang-format off
     } refused[] = {
         {"Up", KEYWORD_UP},       {"Down", KEYWORD_DOWN},          {"Left", KEYWORD_LEFT},
         {"Right", KEYWORD_RIGHT}, {"Home", KEYWORD_HOME},          {"F2", KEYWORD_F2},
@@ -146,6 +149,7 @@ TEST_F(LineEditorTest, RefusedKeysBeepAndChangeNothing) {
         {"comma", typed_key_word(',')}, {"space", typed_key_word(' ')}, {"plus", typed_key_word('+')},
         {"code 0", 0x0000},
     };
+    // clang-format on
     for (const auto& key : refused) {
         SCOPED_TRACE(key.what);
         // As the first key the text shown stays; between typed keys it is not stored.

@@ -62,8 +62,8 @@ const char* format_list_row(int32_t k) {
     format_byte_field(size, entry->size, SIZE_CELLS, ByteAlign::right);
 
     std::snprintf(row_text, sizeof row_text, "%c%-12s  %-35.35s %s %02d-%02d-%02d %02d:%02d%c ",
-                  (entry->flags & FLAG_TAGGED) ? TAG_MARK : ' ', entry->name, path + start, size,
-                  (date >> 5) & 0x0F, date & 0x1F, two_digit_year(date), hour, minute, half);
+                  (entry->flags & FLAG_TAGGED) ? TAG_MARK : ' ', entry->name, path + start, size, (date >> 5) & 0x0F,
+                  date & 0x1F, two_digit_year(date), hour, minute, half);
     return row_text;
 }
 

@@ -10,8 +10,8 @@
 #include "core/list_state.h"  // where the list stands
 #include "ui/palette.h"
 
-constexpr int32_t LIST_ROWS = 14;   // rows of list_window
-constexpr int LIST_ROW_WIDTH = 78;  // its columns, and every row's text
+constexpr int32_t LIST_ROWS = 14;      // rows of list_window
+constexpr int LIST_ROW_WIDTH = 78;     // its columns, and every row's text
 constexpr int16_t HSCROLL_LIMIT = 67;  // Right stops here
 
 // The row of list position k (below dup_count), in a buffer the next call

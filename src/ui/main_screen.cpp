@@ -59,7 +59,8 @@ void build_help_window() {
     win_set_title(help_window, WIN_TITLE_TOP, WIN_TITLE_CENTRE, SLOT_PANEL, title_text);
     win_set_title(help_window, WIN_TITLE_BOTTOM, WIN_TITLE_CENTRE, SLOT_PANEL,
                   " <PgUp> <PgDn> <Home> <End> <\x18\x19> <Esc> ");
-    for (int row = 0; help_lines[row] != nullptr; ++row) win_puts_at(help_window, row, 0, WIN_SLOT_OWN, help_lines[row]);
+    for (int row = 0; help_lines[row] != nullptr; ++row)
+        win_puts_at(help_window, row, 0, WIN_SLOT_OWN, help_lines[row]);
 }
 
 // One 0xC4, " File Name ", 17, " Path ", 19, " Size ", 3, " Date ", 2, " Time ", one: 78 cells.

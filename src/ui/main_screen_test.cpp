@@ -30,11 +30,13 @@ TEST_P(MainScreen, PaletteDependsOnTheAdapterOnlyForTheCursorBarsAndTheMark) {
         int slot;
         uint8_t colour, mono;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 0x57, 0x57}, {2, 0x5F, 0x5F},  {4, 0x70, 0x70},  {5, 0x0F, 0x0F},  {8, 0x9E, 0xF0},
         {9, 0x4D, 0x4D}, {10, 0x5E, 0x5E}, {11, 0x1E, 0x70}, {12, 0x4F, 0x4F}, {15, 0x74, 0x74},
         {16, 0xDE, 0xDF}, {62, 0x0B, 0x0B}, {63, 0x4E, 0x4E}, {14, 0x05, 0x0F},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(slot_attribute(c.slot), mono ? c.mono : c.colour) << "slot " << c.slot;
 }
 

@@ -73,6 +73,7 @@ TEST_F(MessageBoxTest, TextIsCentredOnTheMiddleRowInLightRed) {
         int popup_col;  // where the text starts
         size_t shown;   // characters written
     };
+    // clang-format off
     const Case cases[] = {
         {48, 7, 48},  // (62 - 48) / 2
         {49, 6, 49},  // an odd difference rounds down
@@ -81,6 +82,7 @@ TEST_F(MessageBoxTest, TextIsCentredOnTheMiddleRowInLightRed) {
         {61, 1, 60},  // longer texts are cut to the 60 cells between the sides
         {75, 1, 60},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE("length " + std::to_string(c.length));
         start_fresh();

@@ -187,10 +187,12 @@ void build_message_image() {
 }
 
 // Alt-T's rules from row 5, one a row, by the keys actions/keep_dialog.h reads.
+// clang-format off
 constexpr const char* KEEP_RULE_HINTS[] = {
     "<1> - The first listed",           "<2> - The oldest (date and time)", "<3> - The newest (date and time)",
     "<4> - The shortest path",          "<C..Z> - The one on that drive",
 };
+// clang-format on
 
 // In the look of the mask's help box: the rules' keys stand out as its title does.
 void build_keep_image() {
@@ -264,6 +266,7 @@ struct KeyLinePiece {
 };
 
 // The key line from column 15 on; "\xFA" is the small centred dot between keys.
+// clang-format off
 constexpr KeyLinePiece VIEWER_KEY_LINE[] = {
     {"F1", BAR_KEY_ATTR},   {"\xFA", VIEWER_BAR_ATTR}, {"\x18\x19\x1B\x1A", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR},
     {"PgUp", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR}, {"PgDn", BAR_KEY_ATTR},         {"\xFA", VIEWER_BAR_ATTR},
@@ -274,6 +277,7 @@ constexpr KeyLinePiece VIEWER_KEY_LINE[] = {
     {"PgDn", BAR_KEY_ATTR}, {"\xFA", VIEWER_BAR_ATTR}, {"\x1B\x1A", BAR_KEY_ATTR},     {"\xFA", VIEWER_BAR_ATTR},
     {"Home", BAR_KEY_ATTR},
 };
+// clang-format on
 
 void build_viewer_screen_image() {
     const Canvas c = canvas(viewer_screen_image, VIEWER_SCREEN);
@@ -299,8 +303,7 @@ void build_viewer_screen_image() {
 
 // The handle, or a negative result of popup_register.
 int16_t register_image(const PopupLayout& layout, const Cell* image) {
-    return popup_register(layout.x, layout.y, layout.width, layout.height, layout.shadow ? 1 : 0, SHADOW_ATTR,
-                          image);
+    return popup_register(layout.x, layout.y, layout.width, layout.height, layout.shadow ? 1 : 0, SHADOW_ATTR, image);
 }
 
 }  // namespace

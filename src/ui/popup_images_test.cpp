@@ -86,12 +86,14 @@ TEST_F(PopupImagesTest, ReportsFailureWhenThePopupTableRunsOut) {
         int16_t viewer_result, other_result;
         int16_t count_after;
     };
+    // clang-format off
     const Case cases[] = {
         {7, 0, 0, 15},    // all eight fit exactly
         {8, 0, -1, 15},   // the message popup is the one too many
         {10, 0, -1, 15},  // the drive popup fails
         {13, -1, -1, 15}, // the viewer screen fails
     };
+    // clang-format on
     static const Cell filler_image[1] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.taken) + " entries taken");
@@ -177,6 +179,7 @@ TEST_F(PopupImagesTest, KeyNamesStandOutFromTheirHints) {
         std::string hint;
         size_t key_length;
     };
+    // clang-format off
     const Case cases[] = {
         {&mask_entry_popup, 3, 4, "<Ret> - Accept entry", 3},
         {&mask_entry_popup, 3, 5, "<Esc> - Abort function", 3},
@@ -187,6 +190,7 @@ TEST_F(PopupImagesTest, KeyNamesStandOutFromTheirHints) {
         {&output_path_popup, 6, 6, "<Ret> - Accept entry", 3},
         {&output_path_popup, 34, 6, "<Esc> - Abort function", 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
         const int16_t h = *c.handle;
@@ -263,6 +267,7 @@ TEST_F(PopupImagesTest, TheKeepPopupNamesEachRuleByItsKey) {
         int row;
         const char* hint;
         int key_length;
+        // clang-format off
     } hints[] = {
         {5, "<1> - The first listed", 1},
         {6, "<2> - The oldest (date and time)", 1},
@@ -271,6 +276,7 @@ TEST_F(PopupImagesTest, TheKeepPopupNamesEachRuleByItsKey) {
         {9, "<C..Z> - The one on that drive", 4},
         {11, "<Esc> - Abort function", 3},
     };
+    // clang-format on
     for (const auto& hint : hints) {
         SCOPED_TRACE(hint.hint);
         const int length = static_cast<int>(std::string(hint.hint).size());
@@ -349,8 +355,17 @@ TEST_F(PopupImagesTest, ViewerScreenHasStatusLineTextAreaAndKeyLine) {
         }
     }
 
-    const std::string keys = std::string(15, ' ') + "F1\xFA\x18\x19\x1B\x1A\xFA" "PgUp\xFA" "PgDn\xFA" "Home\xFA"
-                             "End\xFA" "Esc\xFA" "T\xFA" "W \xB3 Ctrl - PgUp\xFA" "PgDn\xFA\x1B\x1A\xFA" "Home";
+    const std::string keys = std::string(15, ' ') +
+                             "F1\xFA\x18\x19\x1B\x1A\xFA"
+                             "PgUp\xFA"
+                             "PgDn\xFA"
+                             "Home\xFA"
+                             "End\xFA"
+                             "Esc\xFA"
+                             "T\xFA"
+                             "W \xB3 Ctrl - PgUp\xFA"
+                             "PgDn\xFA\x1B\x1A\xFA"
+                             "Home";
     EXPECT_EQ(text_at(h, 0, 24, 80), keys + std::string(80 - keys.size(), ' '));
     // Keys, arrows and Ctrl stand out; dots, the bar, the dash and blanks do not.
     for (int col = 0; col < 80; ++col) {

@@ -13,9 +13,7 @@
 // the layout of a text-mode video memory word.
 using Cell = uint16_t;
 
-constexpr Cell make_cell(uint8_t character, uint8_t attribute) {
-    return static_cast<Cell>(attribute << 8 | character);
-}
+constexpr Cell make_cell(uint8_t character, uint8_t attribute) { return static_cast<Cell>(attribute << 8 | character); }
 constexpr uint8_t cell_char(Cell cell) { return static_cast<uint8_t>(cell & 0xFF); }
 constexpr uint8_t cell_attr(Cell cell) { return static_cast<uint8_t>(cell >> 8); }
 

@@ -1,5 +1,5 @@
-#include "support/popup_table.h"
 #include "ui/popups.h"
+#include "support/popup_table.h"
 
 #include <gtest/gtest.h>
 
@@ -176,12 +176,14 @@ TEST_P(PopupTest, ShadowFallsOneRowBelowAndTwoColumnsRight) {
 }
 
 TEST_P(PopupTest, HideRestoresThePopupAndItsShadowExactly) {
+    // clang-format off
     const Placement placements[] = {
         {9, 9, 62, 7, true},    {0, 0, 80, 25, false}, {26, 8, 28, 8, true},
         {70, 21, 8, 3, true},   // shadow reaching column 79 and row 24
         {5, 5, 10, 1, true},    // one row: no right strip
         {0, 0, 1, 1, false},
     };
+    // clang-format on
     for (const Placement& p : placements) {
         SCOPED_TRACE(describe(p));
         reset_popup_table();
@@ -348,11 +350,13 @@ TEST_P(PopupTest, ShadeCellsRecoloursExactlyTheRectangle) {
     struct Rect {
         int left, top, cols, rows;
     };
+    // clang-format off
     const Rect rects[] = {
         {11, 16, 62, 1}, {71, 10, 2, 6}, {79, 24, 1, 1},
         {5, 3, 30, 4},   // more cells than one pass holds
         {0, 0, 80, 25},
     };
+    // clang-format on
     for (const Rect& r : rects) {
         SCOPED_TRACE(std::to_string(r.cols) + "x" + std::to_string(r.rows) + " at " + std::to_string(r.left) + "," +
                      std::to_string(r.top));

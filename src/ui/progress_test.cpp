@@ -20,7 +20,8 @@ protected:
     std::string bar() { return headless_screen_row(11).substr(14, 50); }
     std::string time_shown() { return headless_screen_row(13).substr(43, 8); }
     static std::string bar_of(int cells) {
-        return std::string(static_cast<size_t>(cells - 1), '\xC4') + '\xB4' + std::string(static_cast<size_t>(50 - cells), '\xFA');
+        return std::string(static_cast<size_t>(cells - 1), '\xC4') + '\xB4' +
+               std::string(static_cast<size_t>(50 - cells), '\xFA');
     }
 };
 
@@ -84,11 +85,13 @@ TEST_F(Progress, ProjectionsOutOfRangeShowDashes) {
         int32_t ticks;
         const char* shown;
     };
+    // clang-format off
     const Case cases[] = {
         {100, 100, 1000, "00:00:00"},       // done
         {1000, 1, 66000, "--:--:--"},        // 60 hours or more
         {1, 1, 19, "00:00:00"},              // first projection equals the time spent
     };
+    // clang-format on
     for (const Case& c : cases) {
         progress_open();
         set_work_total(c.total);
@@ -104,7 +107,7 @@ TEST_F(Progress, ProjectionsOutOfRangeShowDashes) {
     tick_count = 100;
     progress_update();  // projects 200
     set_work_done(100);
-    tick_count = 260;   // raw 260: 65 + 150 = 215, 45 ticks behind
+    tick_count = 260;  // raw 260: 65 + 150 = 215, 45 ticks behind
     progress_update();
     EXPECT_EQ(time_shown(), "--:--:--");
 }

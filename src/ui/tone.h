@@ -6,10 +6,10 @@
 
 #include "platform/dos.h"
 
-extern int16_t need_calibration;            // cleared by the first audible tone
-extern InterruptHandler old_tick_vector;    // the tick handler before ours
-extern std::atomic<uint16_t> calib_ticks;   // ticks counted for the tone's timing
-extern std::atomic<int32_t> tick_count;     // ticks since the last reset (progress display)
+extern int16_t need_calibration;           // cleared by the first audible tone
+extern InterruptHandler old_tick_vector;   // the tick handler before ours
+extern std::atomic<uint16_t> calib_ticks;  // ticks counted for the tone's timing
+extern std::atomic<int32_t> tick_count;    // ticks since the last reset (progress display)
 
 // 1 monochrome, 2 colour without EGA functions, 3 EGA, 4 VGA class: 0
 // until detect_adapter_type (tests set it through ui/tone_writes.h).

@@ -18,15 +18,15 @@ constexpr unsigned VIEW_BLOCK_BYTES = 12288;
 constexpr int64_t VIEW_BLOCK_STEP = 6144;  // blocks overlap by half
 constexpr int64_t LINE_PIECE_BYTES = 256;  // long lines are cut at its multiples
 constexpr int LINE_TABLE_SIZE = 1000;
-constexpr int TEXT_ROWS = 23;   // screen rows 1 to 23
+constexpr int TEXT_ROWS = 23;  // screen rows 1 to 23
 constexpr int TEXT_COLS = 80;
 constexpr uint8_t TEXT_ATTR = 0x1E;  // yellow on blue
 constexpr int16_t LEFT_COL_LIMIT = 1967;
 
 // view_flags bits.
-constexpr uint16_t SHOW_BIT_8 = 0x02;          // clear: bytes lose bit 8 (0x80)
-constexpr uint16_t TABS_NOT_EXPANDED = 0x04;   // tabs show as character 9
-constexpr int16_t NO_TAB_EXPANSION = 2;        // tab_width that goes with it
+constexpr uint16_t SHOW_BIT_8 = 0x02;         // clear: bytes lose bit 8 (0x80)
+constexpr uint16_t TABS_NOT_EXPANDED = 0x04;  // tabs show as character 9
+constexpr int16_t NO_TAB_EXPANSION = 2;       // tab_width that goes with it
 
 struct LineEntry {
     uint16_t start;   // offset in the block
@@ -44,8 +44,8 @@ extern int16_t top_line;      // display line on the top text row
 extern uint32_t line_number;  // its number in the file, from 1
 extern int16_t left_col;      // first text column shown, 0 to LEFT_COL_LIMIT
 extern uint16_t view_flags;
-extern int16_t tab_width;     // 8, 4, or NO_TAB_EXPANSION
-extern uint16_t view_segment; // text screen the rows are drawn into
+extern int16_t tab_width;      // 8, 4, or NO_TAB_EXPANSION
+extern uint16_t view_segment;  // text screen the rows are drawn into
 
 // The values every opening starts from: nothing read, line 1, column 0,
 // bytes shown whole, tabs every 8 columns, the colour screen.
@@ -65,7 +65,7 @@ void set_tab_width(int16_t width);
 void draw_text(int16_t left, int16_t top);
 
 // Results of the line moves.
-constexpr int16_t MOVE_NONE = 0;      // at the top or the end of the file
+constexpr int16_t MOVE_NONE = 0;  // at the top or the end of the file
 constexpr int16_t MOVE_IN_BLOCK = 1;
 constexpr int16_t MOVE_RELOADED = 2;  // another block had to be read
 

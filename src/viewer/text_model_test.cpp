@@ -30,6 +30,7 @@ TEST_F(TextModelTest, TheFirstBlockSplitsIntoDisplayLines) {
     };
     const std::string hundred = chars('a', 99) + "\n";
     const std::string full_block = repeated(hundred, 200);
+    // clang-format off
     const Case cases[] = {
         {"one line without a line end", "hello", {"hello"}, 5, 1},
         {"CR LF at the end gives a last empty line", "ab\r\ncd\r\n", {"ab", "cd", ""}, 8, 1},
@@ -52,6 +53,7 @@ TEST_F(TextModelTest, TheFirstBlockSplitsIntoDisplayLines) {
          repeated(chars('b', 99) + "\n", 122) + chars('c', 87) + "\r\ntail",
          joined(std::vector<std::string>(122, chars('b', 99)), chars('c', 87)), VIEW_BLOCK_BYTES, 0},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,6 +91,7 @@ TEST_F(TextModelTest, DrawingExpandsTabsAndStripsBit8AsSet) {
     const std::string tabs_then_z = chars('\t', 254) + "Z";  // Z in column 2032
     std::string digits;
     for (int i = 0; i < 230; ++i) digits += static_cast<char>('0' + i % 10);
+    // clang-format off
     const Case cases[] = {
         {"tab width 8", "A\tB", WIDTH_8, false, 0, "A       B"},
         {"tab width 4", "A\tB", WIDTH_4, false, 0, "A   B"},
@@ -106,6 +109,7 @@ TEST_F(TextModelTest, DrawingExpandsTabsAndStripsBit8AsSet) {
         {"the end of a long line", digits, NONE, false, 200, digits.substr(200)},
         {"tabs reach beyond column 2000", tabs_then_z, WIDTH_8, false, LEFT_COL_LIMIT, chars(' ', 2032 - LEFT_COL_LIMIT) + "Z"},
     };
+    // clang-format on
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +133,8 @@ TEST_F(TextModelTest, DrawingFillsTheTextRowsInYellowOnBlueAndNothingElse) {
     EXPECT_EQ(text_row(1), padded("third"));
     EXPECT_EQ(text_row(2), padded(""));
     for (int row = 1; row <= TEXT_ROWS; ++row) {
-        for (int col = 0; col < TEXT_COLS; ++col) ASSERT_EQ(headless_screen_attr(row, col), TEXT_ATTR) << row << "," << col;
+        for (int col = 0; col < TEXT_COLS; ++col)
+            ASSERT_EQ(headless_screen_attr(row, col), TEXT_ATTR) << row << "," << col;
     }
     EXPECT_EQ(headless_screen_row(0), status_before);
     EXPECT_EQ(headless_screen_row(24), keys_before);

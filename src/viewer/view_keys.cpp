@@ -22,7 +22,7 @@ namespace {
 constexpr uint16_t PAGE_LINES = 23;
 constexpr uint16_t ANIMATED_LINES = 22;
 constexpr uint16_t ANIMATED_COLUMNS = 40;
-constexpr uint16_t UNTIL_DONE = 65535;  // End's repetition ends by itself
+constexpr uint16_t UNTIL_DONE = 65535;   // End's repetition ends by itself
 constexpr int16_t LAST_PAGE_LINES = 22;  // lines above the last one on the last page
 
 // The progress box's bar: row 1, 30 columns from column 1.
@@ -170,9 +170,7 @@ PassEnd end_key() {
         if (peek_view_key() == VIEW_KEY_ESC) return stop_end();
         draw_progress();
         return PassEnd::no_redraw;
-    default:
-        finish_end();
-        return PassEnd::redraw;
+    default: finish_end(); return PassEnd::redraw;
     }
 }
 
@@ -197,9 +195,7 @@ PassEnd serve_view_key(uint16_t key) {
     case VIEW_KEY_CTRL_LEFT: return repeat(VIEW_KEY_LEFT, ANIMATED_COLUMNS, 1);
     case VIEW_KEY_CTRL_RIGHT: return repeat(VIEW_KEY_RIGHT, ANIMATED_COLUMNS, 1);
     case VIEW_KEY_END: return end_key();
-    default:
-        error_beep();
-        return PassEnd::no_redraw;
+    default: error_beep(); return PassEnd::no_redraw;
     }
     return PassEnd::redraw;
 }

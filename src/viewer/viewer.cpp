@@ -168,6 +168,7 @@ void cursor_shape(CursorShape* record) {
         record->end_line = reg_low(regs.cx);
         return;
     }
-    BiosRegs regs{0x0100, 0, reg_word(static_cast<uint8_t>(record->start_line), static_cast<uint8_t>(record->end_line)), 0};
+    BiosRegs regs{0x0100, 0, reg_word(static_cast<uint8_t>(record->start_line), static_cast<uint8_t>(record->end_line)),
+                  0};
     bios_video(regs);
 }

@@ -9,8 +9,8 @@
 #include "platform/dos.h"
 
 // Results of view_file.
-constexpr int16_t VIEW_DONE = 0;         // viewed and closed with Esc
-constexpr int16_t VIEW_NO_MEMORY = 1;    // no room for the block buffer
+constexpr int16_t VIEW_DONE = 0;       // viewed and closed with Esc
+constexpr int16_t VIEW_NO_MEMORY = 1;  // no room for the block buffer
 constexpr int16_t VIEW_CANNOT_OPEN = 2;
 constexpr int16_t VIEW_EMPTY_FILE = 3;
 
@@ -22,8 +22,8 @@ struct CursorShape {
     uint16_t end_line;
 };
 
-extern int64_t view_length;     // the file's length, taken at opening
-extern int16_t flags_changed;   // the key line's flag fields must be written again
+extern int64_t view_length;    // the file's length, taken at opening
+extern int16_t flags_changed;  // the key line's flag fields must be written again
 // The last page, once End has found it in this viewing.
 extern int16_t end_known;
 extern int64_t end_buffer_pos;

@@ -6,17 +6,17 @@
 #include <chrono>
 #include <cstddef>
 
-#include "ui/popup_images.h"
+#include "core/file_table_writes.h"
+#include "core/list_state_writes.h"
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "scan/file_table.h"
 #include "support/file_faults.h"
+#include "support/scratch_dir.h"
 #include "ui/list_window.h"
+#include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
-#include "support/scratch_dir.h"
-#include "core/list_state_writes.h"
-#include "core/file_table_writes.h"
 
 namespace viewer_test {
 namespace {
@@ -125,10 +125,12 @@ TEST_F(ViewerFaultTest, F10ShowsTheFileAsItIsNowOrSaysWhyItCannot) {
         Change change;
         const char* message;  // nullptr: viewed
     };
+    // clang-format off
     const Case cases[] = {
         {Change::deleted, CANNOT_OPEN},     {Change::emptied, EMPTY},        {Change::truncated, nullptr},
         {Change::grown, nullptr},           {Change::rewritten_in_place, nullptr},
     };
+    // clang-format on
     const std::string scanned = mixed_file(40000);
     for (const Case& c : cases) {
         SCOPED_TRACE(file_faults::change_name(c.change));
@@ -142,9 +144,9 @@ TEST_F(ViewerFaultTest, F10ShowsTheFileAsItIsNowOrSaysWhyItCannot) {
         if (c.message != nullptr) {
             EXPECT_EQ(press_f10({}), centred(c.message));  // Esc answers the box
         } else {
-            EXPECT_EQ(press_f10({KEYWORD_PGDN, KEYWORD_END},
-                                [&] { last_page_shown = page_shows(lines, last_page(lines)); }),
-                      "");
+            EXPECT_EQ(
+                press_f10({KEYWORD_PGDN, KEYWORD_END}, [&] { last_page_shown = page_shows(lines, last_page(lines)); }),
+                "");
             EXPECT_EQ(view_length, static_cast<int64_t>(now.size()));
             EXPECT_TRUE(last_page_shown);
             EXPECT_TRUE(screen_restored_);
@@ -231,6 +233,7 @@ TEST_F(ViewerFaultTest, AFileChangedWhileViewingShowsWhatItHoldsNow) {
         const char* what;
         std::function<void(const fs::path&)> change;
     };
+    // clang-format off
     const Case cases[] = {
         {"cut inside the first block", [](const fs::path& file) { fs::resize_file(file, 9000); }},
         {"cut inside the block shown", [](const fs::path& file) { fs::resize_file(file, 60000); }},
@@ -239,6 +242,7 @@ TEST_F(ViewerFaultTest, AFileChangedWhileViewingShowsWhatItHoldsNow) {
          [](const fs::path& file) { std::ofstream(file, std::ios::binary | std::ios::app) << mixed_file(100000); }},
         {"rewritten in place", [](const fs::path& file) { file_faults::change_file(file, Change::rewritten_in_place); }},
     };
+    // clang-format on
     const std::string file = mixed_file(100000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

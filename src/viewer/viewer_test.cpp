@@ -5,6 +5,8 @@
 #include <iterator>
 #include <new>
 
+#include "core/file_table_writes.h"
+#include "core/list_state_writes.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/video.h"
@@ -14,8 +16,6 @@
 #include "ui/popup_images.h"
 #include "ui/popups.h"
 #include "viewer/viewer_test_support.h"
-#include "core/list_state_writes.h"
-#include "core/file_table_writes.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ protected:
     static int bar_on_key_line() {
         int n = 0;
         while (headless_screen_char(KEY_ROW, 25 + n) == 0xC4 && headless_screen_attr(KEY_ROW, 25 + n) == BAR_ATTR) ++n;
-        const bool head = headless_screen_char(KEY_ROW, 25 + n) == 0xB4 && headless_screen_attr(KEY_ROW, 25 + n) == BAR_ATTR;
+        const bool head =
+            headless_screen_char(KEY_ROW, 25 + n) == 0xB4 && headless_screen_attr(KEY_ROW, 25 + n) == BAR_ATTR;
         return head ? n : -1;
     }
     // The message box puts back what lay beneath it; a stand-in of one cell
@@ -249,7 +250,8 @@ TEST_F(ViewerScreenTest, F10WithAnEmptyListOnlySaysSo) {
     message_text_stays();
     writable::dup_count = 0;
     view_selected_file();
-    EXPECT_NE(headless_screen_row(MESSAGE_ROW).find("No duplicate files in list.  Function cancelled."), std::string::npos);
+    EXPECT_NE(headless_screen_row(MESSAGE_ROW).find("No duplicate files in list.  Function cancelled."),
+              std::string::npos);
     EXPECT_EQ(view_buffer, nullptr);
 }
 

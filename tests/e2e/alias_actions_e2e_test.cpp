@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cstdio>
 #include <set>
-#include <fcntl.h>
 #include <string>
 #include <thread>
 
@@ -104,12 +104,14 @@ TEST(DeletionRace, AFileRenamedInBetweenIsNeverTheOneDeleted) {
     ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; }));
     ASSERT_TRUE(screen->press("F5", [&] { return cells_text(screen->line(5), 15, 6) == "2     "; })) << screen->dump();
     ASSERT_TRUE(screen->press("F8", [&] { return screen->line(8).find("Delete this file ?") != std::string::npos; }));
-    ASSERT_TRUE(screen->press("y", [&] { return holds.held(0) || holds.held(1); })) << screen->dump() << holds.describe();
+    ASSERT_TRUE(screen->press("y", [&] { return holds.held(0) || holds.held(1); }))
+        << screen->dump() << holds.describe();
     const std::string victim = tree.path(holds.held(0) ? "c/report.txt" : "c/backup/copy.txt");
     ASSERT_EQ(renameat2(AT_FDCWD, victim.c_str(), AT_FDCWD, tree.path("c/notes.txt").c_str(), RENAME_EXCHANGE), 0);
     holds.release(holds.held(0) ? 0 : 1);
-    EXPECT_TRUE(screen->wait_until([&] { return screen->line(8).find("File delete request failed") != std::string::npos; }))
-        << screen->dump();
+    EXPECT_TRUE(screen->wait_until([&] {
+        return screen->line(8).find("File delete request failed") != std::string::npos;
+    })) << screen->dump();
     EXPECT_EQ(read_host_file(victim), "private notes\n") << "the file put in its place stays";
     EXPECT_EQ(read_host_file(tree.path("c/notes.txt")), "quarterly figures\n") << "and the listed one too";
 }
@@ -170,12 +172,16 @@ TEST(AliasProgress, TheBarMovesWhileTheFilesAreRead) {
         const std::string shown = screen->dump();
         return shown.find("Identifying duplicates by file contents") != std::string::npos &&
                shown.find("─┤") != std::string::npos;
-    })) << "the bar stayed at its tip while the files were read:\n" << screen->dump();
+    })) << "the bar stayed at its tip while the files were read:\n"
+        << screen->dump();
     holds.release(0);
     EXPECT_TRUE(screen->wait_until(
-        [&] { return screen->dump().find("Identifying duplicates") == std::string::npos && screen->wait_reading_keys(); },
+        [&] {
+            return screen->dump().find("Identifying duplicates") == std::string::npos && screen->wait_reading_keys();
+        },
         std::chrono::seconds(60)))
-        << "the reading went on to its end\n" << screen->dump();
+        << "the reading went on to its end\n"
+        << screen->dump();
     EXPECT_EQ(cells_text(screen->line(5), 15, 6), "0     ") << "no two alike";
 }
 

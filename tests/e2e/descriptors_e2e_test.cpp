@@ -60,8 +60,8 @@ public:
     }
     const FixtureTree& tree() const { return tree_; }
     std::vector<std::string> command() const {
-        return {KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "--drive", "Z=" + tree_.path("out"), "/m=alias",
-                "/l=Z:N.LST"};
+        return {KOZ_BINARY, "--drive",   "C=" + tree_.path("c"), "--drive", "Z=" + tree_.path("out"),
+                "/m=alias", "/l=Z:N.LST"};
     }
     // Every file of a group in it, and no other file.
     static void expect_groups(const std::string& list, const std::vector<std::set<std::string>>& expected) {
@@ -155,8 +155,8 @@ TEST_F(UnreadableFiles, AreToldInABoxAfterTheIdentification) {
     TmuxScreen::Options options;
     options.cwd = ways_.tree().path("out");
     options.env = {"XDG_STATE_HOME=" + ways_.tree().path("out")};
-    TmuxScreen screen({"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody), "--clear-groups", KOZ_BINARY, "--drive",
-                       "C=" + ways_.tree().path("c")},
+    TmuxScreen screen({"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                       "--clear-groups", KOZ_BINARY, "--drive", "C=" + ways_.tree().path("c")},
                       options);
     ASSERT_TRUE(screen.wait_for("Select mode and drives to begin")) << screen.dump();
     ASSERT_TRUE(screen.press("F4", [&] { return cells_text(screen.line(6), 39, 5) == "ALIAS"; })) << screen.dump();

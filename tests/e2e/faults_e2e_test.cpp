@@ -113,12 +113,14 @@ protected:
     void start(const std::vector<std::string>& koz_args, const std::string& drive = "",
                const std::vector<ProgramHolds::Point>& holds = {}) {
         holds_ = std::make_unique<ProgramHolds>(holds);
+        // clang-format off
         std::vector<std::string> argv = {
             "sh", "-c",
             "ulimit -c 0; \"$0\" \"$@\"; status=$?; printf 'modes:'; "
             "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig|icrnl|opost)$' | tr '\\n' ' '; "
             "echo; echo \"koz-exit=$status\"; exec sleep 600",
             KOZ_BINARY, "--drive", "C=" + (drive.empty() ? BigTree::root() : drive)};
+        // clang-format on
         argv.insert(argv.end(), koz_args.begin(), koz_args.end());
         TmuxScreen::Options options;
         options.cwd = drive.empty() ? BigTree::root() + "/WORK" : drive;
@@ -149,7 +151,8 @@ protected:
         ASSERT_TRUE(screen_->wait_for("koz-exit=", 10s)) << screen_->dump();
         const std::string text = screen_->dump();
         // Under the sanitizers a fault signal ends in their report instead.
-        const bool report = KOZ_SANITIZED && signal_number == SIGSEGV && text.find("AddressSanitizer") != std::string::npos;
+        const bool report =
+            KOZ_SANITIZED && signal_number == SIGSEGV && text.find("AddressSanitizer") != std::string::npos;
         if (!report) {
             EXPECT_NE(text.find("koz-exit=" + std::to_string(128 + signal_number)), std::string::npos) << text;
         }
@@ -171,12 +174,13 @@ TEST_F(TerminalFaults, ResizedSmallAndBackWhileScanningItScansOnAndRedraws) {
     EXPECT_TRUE(screen_->wait_for("KOZ needs a terminal of 80 x 25")) << report();
     screen_->resize(80, 25);
     EXPECT_TRUE(screen_->wait_until([&] {
-        return screen_->line(0).find("F1-Help F2-Disks") != std::string::npos && screen_->dump().find("Hit Esc to abort") != std::string::npos;
-    })) << "drawn again whole, still scanning\n" << report();
+        return screen_->line(0).find("F1-Help F2-Disks") != std::string::npos &&
+               screen_->dump().find("Hit Esc to abort") != std::string::npos;
+    })) << "drawn again whole, still scanning\n"
+        << report();
     holds_->release(0);
     // The scan goes on to the list: the duplicates of F0.TXT stand first.
-    EXPECT_TRUE(screen_->wait_until(
-        [&] { return screen_->line(10).find("F0.TXT") != std::string::npos; }, 60s))
+    EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(10).find("F0.TXT") != std::string::npos; }, 60s))
         << report();
     EXPECT_NE(screen_->line(0).find("F1-Help F2-Disks"), std::string::npos) << report();
     EXPECT_NE(screen_->dump().find("Files     : 60002"), std::string::npos) << report();
@@ -296,7 +300,8 @@ protected:
         static const std::string text = [] {
             std::string rows;
             rows.reserve(size_t{10} << 20);
-            for (int row = 0; rows.size() < (size_t{10} << 20); ++row) rows += "an old row " + std::to_string(row) + "\r\n";
+            for (int row = 0; rows.size() < (size_t{10} << 20); ++row)
+                rows += "an old row " + std::to_string(row) + "\r\n";
             return rows;
         }();
         return text;

@@ -2,8 +2,8 @@
 // shows, under its host path and in its group, whatever bytes its name
 // holds; and in a real terminal, a file replaced or removed between the
 // scan and F9 is not named as the listed file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ namespace {
 // One file as a list names it.
 struct Named {
     unsigned group = 0;
-    std::string dos;        // its full DOS path
-    std::string host;       // relative to the drive's root ("" in the list file)
+    std::string dos;   // its full DOS path
+    std::string host;  // relative to the drive's root ("" in the list file)
     long long size = -1;
     bool operator<(const Named& o) const { return std::tie(group, dos, host) < std::tie(o.group, o.dos, o.host); }
 };
@@ -55,6 +55,7 @@ protected:
     void SetUp() override {
         tree_.dir("c");
         tree_.dir("c/sub dir");
+        // clang-format off
         const std::pair<const char*, const char*> files[] = {
             {"Long name 1.txt", "alpha"},     {"sub dir/Long name 1.txt", "alpha"},
             {"tab\there.txt", "beta."},       {"sub dir/new\nline.txt", "beta."},
@@ -62,6 +63,7 @@ protected:
             {"one.txt", "1"},                 {"sub dir/one.txt", "22"},
             {"unique.dat", "unique"},
         };
+        // clang-format on
         for (const auto& [name, bytes] : files) tree_.file(std::string("c/") + name, bytes);
         char* real = realpath(tree_.path("c").c_str(), nullptr);
         ASSERT_NE(real, nullptr);
@@ -100,12 +102,13 @@ protected:
             EXPECT_EQ(group->member_order, (std::vector<std::string>{"group", "size", "files"}));
             for (const JsonValue& file : (*group)["files"].items) {
                 const bool bytes = file.has("path_bytes");
-                std::string host = bytes ? json_lite::base64_decode(file["path_bytes"].text).value_or("?")
-                                         : file["path"].text;
+                std::string host =
+                    bytes ? json_lite::base64_decode(file["path_bytes"].text).value_or("?") : file["path"].text;
                 EXPECT_EQ(bytes, host.find('\xff') != std::string::npos) << "base64 exactly for names not UTF-8";
-                const JsonValue& size = (*group)["size"].kind == JsonValue::Kind::null ? file["size"] : (*group)["size"];
-                named.push_back({static_cast<unsigned>((*group)["group"].number), file["dos"].text, relative(host),
-                                 size.number});
+                const JsonValue& size =
+                    (*group)["size"].kind == JsonValue::Kind::null ? file["size"] : (*group)["size"];
+                named.push_back(
+                    {static_cast<unsigned>((*group)["group"].number), file["dos"].text, relative(host), size.number});
             }
         }
         EXPECT_EQ(at, text.size()) << "every line ends in a line feed";
@@ -163,8 +166,9 @@ TEST_F(HostListE2E, EachFormNamesEveryListedFileInBothModes) {
             const std::string host_list = tree_.path(nul ? "dupes.0" : "dupes.jsonl");
             ProcessOptions options;
             options.cwd = tree_.path("c");
-            std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + tree_.path("c"),
-                                             nul ? "--host-list0" : "--host-list", host_list, "/l=dupes.lst"};
+            std::vector<std::string> argv = {
+                KOZ_BINARY, "--drive",     "C=" + tree_.path("c"), nul ? "--host-list0" : "--host-list",
+                host_list,  "/l=dupes.lst"};
             if (alias) argv.insert(argv.end() - 1, "/m=alias");
             const ProcessResult result = run_process(argv, options);
             ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -191,6 +195,7 @@ TEST_F(HostListE2E, AnUnattendedRunEndsWithFourWhenTheHostListCannotBeWritten) {
         std::vector<std::string> err_lines;
         bool listed;
         const char* host_list_text;  // nullptr: not to be looked at
+        // clang-format off
     } cases[] = {
         {"no such directory", tree_.path("missing/d.jsonl"), {"/m=alias"}, 4,
          {"Unable to write the host list.", "Unable to write the list file DUPES.LST.",
@@ -200,6 +205,7 @@ TEST_F(HostListE2E, AnUnattendedRunEndsWithFourWhenTheHostListCannotBeWritten) {
          {"Unable to write the host list.", "could not be written: Is a directory."}, false, nullptr},
         {"nothing to list", tree_.path("old.jsonl"), {"/f=unique.*"}, 0, {}, false, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProcessOptions options;
@@ -232,7 +238,8 @@ std::string readme_line_after(const std::string& readme, const std::string& star
 std::map<std::string, std::string> files_below(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().string().substr(root.size() + 1)] = read_host_file(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().string().substr(root.size() + 1)] = read_host_file(entry.path());
     }
     return files;
 }
@@ -242,10 +249,12 @@ TEST_F(HostListE2E, TheReadmesRecipesDeleteEveryCopyButTheFirstOfEachGroup) {
         if (run_process({"sh", "-c", std::string("command -v ") + tool}).exit_code != 0)
             GTEST_SKIP() << tool << " is not installed";
     }
+    // clang-format off
     const std::pair<const char*, const char*> more[] = {
         {"sub dir/ends in a line feed\n", "beta."},   {"-rf beta", "beta."},
         {"quote\"and\\back slash", "gamma gamma"}, {"sub dir/Long name 1.txt\n", "alpha"},
     };
+    // clang-format on
     const std::string readme = read_host_file(std::string(KOZ_SOURCE_DIR) + "/README.md");
     for (const char* recipe_start : {"jq -r '", "perl -0ne '"}) {
         SCOPED_TRACE(recipe_start);
@@ -299,7 +308,7 @@ TEST_F(HostListE2E, TheReadmesRecipesDeleteEveryCopyButTheFirstOfEachGroup) {
 TEST_F(HostListE2E, TheReadmesKeepRecipeLeavesTheOldestCopyOfEachGroup) {
     if (run_process({"sh", "-c", "command -v jq"}).exit_code != 0) GTEST_SKIP() << "jq is not installed";
     const std::pair<const char*, int> ages[] = {{"Long name 1.txt", 10}, {"sub dir/Long name 1.txt", 20},
-                                                {"tab\there.txt", 20},  {"sub dir/new\nline.txt", 10},
+                                                {"tab\there.txt", 20},   {"sub dir/new\nline.txt", 10},
                                                 {"bad\xff\xfe.bin", 20}, {"sub dir/bad\xff\xfe.bin", 10}};
     for (const auto& [name, days] : ages) {
         const time_t when = time(nullptr) - days * 86400;
@@ -338,8 +347,7 @@ TEST_F(HostListE2E, AFileReplacedOrRemovedAfterTheScanIsNotNamed) {
     auto screen = start_koz({"--drive", "C=" + tree_.path("c"), "--host-list", host_list}, tree_.path("c"));
     ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
     ASSERT_TRUE(screen->press("F4", [&] { return cells_text(screen->line(6), 39, 5) == "ALIAS"; })) << screen->dump();
-    ASSERT_TRUE(screen->press("F5", [&] { return cells_text(screen->line(5), 15, 6) == "6     "; }))
-        << screen->dump();
+    ASSERT_TRUE(screen->press("F5", [&] { return cells_text(screen->line(5), 15, 6) == "6     "; })) << screen->dump();
 
     tree_.file("elsewhere", "alpha");  // the same bytes, another file
     ASSERT_EQ(rename(tree_.path("elsewhere").c_str(), tree_.path("c/Long name 1.txt").c_str()), 0);
@@ -357,9 +365,9 @@ TEST_F(HostListE2E, AFileReplacedOrRemovedAfterTheScanIsNotNamed) {
     for (const Named& named : read_json_lines(read_host_file(host_list))) groups[named.group].insert(named.host);
     std::set<std::set<std::string>> found;
     for (const auto& [group, files] : groups) found.insert(files);
-    EXPECT_EQ(found, (std::set<std::set<std::string>>{{"sub dir/Long name 1.txt"},
-                                                       {"bad\xff\xfe.bin", "sub dir/bad\xff\xfe.bin"},
-                                                       {"tab\there.txt"}}));
+    EXPECT_EQ(found,
+              (std::set<std::set<std::string>>{
+                  {"sub dir/Long name 1.txt"}, {"bad\xff\xfe.bin", "sub dir/bad\xff\xfe.bin"}, {"tab\there.txt"}}));
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ protected:
 };
 
 TEST_F(ImageDrivesE2E, TheReadmesExampleListsTheCopiesAcrossTwoImages) {
-    screen_ = start_koz({"--drive", "D=" + tree_.path("games.img"), "--drive", "E=" + tree_.path("backup.img"), "/d=de",
-                         "/m=alias"},
-                        tree_.root());
+    screen_ = start_koz(
+        {"--drive", "D=" + tree_.path("games.img"), "--drive", "E=" + tree_.path("backup.img"), "/d=de", "/m=alias"},
+        tree_.root());
     // The directory holding the images is the start drive, Z: of its own;
     // Ctrl-D shows the first image's own figures.
     ASSERT_TRUE(screen_->wait_for("Letter : Z")) << screen_->dump();
@@ -70,8 +70,13 @@ TEST_F(ImageDrivesE2E, AnUnattendedRunNamesEachImagesFilesByTheImage) {
     const std::string before = games_->bytes();
     ProcessOptions options;
     options.cwd = tree_.path("c");
-    const std::vector<std::string> drives = {KOZ_BINARY, "--drive", "C=.", "--drive", "D=" + tree_.path("games.img"),
-                                             "--drive", "E=" + tree_.path("backup.img")};
+    const std::vector<std::string> drives = {KOZ_BINARY,
+                                             "--drive",
+                                             "C=.",
+                                             "--drive",
+                                             "D=" + tree_.path("games.img"),
+                                             "--drive",
+                                             "E=" + tree_.path("backup.img")};
     std::vector<std::string> argv = drives;
     for (const char* arg : {"--host-list", "../dupes.jsonl", "/d=de", "/m=alias", "/l=dupes.lst"}) argv.push_back(arg);
     const ProcessResult json = run_process(argv, options);

@@ -15,8 +15,8 @@ struct JsonValue {
     enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
     bool boolean = false;
     long long number = 0;
-    std::string text;                    // a string, as UTF-8
-    std::vector<JsonValue> items;        // an array
+    std::string text;                          // a string, as UTF-8
+    std::vector<JsonValue> items;              // an array
     std::map<std::string, JsonValue> members;  // an object
     std::vector<std::string> member_order;     // its keys as written
 
@@ -47,9 +47,9 @@ private:
             return string(out.text);
         }
         if (c == '-' || (c >= '0' && c <= '9')) return number(out);
-        for (const auto& [word, kind, value] : {std::tuple{"null", JsonValue::Kind::null, false},
-                                                std::tuple{"true", JsonValue::Kind::boolean, true},
-                                                std::tuple{"false", JsonValue::Kind::boolean, false}}) {
+        for (const auto& [word, kind, value] :
+             {std::tuple{"null", JsonValue::Kind::null, false}, std::tuple{"true", JsonValue::Kind::boolean, true},
+              std::tuple{"false", JsonValue::Kind::boolean, false}}) {
             if (text_.substr(at_).starts_with(word)) {
                 at_ += std::string_view(word).size();
                 out.kind = kind;
@@ -114,8 +114,10 @@ private:
         value = 0;
         for (int i = 0; i < 4; ++i) {
             const char h = text_[at_++];
-            const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                              : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            const int digit = h >= '0' && h <= '9'   ? h - '0'
+                              : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                     : -1;
             if (digit < 0) return false;
             value = value << 4 | static_cast<uint32_t>(digit);
         }
@@ -134,7 +136,9 @@ private:
             if (at_ >= text_.size()) return false;
             const char e = text_[at_++];
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
+            case '"':
+            case '\\':
+            case '/': out += e; break;
             case 'b': out += '\b'; break;
             case 'f': out += '\f'; break;
             case 'n': out += '\n'; break;
@@ -172,8 +176,12 @@ inline std::optional<std::string> base64_decode(std::string_view text) {
         int pads = 0;
         for (size_t j = 0; j < 4; ++j) {
             const char c = text[i + j];
-            int v = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                    : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+            int v = c >= 'A' && c <= 'Z'   ? c - 'A'
+                    : c >= 'a' && c <= 'z' ? c - 'a' + 26
+                    : c >= '0' && c <= '9' ? c - '0' + 52
+                    : c == '+'             ? 62
+                    : c == '/'             ? 63
+                                           : -1;
             if (c == '=' && i + 4 == text.size() && j >= 2) v = 0, ++pads;
             else if (v < 0 || pads > 0) return std::nullopt;
             block = block << 6 | static_cast<uint32_t>(v);

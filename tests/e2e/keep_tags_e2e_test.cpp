@@ -1,8 +1,8 @@
 // Alt-T in a real terminal, as tmux sends Alt (Esc and the key): a list of
 // a thousand copies tagged with one rule and deleted with F8, the copy the
 // rule keeps left in every group; and a list by names refused.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

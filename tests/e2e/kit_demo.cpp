@@ -39,7 +39,8 @@ void build_screen() {
     win_set_palette(4, 0x70);
 
     background = win_create(25, 80, 1, 0);
-    win_puts_at(background, 0, 0, 4, " F2-Overlay  F3-Tone  PgUp/PgDn-View  Esc-Exit                                  ");
+    win_puts_at(background, 0, 0, 4,
+                " F2-Overlay  F3-Tone  PgUp/PgDn-View  Esc-Exit                                  ");
     win_printf_at(background, 24, 1, 1, "pid %d", static_cast<int>(getpid()));
     win_show(background, 1, 0);
 

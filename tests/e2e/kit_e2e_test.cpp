@@ -51,7 +51,7 @@ TEST_F(KitDemo, ShowsTheAttributesColours) {
     const ScreenCell& panel = cells[3][6];  // 0x5E: yellow on magenta
     EXPECT_EQ(panel.fg, 11);
     EXPECT_EQ(panel.bg, 5);
-    const ScreenCell& bar = cells[0][2];    // 0x70: black on light grey
+    const ScreenCell& bar = cells[0][2];  // 0x70: black on light grey
     EXPECT_EQ(bar.fg, 0);
     EXPECT_EQ(bar.bg, 7);
     const ScreenCell& background = cells[20][40];  // 0x1F: white on blue
@@ -65,6 +65,7 @@ TEST_F(KitDemo, DecodesTheTerminalsKeysIntoPcKeyWords) {
         std::string tmux_key;
         std::string word;
     };
+    // clang-format off
     const Case cases[] = {
         {"F1", "0x3B00"},      {"F10", "0x4400"},     {"Up", "0x4800"},      {"Down", "0x5000"},
         {"Left", "0x4B00"},    {"Right", "0x4D00"},   {"Home", "0x4700"},    {"End", "0x4F00"},
@@ -73,6 +74,7 @@ TEST_F(KitDemo, DecodesTheTerminalsKeysIntoPcKeyWords) {
         {"BSpace", "0x0E08"},  {"Tab", "0x0F09"},     {"C-c", "0x2E03"},     {"C-z", "0x2C1A"},
         {"C-s", "0x1F13"},     {"C-\\", "0x2B1C"},    {"a", "0x1E61"},       {"M-x", "0x2D00"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         screen_->keys({c.tmux_key});
         EXPECT_TRUE(screen_->wait_until([&] { return key_shown() == c.word; }, std::chrono::seconds(5)))
@@ -130,7 +132,7 @@ TEST_F(KitDemo, MonochromeShowsAttributesAsTheMdaDoes) {
     EXPECT_TRUE(cells[0][2].reverse);   // 0x70
     EXPECT_FALSE(cells[3][6].reverse);  // 0x5E: ordinary, bright
     EXPECT_TRUE(cells[3][6].bold);
-    EXPECT_EQ(cells[3][6].fg, -1);      // no colours at all
+    EXPECT_EQ(cells[3][6].fg, -1);  // no colours at all
     EXPECT_EQ(cells[3][6].bg, -1);
 }
 

@@ -21,8 +21,10 @@ protected:
     void SetUp() override {
         tree_.dir("A");
         tree_.dir("B");
-        files_ = {{"A/Longname1.txt", "content one 111\n"}, {"A/Longname2.txt", "content two 222\n"},
-                  {"A/Longname3.txt", "content three 3\n"}, {"B/Longname1.txt", "bbbbbbbbbbbbbb1\n"},
+        files_ = {{"A/Longname1.txt", "content one 111\n"},
+                  {"A/Longname2.txt", "content two 222\n"},
+                  {"A/Longname3.txt", "content three 3\n"},
+                  {"B/Longname1.txt", "bbbbbbbbbbbbbb1\n"},
                   {"B/Longname2.txt", "bbbbbbbbbbbbbb2\n"}};
         const utimbuf stamp{1704103200, 1704103200};
         for (const auto& [name, bytes] : files_) {

@@ -19,7 +19,9 @@ public:
     Picture() : cells_(25, std::vector<std::string>(80, " ")) {}
     void put(int row, int col, const std::string& utf8) {
         for (size_t i = 0; i < utf8.size();) {
-            size_t length = (static_cast<unsigned char>(utf8[i]) < 0x80) ? 1 : (static_cast<unsigned char>(utf8[i]) >> 4) == 0xE ? 3 : 2;
+            size_t length = (static_cast<unsigned char>(utf8[i]) < 0x80)        ? 1
+                            : (static_cast<unsigned char>(utf8[i]) >> 4) == 0xE ? 3
+                                                                                : 2;
             cells_.at(row).at(col++) = utf8.substr(i, length);
             i += length;
         }
@@ -79,8 +81,9 @@ Picture start_screen(char drive) {
     p.put(6, 67 + 9, "0");
     p.put(8, (80 - 31) / 2, "Select mode and drives to begin");
     p.frame(10, 1, 14, 78);
-    p.put(9, 1, "─ File Name " + repeat("─", 17) + " Path " + repeat("─", 19) + " Size " + repeat("─", 3) +
-                    " Date " + repeat("─", 2) + " Time ─");
+    p.put(9, 1,
+          "─ File Name " + repeat("─", 17) + " Path " + repeat("─", 19) + " Size " + repeat("─", 3) + " Date " +
+              repeat("─", 2) + " Time ─");
     p.put(24, 1 + (78 - 35) / 2, " <PgUp> <PgDn> <Home> <End> <↑↓←→> ");
     return p;
 }
@@ -139,11 +142,13 @@ TEST_F(MainScreen, ColoursFollowThePalette) {
         int row, col, fg, bg;
         const char* what;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 3, 0, 7, "key bar 0x70"},      {0, 1, 1, 7, "key name 0x74"},
         {2, 33, 14, 0, "title 0x0B"},      {3, 3, 11, 5, "panel label 0x5E"},
         {3, 67, 15, 5, "panel value 0x5F"}, {8, 30, 15, 0, "status line 0x0F"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(cells[c.row][c.col].fg, c.fg) << c.what;
         EXPECT_EQ(cells[c.row][c.col].bg, c.bg) << c.what;
@@ -174,7 +179,8 @@ TEST_F(MainScreen, CtrlLettersShowADriveOrSayItIsNotThere) {
     EXPECT_TRUE(screen_->wait_for("Disk not available, unable to proceed"));
     press("x", [&] { return screen_->line(12).find("Can't log") == std::string::npos; });
     EXPECT_TRUE(screen_->wait_until([&] { return screen_->line(8).find_first_not_of(' ') == std::string::npos; }))
-        << "status line cleared\n" << screen_->dump();
+        << "status line cleared\n"
+        << screen_->dump();
 }
 
 TEST_F(MainScreen, F5GoesThroughTheDriverAndBack) {
@@ -217,7 +223,8 @@ int controlling_terminal_of_child(int shell) {
 // noticed all the same.
 TEST_F(MainScreen, WithoutAControllingTerminalStandardInputAndOutputAreTheTerminal) {
     start({}, {"setsid", "-w"});
-    ASSERT_EQ(controlling_terminal_of_child(screen_->pid()), 0) << "koz has a controlling terminal\n" << screen_->dump();
+    ASSERT_EQ(controlling_terminal_of_child(screen_->pid()), 0) << "koz has a controlling terminal\n"
+                                                                << screen_->dump();
     press("F4", [&] { return field(6, 39, 5) == "ALIAS"; });
     ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
     screen_->resize(40, 10);
@@ -225,7 +232,8 @@ TEST_F(MainScreen, WithoutAControllingTerminalStandardInputAndOutputAreTheTermin
     screen_->resize(80, 25);
     ASSERT_TRUE(screen_->wait_until([&] {
         return screen_->line(0).find("F1-Help F2-Disks") != std::string::npos && field(6, 39, 5) == "ALIAS";
-    })) << "drawn again whole\n" << screen_->dump();
+    })) << "drawn again whole\n"
+        << screen_->dump();
     press("F4", [&] { return field(6, 39, 5) == "NAME "; });
     ASSERT_TRUE(screen_->wait_reading_keys()) << screen_->dump();
     screen_->keys({"Escape"});

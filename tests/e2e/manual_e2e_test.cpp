@@ -90,8 +90,9 @@ TEST(Manual, HelpAndTheManualPageListTheSameOptions) {
     std::vector<std::string> from_manual;
     for (const auto& [tag, text] : entries(section("OPTIONS"))) from_manual.push_back(tag);
     EXPECT_EQ(from_help, from_manual);
-    EXPECT_EQ(from_manual.size(), 14u) << "--drive, --mono, --host-list, --host-list0, --keep, --list-exists, --exclude, "
-                                          "--min-size, --help, --version, /d /m /f /l";
+    EXPECT_EQ(from_manual.size(), 14u)
+        << "--drive, --mono, --host-list, --host-list0, --keep, --list-exists, --exclude, "
+           "--min-size, --help, --version, /d /m /f /l";
 }
 
 TEST(Manual, ExitStatusIsTheReadmesTableOfExitCodes) {

@@ -72,10 +72,9 @@ TEST(AddressSpaceLimits, EachRunEndsWithWhatItDidWhateverTheLimit) {
         ProcessOptions options;
         options.cwd = tree.path("out");
         options.address_space = limit;
-        const ProcessResult result = run_process(
-            {KOZ_BINARY, "--drive", "C=" + tree.path("c"), "--drive", "E=" + tree.path("out"), "/d=c", "/m=alias",
-             "/l=v.lst"},
-            options);
+        const ProcessResult result = run_process({KOZ_BINARY, "--drive", "C=" + tree.path("c"), "--drive",
+                                                  "E=" + tree.path("out"), "/d=c", "/m=alias", "/l=v.lst"},
+                                                 options);
         ASSERT_EQ(result.signal, 0) << result.err;
         const bool listed = std::filesystem::exists(list_file);
         const std::map<std::string, std::string> groups =

@@ -32,6 +32,7 @@ TEST_F(NotSearched, WhatPermissionsHidIsToldAndTheRunEndsWithFive) {
         const char* drives;
         int exit_code;
         std::vector<std::string> listed, not_listed, told;
+        // clang-format off
     } cases[] = {
         {"a subdirectory that may not be entered", "c/locked", "/d=c", 5, {"A.TXT", "C.TXT"}, {"B.TXT"},
          {"Drive C: 1 unreadable directory was not searched.\n  " + tree_.path("c/locked") + "\n"}},
@@ -41,6 +42,7 @@ TEST_F(NotSearched, WhatPermissionsHidIsToldAndTheRunEndsWithFive) {
          {"Can't log to drive.", "Unable to write the list file Z:L.LST.", "Drive D: could not be scanned.\n"}},
         {"everything may be read", "", "/d=cd", 0, {"B.TXT", "D.TXT"}, {}, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (*c.locked) chmod(tree_.path(c.locked).c_str(), 0);

@@ -86,19 +86,21 @@ TEST_F(TempDirs, ExcludedAndSmallFilesAreLeftOutOfTheList) {
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
     };
-    for (const char* name : {"/a/KEEP1.TXT", "/a/inner/KEEP2.TXT", "/a/node_modules/MOD.TXT", "/a/cache/CACHED.TXT",
-                             "/a/SCRATCH.TMP"})
+    for (const char* name :
+         {"/a/KEEP1.TXT", "/a/inner/KEEP2.TXT", "/a/node_modules/MOD.TXT", "/a/cache/CACHED.TXT", "/a/SCRATCH.TMP"})
         put(name, "the same twenty bytes");
     for (const char* name : {"/a/TINY1.TXT", "/a/inner/TINY2.TXT"}) put(name, "x");
     const struct {
         std::vector<std::string> filters;
         std::vector<std::string> listed, not_listed;
+        // clang-format off
     } cases[] = {
         {{}, {"KEEP1.TXT", "MOD.TXT", "CACHED.TXT", "SCRATCH.TMP", "TINY1.TXT"}, {}},
         {{"--exclude", "node_modules", "--exclude=*.TMP", "--exclude", "*/a/cache", "--min-size", "2"},
          {"KEEP1.TXT", "KEEP2.TXT"}, {"MOD.TXT", "CACHED.TXT", "SCRATCH.TMP", "TINY1.TXT"}},
         {{"--exclude", "NODE_MODULES", "--min-size=1K"}, {}, {"KEEP1.TXT", "TINY1.TXT"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + root_ + "/a", "--drive", "D=" + root_ + "/out"};
         argv.insert(argv.end(), c.filters.begin(), c.filters.end());

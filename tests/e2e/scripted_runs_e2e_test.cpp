@@ -46,6 +46,7 @@ TEST_F(ScriptedRuns, ASecondRunTakesItsAnswerFromTheCommandOrEndsWithFour) {
         std::string out;       // all of standard output
         const char* err_line;  // in standard error
         Left left;
+        // clang-format off
     } cases[] = {
         {"no answer and no keyboard", {}, Found::file, 4, question + "\n",
          "koz: there is no keyboard to answer from: give the answer with --list-exists=append or "
@@ -60,6 +61,7 @@ TEST_F(ScriptedRuns, ASecondRunTakesItsAnswerFromTheCommandOrEndsWithFour) {
         {"a directory", {"--list-exists=append"}, Found::directory, 1, "DUPES.LST is a Directory.", "",
          Left::as_it_was},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.found == Found::directory) {
@@ -125,6 +127,7 @@ TEST_F(ScriptedRuns, TheHostListGoesToStandardOutputAfterTheListFile) {
         std::string out_text;                // standard output, or the command's
         std::vector<std::string> err_lines;  // each in standard error
         bool listed;                         // DUPES.LST written by this run
+        // clang-format off
     } cases[] = {
         {"JSON Lines through jq", {"--host-list", "-", "/m=alias", "/l=dupes.lst"}, "jq -r '.files[].path'",
          Sink::captured, 0, two + "\n" + one + "\n", {"KOZ v2.61"}, true},
@@ -141,6 +144,7 @@ TEST_F(ScriptedRuns, TheHostListGoesToStandardOutputAfterTheListFile) {
          {"ONE.TXT already exists.\nEnter 'A' or 'W'", "--list-exists=append"}, false},
         {"the usage", {"--host-list", "-", "/x=1"}, nullptr, Sink::captured, 1, "", {"Usage: KOZ [options]"}, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"--drive", "C=" + tree_.path("c")};
@@ -150,9 +154,8 @@ TEST_F(ScriptedRuns, TheHostListGoesToStandardOutputAfterTheListFile) {
         options.cwd = tree_.path("c");
         options.out = c.out;
         if (c.through != nullptr) {
-            std::vector<std::string> argv = {"bash", "-c", std::string("\"$0\" \"$@\" | ") + c.through +
-                                                               "; exit ${PIPESTATUS[0]}",
-                                             KOZ_BINARY};
+            std::vector<std::string> argv = {
+                "bash", "-c", std::string("\"$0\" \"$@\" | ") + c.through + "; exit ${PIPESTATUS[0]}", KOZ_BINARY};
             argv.insert(argv.end(), args.begin(), args.end());
             result = run_process(argv, options);
         } else {

@@ -49,7 +49,8 @@ TEST_F(StartDirectory, AListNamedWithoutADriveGoesWhereTheProgramWasStarted) {
         SCOPED_TRACE(c.what);
         ProcessOptions options;
         options.cwd = tree_.path(c.started_in);
-        std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/m=alias", "/l=" + std::string(c.name)};
+        std::vector<std::string> argv = {KOZ_BINARY, "--drive", "C=" + tree_.path("c"), "/m=alias",
+                                         "/l=" + std::string(c.name)};
         if (*c.drives) argv.push_back(c.drives);
         const ProcessResult result = run_process(argv, options);
         EXPECT_EQ(result.exit_code, 0) << result.err;

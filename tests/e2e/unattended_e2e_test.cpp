@@ -128,10 +128,11 @@ TEST_F(Unattended, ATerminalWithoutCursorAddressingTakesOnlyUnattendedRuns) {
         TmuxScreen::Options options;
         options.cwd = tree_.path("c");
         options.term = "dumb";
-        TmuxScreen screen({"sh", "-c",
-                           std::string("\"$0\" --drive C=. ") + c.args + "; status=$?; echo; echo koz-exit=$status; exec sleep 600",
-                           KOZ_BINARY},
-                          options);
+        TmuxScreen screen(
+            {"sh", "-c",
+             std::string("\"$0\" --drive C=. ") + c.args + "; status=$?; echo; echo koz-exit=$status; exec sleep 600",
+             KOZ_BINARY},
+            options);
         ASSERT_TRUE(screen.wait_for("koz-exit=", std::chrono::seconds(20))) << screen.dump();
         EXPECT_NE(screen.dump().find(c.shown), std::string::npos) << screen.dump();
         EXPECT_NE(screen.dump().find(c.listed ? "koz-exit=0" : "koz-exit=1"), std::string::npos) << screen.dump();
@@ -167,7 +168,8 @@ TEST_F(Unattended, BadOptionsShowTheUsageAndEndWithOne) {
 std::map<std::string, std::string> tree_files(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = read_host_file(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(root).string()] = read_host_file(entry.path());
     }
     return files;
 }
@@ -183,6 +185,7 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         int exit_code;
         const char* list;  // the host file written, "" for none
         const char* said;  // on standard error, or output
+        // clang-format off
     } cases[] = {
         {"a name longer than the list field", {"/l=" + deep}, Sink::captured, Sink::captured, 1, "",
          "Bad output filename."},
@@ -206,6 +209,7 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         {"--help to a full device", {"--help"}, Sink::full_device, Sink::captured, 1, "", ""},
         {"--version to a full device", {"--version"}, Sink::full_device, Sink::captured, 1, "", ""},
     };
+    // clang-format on
     tree_.dir("c/DDDDDDD1");
     tree_.dir("c/DDDDDDD1/DDDDDDD2");
     tree_.dir("c/DDDDDDD1/DDDDDDD2/DDDDDDD3");
@@ -231,7 +235,8 @@ TEST_F(Unattended, EachRunEndsWithTheCodeOfWhatItDid) {
         auto after = tree_files(tree_.path("c"));
         if (*c.list) {
             const std::string list = after[c.list];
-            EXPECT_NE(list.find(std::string("Duplicate file list ") + c.list + " created on "), std::string::npos) << list;
+            EXPECT_NE(list.find(std::string("Duplicate file list ") + c.list + " created on "), std::string::npos)
+                << list;
             EXPECT_EQ(list.find("KOZ v2.61"), std::string::npos) << "no other output in the list";
             after.erase(c.list);
             std::filesystem::remove(tree_.path("c/") + c.list);
@@ -257,9 +262,8 @@ TEST_F(Unattended, ADriveGoneAfterItsWalkLeavesTheListWrittenAndEndsWithFive) {
     options.env_add = holds.env();
     const std::string host_list = tree_.path("dupes.jsonl");
     auto run = std::async(std::launch::async, [&] {
-        return run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("p"), "--drive", "D=" + tree_.path("d"),
-                            "--drive", "E=" + tree_.path("e"), "--host-list", host_list, "/d=cd", "/m=alias",
-                            "/l=dupes.lst"},
+        return run_process({KOZ_BINARY, "--drive", "C=" + tree_.path("p"), "--drive", "D=" + tree_.path("d"), "--drive",
+                            "E=" + tree_.path("e"), "--host-list", host_list, "/d=cd", "/m=alias", "/l=dupes.lst"},
                            options);
     });
     const bool held = holds.wait_held(0);

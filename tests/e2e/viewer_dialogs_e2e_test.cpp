@@ -104,7 +104,8 @@ TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
     holds.release(0);
     ASSERT_TRUE(holds.wait_held(1)) << screen_->dump() << holds.describe();
     ASSERT_TRUE(screen_->wait_until([&] { return tip() != std::string::npos && tip() > at_a_quarter; }))
-        << "the bar grew\n" << screen_->dump();
+        << "the bar grew\n"
+        << screen_->dump();
     holds.release(1);
     ASSERT_TRUE(screen_->wait_until([&] { return !shows(title); }, std::chrono::seconds(60))) << screen_->dump();
     EXPECT_NE(field(0, 9, 7), "1      ") << "the last page, far down\n" << screen_->dump();

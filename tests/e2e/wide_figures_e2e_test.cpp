@@ -40,6 +40,7 @@ TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
         const char* size_shown;
         const char* year_shown;
     };
+    // clang-format off
     const Listed files[] = {
         {"five.dat", 5ull << 40, 0, "  5242880M", nullptr},
         {"nines.dat", 9999999999ull, 2100, "9999999999", "00"},
@@ -47,6 +48,7 @@ TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
         {"ten.dat", 10000000000ull, 2099, "  9765625K", "99"},
         {"zero.dat", 0, 1980, "         0", "80"},
     };
+    // clang-format on
     FixtureTree tree;
     for (const char* dir : {"c", "c/a", "c/b", "d", "e"}) tree.dir(dir);
     for (const Listed& f : files) {
@@ -63,8 +65,9 @@ TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
     }
     TmuxScreen::Options options;
     options.cwd = tree.path("c");
-    options.env = {"KOZ_TEST_DISK_FIGURES=C=2000000000:1000000000,D=250000000000:249000000000,"
-                   "E=16000000000000:16000000000000"};
+    options.env = {
+        "KOZ_TEST_DISK_FIGURES=C=2000000000:1000000000,D=250000000000:249000000000,"
+        "E=16000000000000:16000000000000"};
     TmuxScreen screen({KOZ_BINARY, "--drive", "C=" + tree.path("c"), "--drive", "D=" + tree.path("d"), "--drive",
                        "E=" + tree.path("e")},
                       options);
@@ -72,20 +75,25 @@ TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
     auto cells = [&](int row, int col, int width) { return cells_text(screen.line(row), col, width); };
 
     // A panel figure: ten cells, a blank, the frame.
-    const std::regex figure(R"( *[0-9]+[KMGT]? )" "\u2502");
+    const std::regex figure(R"( *[0-9]+[KMGT]? )"
+                            "\u2502");
     auto panels_keep_their_frames = [&](const std::string& what) {
         for (int row = 4; row <= 6; ++row) {
-            EXPECT_TRUE(std::regex_match(cells(row, 67, 12), figure)) << what << " row " << row << "\n" << screen.dump();
+            EXPECT_TRUE(std::regex_match(cells(row, 67, 12), figure)) << what << " row " << row << "\n"
+                                                                      << screen.dump();
         }
-        EXPECT_TRUE(std::regex_match(cells(6, 15, 12), std::regex(R"([0-9]+[KMGT]? *)" "\u2502")))
-            << what << "\n" << screen.dump();
+        EXPECT_TRUE(std::regex_match(cells(6, 15, 12), std::regex(R"([0-9]+[KMGT]? *)"
+                                                                  "\u2502")))
+            << what << "\n"
+            << screen.dump();
         EXPECT_EQ(cells(6, 24, 3), "  \u2502") << what << ": Dup Bytes keeps a blank";
     };
 
     ASSERT_TRUE(screen.press("F5", [&] { return cells(5, 15, 6) == "10    "; })) << screen.dump();
     // Each row: name from column 1, size at 51, date at 62, time at 71, the
     // frame right after its 78 characters.
-    const std::regex row_tail(R"( [ 0-9]{9}[0-9KMGT] \d\d-\d\d-\d\d \d\d:\d\d[ap] )" "\u2502");
+    const std::regex row_tail(R"( [ 0-9]{9}[0-9KMGT] \d\d-\d\d-\d\d \d\d:\d\d[ap] )"
+                              "\u2502");
     for (int row = 10; row < 20; ++row) {
         const std::string line = screen.line(row);
         EXPECT_EQ(cells_text(line, 0, 1), "\u2502") << row;
@@ -105,8 +113,12 @@ TEST(WideFigures, ListRowsDriveRowsAndPanelFiguresKeepTheirWidths) {
 
     // Drive rows: 27 cells between the popup's sides, before and after the
     // list scrolls.
-    const std::regex drive_row("\u2502" R"(  (Yes|No )       [CDE]:   [ 0-9.]{6}[MGT]   )" "\u2502");
-    ASSERT_TRUE(screen.press("F2", [&] { return screen.dump().find("Select disk(s) to process") != std::string::npos; }));
+    const std::regex drive_row(
+        "\u2502"
+        R"(  (Yes|No )       [CDE]:   [ 0-9.]{6}[MGT]   )"
+        "\u2502");
+    ASSERT_TRUE(
+        screen.press("F2", [&] { return screen.dump().find("Select disk(s) to process") != std::string::npos; }));
     const char* sizes[] = {"2000.0M", " 250.0G", "  16.0T"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(std::regex_match(cells(10 + i, 25, 29), drive_row)) << i << "\n" << screen.dump();

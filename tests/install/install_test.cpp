@@ -29,8 +29,8 @@ namespace fs = std::filesystem;
 // Names of what the tests step in through: the unit tests' harness, the
 // end-to-end tests' holds and disk figures, and the platform's parts only
 // they call.  The installed program carries none of them.
-const char* const test_hook_names[] = {"headless_", "HeadlessExit", "KOZ_TEST_", "hold_clocks",
-                                       "give_disk_figures", "fire_ticks", "keyboard_push"};
+const char* const test_hook_names[] = {"headless_",         "HeadlessExit", "KOZ_TEST_",    "hold_clocks",
+                                       "give_disk_figures", "fire_ticks",   "keyboard_push"};
 
 // The names of that list a binary holds, its debugging information aside
 // (it names functions the linker left out).
@@ -56,12 +56,13 @@ struct Layout {
     std::string manual;
     bool manual_gzipped = false;
 };
-const Layout prefix_layout{{"bin/koz", "share/bash-completion/completions/koz", "share/doc/koz/README.md",
-                            "share/man/man1/koz.1"},
-                           "share/man/man1/koz.1"};
+const Layout prefix_layout{
+    {"bin/koz", "share/bash-completion/completions/koz", "share/doc/koz/README.md", "share/man/man1/koz.1"},
+    "share/man/man1/koz.1"};
 const Layout package_layout{{"bin/koz", "share/bash-completion/completions/koz", "share/doc/koz/README.md",
                              "share/doc/koz/changelog.gz", "share/doc/koz/copyright", "share/man/man1/koz.1.gz"},
-                            "share/man/man1/koz.1.gz", true};
+                            "share/man/man1/koz.1.gz",
+                            true};
 
 std::string gunzipped(const fs::path& file) {
     const ProcessResult unzip = run_process({"gzip", "-dc", file.string()});
@@ -92,9 +93,7 @@ LinkedAs linked_as(const fs::path& binary) {
 
 class Install : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scratch_ = make_scratch_dir("koz-install");
-    }
+    void SetUp() override { scratch_ = make_scratch_dir("koz-install"); }
     void TearDown() override { fs::remove_all(scratch_); }
 
     // Every file under root, as paths relative to it.
@@ -111,9 +110,11 @@ protected:
         EXPECT_EQ(files_under(prefix), layout.files);
         const fs::path source = KOZ_SOURCE_DIR;
         const fs::path manual = prefix / layout.manual;
-        EXPECT_EQ(layout.manual_gzipped ? gunzipped(manual) : read_host_file(manual), read_host_file(source / "doc/koz.1"));
+        EXPECT_EQ(layout.manual_gzipped ? gunzipped(manual) : read_host_file(manual),
+                  read_host_file(source / "doc/koz.1"));
         EXPECT_EQ(read_host_file(prefix / "share/doc/koz/README.md"), read_host_file(source / "README.md"));
-        EXPECT_EQ(read_host_file(prefix / "share/bash-completion/completions/koz"), read_host_file(source / "doc/koz.bash"));
+        EXPECT_EQ(read_host_file(prefix / "share/bash-completion/completions/koz"),
+                  read_host_file(source / "doc/koz.bash"));
         const ProcessResult version = run_process({(prefix / "bin/koz").string(), "--version"});
         EXPECT_EQ(version.exit_code, 0) << version.err;
         EXPECT_EQ(version.out, "KOZ 2.61\n");
@@ -125,8 +126,9 @@ protected:
 
     // The Debian package cpack makes of this build.
     fs::path make_package() {
-        const ProcessResult pack = run_process({KOZ_CPACK, "-G", "DEB", "--config", std::string(KOZ_BUILD_DIR) +
-                                                "/CPackConfig.cmake", "-B", (scratch_ / "out").string()});
+        const ProcessResult pack =
+            run_process({KOZ_CPACK, "-G", "DEB", "--config", std::string(KOZ_BUILD_DIR) + "/CPackConfig.cmake", "-B",
+                         (scratch_ / "out").string()});
         EXPECT_EQ(pack.exit_code, 0) << pack.out << pack.err;
         fs::path deb;
         for (const auto& entry : fs::directory_iterator(scratch_ / "out")) {
@@ -175,18 +177,19 @@ TEST_F(Install, AsADebianPackage) {
     const fs::path deb = make_package();
     ASSERT_FALSE(deb.empty());
 
-    const ProcessResult fields = run_process({"dpkg-deb", "--field", deb.string(), "Package", "Version", "Depends",
-                                              "Maintainer"});
+    const ProcessResult fields =
+        run_process({"dpkg-deb", "--field", deb.string(), "Package", "Version", "Depends", "Maintainer"});
     ASSERT_EQ(fields.exit_code, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: koz\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: 2.61\n"), std::string::npos) << fields.out;
-    EXPECT_NE(fields.out.find("Maintainer: " KOZ_MAINTAINER "\n"), std::string::npos) << "the build's option: " << fields.out;
+    EXPECT_NE(fields.out.find("Maintainer: " KOZ_MAINTAINER "\n"), std::string::npos)
+        << "the build's option: " << fields.out;
     for (const char* library : {"libc6", "libncursesw6", "libtinfo6"}) {
         EXPECT_NE(fields.out.find(library), std::string::npos) << "Depends: lacks " << library << ": " << fields.out;
     }
     const ProcessResult description = run_process({"dpkg-deb", "--field", deb.string(), "Description"});
-    EXPECT_GT(std::count(description.out.begin(), description.out.end(), '\n'), 3) << "no extended description: "
-                                                                                      << description.out;
+    EXPECT_GT(std::count(description.out.begin(), description.out.end(), '\n'), 3)
+        << "no extended description: " << description.out;
 
     const bool as_root = geteuid() == 0;
     const fs::path root = dpkg_root(scratch_ / "root");
@@ -232,7 +235,8 @@ TEST_F(Install, AsADebianPackage) {
 // are in the output, for whoever looks.
 TEST_F(Install, TheDebianPackagePassesLintian) {
     if (!have(KOZ_CPACK) || !have("dpkg-deb")) GTEST_SKIP() << "cpack or dpkg-deb is not installed";
-    if (!have("lintian")) GTEST_SKIP() << "lintian is not installed (scripts/check-deps.sh --tests installs it as root)";
+    if (!have("lintian"))
+        GTEST_SKIP() << "lintian is not installed (scripts/check-deps.sh --tests installs it as root)";
     const fs::path deb = make_package();
     ASSERT_FALSE(deb.empty());
     const ProcessResult lintian = run_process({"lintian", "--display-info", deb.string()});

@@ -31,6 +31,7 @@ struct Case {
 };
 
 // Three layers, app over core over platform; each case adds core's files.
+// clang-format off
 const std::vector<File> common = {
     {"app/driver.h", "#pragma once\ninline int driver() { return 1; }\n"},
     {"app/key_loop.h", "#pragma once\ninline int key_loop() { return 2; }\n"},
@@ -38,16 +39,20 @@ const std::vector<File> common = {
     {"platform/x.h", "#pragma once\ninline int platform_x() { return 3; }\n"},
     {"platform/x.cpp", "#include \"platform/x.h\"\nint use_x() { return platform_x(); }\n"},
 };
+// clang-format on
 const std::string layers =
     "core_lib src/core : src/platform\n"
     "app_lib src/app : src/core src/platform\n"
     "platform_lib src/platform :\n";
 
-const File clean_header = {"core/state.h", "#pragma once\n#include <cstddef>\n#include \"platform/x.h\"\ninline int state() { return platform_x(); }\n"};
+const File clean_header = {
+    "core/state.h",
+    "#pragma once\n#include <cstddef>\n#include \"platform/x.h\"\ninline int state() { return platform_x(); }\n"};
 const File clean_source = {"core/state.cpp", "#include \"core/state.h\"\nint read_state() { return state(); }\n"};
 const File clean_source_2 = {"core/reset.cpp", "#include \"core/state.h\"\nint reset_state() { return state(); }\n"};
 const std::string up_to_driver = "core_lib (src/core) depends on src/app/driver.h, which is not below it";
 
+// clang-format off
 const std::vector<Case> cases = {
     {"a clean tree", {clean_header, clean_source, clean_source_2}, true, 0, "3 targets, 9 files of the source tree"},
     {"a path through core", {{"core/panel.cpp", "#include \"core/../app/driver.h\"\nint p() { return driver(); }\n"}}, true, 1, up_to_driver},
@@ -66,6 +71,7 @@ const std::vector<Case> cases = {
     {"a folder of no target", {clean_header, clean_source, {"gadgets/gadget.h", "#pragma once\n"}}, true, 1,
      "src/gadgets/ has no place in the order"},
 };
+// clang-format on
 
 struct Scratch {
     fs::path path = make_scratch_dir("koz-layers");
@@ -85,7 +91,8 @@ struct Object {
 };
 Object object_of(const std::string& source) {
     const std::string folder = fs::path(source).begin()->string();
-    return {folder == "app" ? "app" : "", "CMakeFiles/" + folder + "_lib.dir/" + fs::path(source).filename().string() + ".o"};
+    return {folder == "app" ? "app" : "",
+            "CMakeFiles/" + folder + "_lib.dir/" + fs::path(source).filename().string() + ".o"};
 }
 
 std::vector<std::string> sources(const Case& c) {
@@ -106,9 +113,10 @@ void build_with_depfiles(const fs::path& root, const Case& c) {
         fs::create_directories(folder / object.path.parent_path());
         ProcessOptions options;
         options.cwd = folder.string();
-        const ProcessResult compiled = run_process({KOZ_CXX, "-MD", "-MF", object.path.string() + ".d", "-I", src.string(), "-c", "-o",
-                                                    object.path.string(), (src / source).string()},
-                                                   options);
+        const ProcessResult compiled =
+            run_process({KOZ_CXX, "-MD", "-MF", object.path.string() + ".d", "-I", src.string(), "-c", "-o",
+                         object.path.string(), (src / source).string()},
+                        options);
         ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
     }
 }
@@ -140,8 +148,9 @@ TEST(LayerCheck, RefusesEveryIncludeThatGoesUp) {
             else build_with_depfiles(scratch.path, c);
             if (HasFatalFailure()) return;
 
-            const ProcessResult checked = run_process({KOZ_LAYER_CHECK, "--ninja", KOZ_NINJA, scratch.path.string(),
-                                                       (scratch.path / "build").string(), (scratch.path / "build/layers.txt").string()});
+            const ProcessResult checked =
+                run_process({KOZ_LAYER_CHECK, "--ninja", KOZ_NINJA, scratch.path.string(),
+                             (scratch.path / "build").string(), (scratch.path / "build/layers.txt").string()});
             EXPECT_EQ(checked.exit_code, c.exit_code) << checked.out << checked.err;
             EXPECT_NE(checked.out.find(c.message), std::string::npos) << checked.out << checked.err;
         }

@@ -27,6 +27,7 @@ struct Case {
 // A const view's refusal, as g++ and clang++ word it.
 constexpr const char* const_view = "const view";
 
+// clang-format off
 const Case cases[] = {
     // The file table: the scan, the identification and the deletion.
     {"output", "core/file_table_state.h", "DupList[0] = 1;", const_view},
@@ -56,6 +57,7 @@ const Case cases[] = {
     {"dialogs", "core/drive_state.h", "toggle_drive_selection(2);", nullptr},
     {"app", "core/driver_state.h", "critical_error = 0;", const_view},
 };
+// clang-format on
 
 struct Scratch {
     fs::path path = make_scratch_dir("koz-writes");
@@ -74,7 +76,7 @@ TEST(Writes, OnlyTheOwnerOfAStateCompilesAWriteToIt) {
             EXPECT_EQ(compiled.exit_code, 0) << compiled.err;
         } else if (c.refusal == const_view) {
             EXPECT_NE(compiled.exit_code, 0);
-            const bool refused = compiled.err.find("read-only") != std::string::npos ||   // g++
+            const bool refused = compiled.err.find("read-only") != std::string::npos ||      // g++
                                  compiled.err.find("const-qualified") != std::string::npos;  // clang++
             EXPECT_TRUE(refused) << compiled.err;
         } else {

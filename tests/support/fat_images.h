@@ -143,7 +143,8 @@ public:
                 if (run.empty()) continue;
                 const size_t dash = run.find('-');
                 const uint32_t first = static_cast<uint32_t>(std::stoul(run.substr(0, dash)));
-                const uint32_t last = dash == std::string::npos ? first : static_cast<uint32_t>(std::stoul(run.substr(dash + 1)));
+                const uint32_t last =
+                    dash == std::string::npos ? first : static_cast<uint32_t>(std::stoul(run.substr(dash + 1)));
                 for (uint32_t c = first; c <= last; ++c) out.push_back(c);
             }
         }
@@ -177,7 +178,8 @@ public:
     uint32_t le(uint64_t at, int bytes_wide) const {
         const std::string raw = read(at, static_cast<size_t>(bytes_wide));
         uint32_t value = 0;
-        for (int i = bytes_wide - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(raw[static_cast<size_t>(i)]);
+        for (int i = bytes_wide - 1; i >= 0; --i)
+            value = value << 8 | static_cast<uint8_t>(raw[static_cast<size_t>(i)]);
         return value;
     }
     uint64_t fat_offset() const { return uint64_t{le(14, 2)} * le(11, 2); }
@@ -249,7 +251,8 @@ private:
 
     // mattrib -/: the archive, system, hidden and read-only columns, then the
     // path by long names.
-    std::map<std::string, std::string> attributes_by_path(const std::map<std::string, std::string>& short_of_long) const {
+    std::map<std::string, std::string> attributes_by_path(
+        const std::map<std::string, std::string>& short_of_long) const {
         std::istringstream lines(mtools("mattrib -/ " + drive() + " ::/"));
         std::map<std::string, std::string> out;
         for (std::string line; std::getline(lines, line);) {

@@ -44,7 +44,10 @@ std::string ProgramHolds::describe() const {
     std::string text;
     for (size_t i = 0; i < points_.size(); ++i) {
         text += "hold " + std::to_string(i) + " (" + points_[i].kind + " " + points_[i].where + "): " +
-                (held(i) ? "the program is held there" : released_[i] ? "let go" : "not reached") + "\n";
+                (held(i)        ? "the program is held there"
+                 : released_[i] ? "let go"
+                                : "not reached") +
+                "\n";
     }
     return text;
 }

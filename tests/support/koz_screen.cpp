@@ -17,9 +17,7 @@ const ScratchStateHome tests_state_home;
 
 }  // namespace
 
-FixtureTree::FixtureTree() {
-    root_ = make_scratch_dir("koz-e2e-tree");
-}
+FixtureTree::FixtureTree() { root_ = make_scratch_dir("koz-e2e-tree"); }
 
 FixtureTree::~FixtureTree() { std::system(("rm -rf '" + root_ + "'").c_str()); }
 

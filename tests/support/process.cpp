@@ -1,13 +1,12 @@
 #include "support/process.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <csignal>
 #include <cstdlib>
@@ -61,8 +60,8 @@ void connect(int fd, Sink sink, int captured_fd) {
     }
 }
 
-[[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProcessOptions& options,
-                             int out_fd, int err_fd) {
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const ProcessOptions& options, int out_fd,
+                             int err_fd) {
     if (options.detach_terminal) setsid();
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);

@@ -58,10 +58,8 @@ inline std::vector<std::string> screen_rows(int first, int last) {
 // gets the whole screen as it was at each read; on_poll runs at every
 // keyboard poll (long operations poll as they go), on_read before read
 // number n (from 0) takes its key.  Installed by after_start.
-inline void feed_keys_when_read(std::vector<uint16_t> keys,
-                                std::vector<std::vector<std::string>>* screens = nullptr,
-                                std::function<void()> on_poll = {},
-                                std::function<void(size_t n)> on_read = {}) {
+inline void feed_keys_when_read(std::vector<uint16_t> keys, std::vector<std::vector<std::string>>* screens = nullptr,
+                                std::function<void()> on_poll = {}, std::function<void(size_t n)> on_read = {}) {
     auto next = std::make_shared<size_t>(0);
     auto reads = std::make_shared<size_t>(0);
     headless_before_key([keys = std::move(keys), next, reads, screens, on_poll = std::move(on_poll),

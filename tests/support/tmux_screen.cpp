@@ -120,9 +120,11 @@ std::string proc_line(int pid, const std::string& name) {
 // program waits in most.
 std::string system_call_named(const std::string& line) {
 #if defined(__x86_64__)
+    // clang-format off
     static const std::map<std::string, std::string> names = {
         {"0", "read"}, {"1", "write"}, {"7", "poll"}, {"23", "select"}, {"61", "wait4"},
         {"202", "futex"}, {"230", "clock_nanosleep"}, {"270", "pselect6"}, {"271", "ppoll"}};
+    // clang-format on
     const std::string number = line.substr(0, line.find(' '));
     const auto named = names.find(number);
     if (named != names.end()) return named->second + line.substr(number.size());
@@ -198,8 +200,8 @@ TmuxScreen::TmuxScreen(const std::vector<std::string>& argv) : TmuxScreen(argv, 
 TmuxScreen::TmuxScreen(const std::vector<std::string>& argv, const Options& options)
     : socket_(unique_socket_name()), rows_(options.rows), cols_(options.cols) {
     config_ = write_config(socket_, options.term);
-    std::vector<std::string> args = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(cols_),
-                                     "-y", std::to_string(rows_)};
+    std::vector<std::string> args = {"new-session",        "-d", "-s", "e2e", "-x", std::to_string(cols_), "-y",
+                                     std::to_string(rows_)};
     if (!options.cwd.empty()) args.insert(args.end(), {"-c", options.cwd});
     // The shell records the program's exit status in a file: tmux itself
     // now and then fails to reap a pane's process and loses it.

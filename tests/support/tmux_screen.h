@@ -24,8 +24,8 @@ public:
     struct Options {
         int cols = 80;
         int rows = 25;
-        std::string cwd;                   // empty: ours
-        std::vector<std::string> env;      // "NAME=value" for the program
+        std::string cwd;               // empty: ours
+        std::vector<std::string> env;  // "NAME=value" for the program
         std::string term = "tmux-256color";
     };
 
@@ -47,8 +47,7 @@ public:
 
     // Waits until the screen holds the text (or the predicate holds).
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    bool wait_until(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until the program sits blocked reading its terminal with
     // nothing typed left unread.  Programs that drop keys typed while they
     // were busy need this before a key whose effect the previous key's

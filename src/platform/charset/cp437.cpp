@@ -8,6 +8,7 @@ namespace plat {
 
 namespace {
 
+// clang-format off
 constexpr std::array<char16_t, 256> glyphs = {
     // 0x00: blank, then the pictures of the control codes
     u' ', u'☺', u'☻', u'♥', u'♦', u'♣', u'♠', u'•', u'◘', u'○', u'◙', u'♂', u'♀', u'♪', u'♫', u'☼',
@@ -31,22 +32,29 @@ constexpr std::array<char16_t, 256> glyphs = {
     u'α', u'ß', u'Γ', u'π', u'Σ', u'σ', u'µ', u'τ', u'Φ', u'Θ', u'Ω', u'δ', u'∞', u'φ', u'ε', u'∩',
     u'≡', u'±', u'≥', u'≤', u'⌠', u'⌡', u'÷', u'≈', u'°', u'∙', u'·', u'√', u'ⁿ', u'²', u'■', u' ',
 };
+// clang-format on
 
 constexpr char box_fallback(char32_t glyph) {
     switch (glyph) {
-        case u'─': case u'═': return '-';
-        case u'│': case u'║': return '|';
-        default: return '+';
+    case u'─':
+    case u'═': return '-';
+    case u'│':
+    case u'║': return '|';
+    default: return '+';
     }
 }
 
 constexpr char arrow_fallback(uint8_t byte) {
     switch (byte) {
-        case 0x18: case 0x1E: return '^';
-        case 0x19: case 0x1F: return 'v';
-        case 0x1A: case 0x10: return '>';
-        case 0x1B: case 0x11: return '<';
-        default: return '?';
+    case 0x18:
+    case 0x1E: return '^';
+    case 0x19:
+    case 0x1F: return 'v';
+    case 0x1A:
+    case 0x10: return '>';
+    case 0x1B:
+    case 0x11: return '<';
+    default: return '?';
     }
 }
 
@@ -59,7 +67,7 @@ char ascii_fallback(uint8_t byte) {
     if (byte == 0x00 || byte == 0xFF) return ' ';
     const char32_t glyph = glyphs[byte];
     if (glyph >= U'─' && glyph <= U'╿') return box_fallback(glyph);  // box drawing block
-    if (glyph >= U'▀' && glyph <= U'▓') return '#';                   // block elements
+    if (glyph >= U'▀' && glyph <= U'▓') return '#';                  // block elements
     if (byte == 0xFE) return '#';
     return arrow_fallback(byte);
 }

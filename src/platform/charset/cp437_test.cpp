@@ -13,6 +13,7 @@ struct Glyph {
 };
 
 // A few characters of each kind the screen shows.
+// clang-format off
 const Glyph glyphs[] = {
     {0x00, U' ', ' '},    {0xFF, U' ', ' '},                        // blanks
     {'A', U'A', 'A'},     {'~', U'~', '~'},                         // ASCII
@@ -25,6 +26,7 @@ const Glyph glyphs[] = {
     {0xFE, U'■', '#'},
     {0x82, U'é', '?'},    {0x9E, U'₧', '?'},    {0xE1, U'ß', '?'},  {0xF8, U'°', '?'},
 };
+// clang-format on
 
 TEST(Cp437, GlyphsAndTheirAsciiStandIns) {
     for (const Glyph& g : glyphs) {
@@ -56,6 +58,7 @@ TEST(Utf8, DecodesCompleteCutShortAndInvalid) {
         int length;
         char32_t character;
     };
+    // clang-format off
     const Case cases[] = {
         {"a", 1, U'a'},
         {"\xC3\xA9z", 2, U'é'},
@@ -67,6 +70,7 @@ TEST(Utf8, DecodesCompleteCutShortAndInvalid) {
         {"\xC0\x80", -1, 0},     // overlong NUL
         {"\xED\xA0\x80", -1, 0}, // a UTF-16 surrogate
     };
+    // clang-format on
     for (const Case& c : cases) {
         char32_t decoded = 0;
         EXPECT_EQ(plat::decode_utf8(c.bytes, &decoded), c.length) << c.bytes;

@@ -14,10 +14,9 @@ namespace {
 // The composition of a letter and a mark, or 0.
 char32_t composed(char32_t base, char32_t mark) {
     const Composition* end = compositions + composition_count;
-    const Composition* found = std::lower_bound(compositions, end, Composition{base, mark, 0},
-                                                [](const Composition& a, const Composition& b) {
-                                                    return std::tie(a.base, a.mark) < std::tie(b.base, b.mark);
-                                                });
+    const Composition* found = std::lower_bound(
+        compositions, end, Composition{base, mark, 0},
+        [](const Composition& a, const Composition& b) { return std::tie(a.base, a.mark) < std::tie(b.base, b.mark); });
     return found != end && found->base == base && found->mark == mark ? found->composed : 0;
 }
 
@@ -44,9 +43,8 @@ std::u32string decode_composed(std::string_view bytes) {
 char32_t simple_upper(char32_t c) {
     if (c < 0x80) return c >= U'a' && c <= U'z' ? c - 0x20 : c;
     const CasePair* end = upper_cases + upper_case_count;
-    const CasePair* found = std::lower_bound(upper_cases, end, c, [](const CasePair& pair, char32_t small) {
-        return pair.small < small;
-    });
+    const CasePair* found =
+        std::lower_bound(upper_cases, end, c, [](const CasePair& pair, char32_t small) { return pair.small < small; });
     return found != end && found->small == c ? found->capital : c;
 }
 

@@ -11,6 +11,7 @@ using plat::simple_upper;
 TEST(SimpleUpper, GivesTheCapitalOfLatinGreekAndCyrillicLetters) {
     const struct {
         char32_t small, capital;
+        // clang-format off
     } cases[] = {
         {U'a', U'A'},      {U'z', U'Z'},      {U'Z', U'Z'},      {U'1', U'1'},      {U'é', U'É'},
         {U'ü', U'Ü'},      {U'ñ', U'Ñ'},      {U'ÿ', U'Ÿ'},      {U'÷', U'÷'},      {U'ß', U'ß'},
@@ -20,6 +21,7 @@ TEST(SimpleUpper, GivesTheCapitalOfLatinGreekAndCyrillicLetters) {
         {U'ϑ', U'Θ'},      {U'ϕ', U'Φ'},      {U'ǆ', U'Ǆ'},      {U'ǅ', U'Ǆ'},
         {U'日', U'日'},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(simple_upper(c.small), c.capital) << static_cast<uint32_t>(c.small);
 }
 
@@ -28,6 +30,7 @@ TEST(DecodeComposed, ComposesMarksAndMarksBytesThatAreNoUtf8) {
         const char* what;
         std::string bytes;
         std::u32string characters;
+        // clang-format off
     } cases[] = {
         {"ASCII", "abc", U"abc"},
         {"composed already", "\xC3\xA9t\xC3\xA9", U"été"},
@@ -39,6 +42,7 @@ TEST(DecodeComposed, ComposesMarksAndMarksBytesThatAreNoUtf8) {
         {"a character cut off at the end", "a\xE6\x97", std::u32string{U'a', kNotUtf8, kNotUtf8}},
         {"a mark after a byte that is no UTF-8", "\xE9\xCC\x81", std::u32string{kNotUtf8, U'\u0301'}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(decode_composed(c.bytes), c.characters) << c.what;
 }
 

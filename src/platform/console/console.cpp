@@ -34,7 +34,6 @@ int write_bytes(std::string_view bytes) {
     return static_cast<int>(bytes.size());
 }
 
-
 }  // namespace
 
 // Like conio, a window that does not fit the screen is ignored; a new one

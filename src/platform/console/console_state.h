@@ -35,7 +35,7 @@ void screen_clear();
 void plain_write(std::string_view bytes);
 void plain_clear();
 void plain_move(int col, int row);  // 1-based screen cell
-void plain_attr();  // the terminal takes the console's attribute now
+void plain_attr();                  // the terminal takes the console's attribute now
 // Without a terminal: the plain console's bytes are recorded for
 // headless_console_text() and go to standard error as they are.  Moves
 // and clears have no place in a record: a move down starts as many lines,

@@ -53,19 +53,19 @@ void screen_write(std::string_view bytes) {
     int col = std::clamp(cursor.col, con.left - 1, con.right - 1);
     for (char byte : bytes) {
         switch (byte) {
-            case '\n': row = next_row(row, con); break;
-            case '\r': col = con.left - 1; break;
-            case '\a': ring_bell(); break;
-            case '\b': col = std::max(col - 1, con.left - 1); break;
-            default: {
-                uint8_t* cell = cell_at(row, col);
-                cell[0] = static_cast<uint8_t>(byte);
-                cell[1] = con.attribute;
-                if (++col > con.right - 1) {
-                    col = con.left - 1;
-                    row = next_row(row, con);
-                }
+        case '\n': row = next_row(row, con); break;
+        case '\r': col = con.left - 1; break;
+        case '\a': ring_bell(); break;
+        case '\b': col = std::max(col - 1, con.left - 1); break;
+        default: {
+            uint8_t* cell = cell_at(row, col);
+            cell[0] = static_cast<uint8_t>(byte);
+            cell[1] = con.attribute;
+            if (++col > con.right - 1) {
+                col = con.left - 1;
+                row = next_row(row, con);
             }
+        }
         }
     }
     cursor.row = row;

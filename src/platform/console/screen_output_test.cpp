@@ -80,6 +80,7 @@ struct ControlCase {
 };
 
 // Window 21..40 x 5..12: rows are 8 high.
+// clang-format off
 const ControlCase kControlCases[] = {
     {5, 2, "ab\ncd", "    ab  ", "      cd", 9, 3},
     {5, 2, "ab\rcd", "cd  ab  ", "        ", 3, 2},
@@ -89,6 +90,7 @@ const ControlCase kControlCases[] = {
     {4, 7, "x\ny", "   x    ", "    y   ", 6, 8},
     {4, 8, "x\ny", "    y   ", "        ", 6, 8},  // row 8 after the scroll
 };
+// clang-format on
 
 TEST_F(ConsoleOutputTest, ControlCharacters) {
     for (const ControlCase& c : kControlCases) {
@@ -133,9 +135,7 @@ TEST_F(ConsoleOutputTest, ClrscrBlanksTheWindowInTheAttributeAndHomes) {
 TEST_F(ConsoleOutputTest, PositionsAndWindowsOutsideTheScreenAreIgnored) {
     con_window(11, 5, 30, 10);
     con_gotoxy(4, 3);
-    const struct {
-        int x, y;
-    } outside[] = {{0, 1}, {1, 0}, {21, 1}, {1, 7}, {-1, -1}};
+    const struct { int x, y; } outside[] = {{0, 1}, {1, 0}, {21, 1}, {1, 7}, {-1, -1}};
     for (const auto& p : outside) {
         con_gotoxy(p.x, p.y);
         EXPECT_EQ(con_wherex(), 4) << p.x << "," << p.y;
@@ -143,7 +143,8 @@ TEST_F(ConsoleOutputTest, PositionsAndWindowsOutsideTheScreenAreIgnored) {
     }
     const struct {
         int left, top, right, bottom;
-    } bad_windows[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {31, 5, 30, 10}, {11, 11, 30, 10}};
+    } bad_windows[] = {{0, 1, 80, 25}, {1, 0, 80, 25},  {1, 1, 81, 25},
+                       {1, 1, 80, 26}, {31, 5, 30, 10}, {11, 11, 30, 10}};
     for (const auto& w : bad_windows) con_window(w.left, w.top, w.right, w.bottom);
     con_gotoxy(20, 6);  // still the 20 x 6 window
     EXPECT_EQ(headless_cursor_col(), 29);

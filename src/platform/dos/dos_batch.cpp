@@ -6,8 +6,8 @@
 // reports what it meets in the usual way.
 #include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,8 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <span>
 #include <system_error>
@@ -484,8 +484,7 @@ bool paths_of(const DosFileBatch& batch, size_t item, ItemPaths& paths) {
 
 // The item's files found, added to the chunk; false (and the chunk as it
 // was) when the caller's thread should open them itself.
-bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, Directories& directories,
-               Chunk& chunk) {
+bool find_item(const DosFileBatch& batch, size_t item, const ItemPaths& paths, Directories& directories, Chunk& chunk) {
     const size_t first = chunk.files.size();
     for (int file = 0; file < files_of(batch, item); ++file) {
         const auto f = static_cast<size_t>(file);
@@ -707,7 +706,8 @@ void dos_read_files(const DosFileBatch& batch) {
             if (!paths_of(batch, item, paths)) break;
             if (!find_item(batch, item, paths, directories, chunk)) {
                 ItemHandles opened;
-                if (open_here(batch, item, paths, opened.handles, true)) batch.use(batch.context, item, opened.handles.data());
+                if (open_here(batch, item, paths, opened.handles, true))
+                    batch.use(batch.context, item, opened.handles.data());
                 else queue.send_back(item);  // once the helpers have let their descriptors go
                 continue;
             }

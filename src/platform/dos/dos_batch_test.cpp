@@ -31,12 +31,12 @@ using dostest::drive_option;
 
 // What an item's `use` saw: each file's bytes, or "-1".
 struct Seen {
-    std::vector<std::string> paths;  // two an item when `files` is 2
+    std::vector<std::string> paths;   // two an item when `files` is 2
     std::vector<DosFileId> file_ids;  // by path; where empty, the file the path leads to now
     int files = 1;
     size_t stop_at = SIZE_MAX;
-    size_t use_throws_at = SIZE_MAX;   // that item's `use` runs out of memory
-    size_t path_throws_at = SIZE_MAX;  // and its path_of, on the caller's thread
+    size_t use_throws_at = SIZE_MAX;               // that item's `use` runs out of memory
+    size_t path_throws_at = SIZE_MAX;              // and its path_of, on the caller's thread
     std::function<void(size_t item)> before_path;  // on the caller's thread, before an item's first path
     std::mutex mutex;
     std::vector<std::vector<std::string>> contents;
@@ -68,9 +68,9 @@ void run(Seen& seen) {
         wanted.copy(path, 80);
         path[std::min<size_t>(wanted.size(), 80)] = '\0';
         FindRecord found{};
-        *file_id = at < s->file_ids.size()                      ? s->file_ids[at]
+        *file_id = at < s->file_ids.size()                        ? s->file_ids[at]
                    : dos_find_first(path, FA_HIDDEN, &found) == 0 ? dos_find_file_id(&found)
-                                                                   : DosFileId{};
+                                                                  : DosFileId{};
         return item < s->stop_at;
     };
     batch.use = [](void* context, size_t item, const int* handles) {
@@ -149,8 +149,8 @@ TEST_P(BatchTest, EachItemIsUsedOnceWithItsFilesOrMinusOne) {
 TEST_P(BatchTest, TwoFilesAnItemComeTogether) {
     Seen seen;
     seen.files = 2;
-    seen.paths = {"C:\\ALPHA.TXT",  "C:\\D1\\F3",   "C:\\D2\\F4",   "C:\\D0\\F0",     "C:\\MISSING", "C:\\D3\\F19",
-                  "C:\\SUB\\BRAVO.TXT", "C:\\SUB\\BRAVO.TXT"};
+    seen.paths = {"C:\\ALPHA.TXT", "C:\\D1\\F3",  "C:\\D2\\F4",         "C:\\D0\\F0",
+                  "C:\\MISSING",   "C:\\D3\\F19", "C:\\SUB\\BRAVO.TXT", "C:\\SUB\\BRAVO.TXT"};
     run(seen);
     const std::vector<std::vector<std::string>> expected = {
         {"alpha, read in a few pieces", "103"}, {"204", "0"}, {"-1", "319"}, {"bravo", "bravo"}};
@@ -316,8 +316,7 @@ TEST_P(BatchTest, ADirectoryReplacedAfterHundredsOfOthers) {
             add(path, id_of(path), "p" + std::to_string(d));
         }
         const size_t replaced_at = seen.paths.size();
-        for (int again = 0; again < 3; ++again)
-            add("C:\\KEEP\\F", c.file_id, c.contents);
+        for (int again = 0; again < 3; ++again) add("C:\\KEEP\\F", c.file_id, c.contents);
         const std::string r = tree.root() + "/";
         bool replaced = false;  // the paths of an item sent back are asked for again
         seen.before_path = [&](size_t item) {
@@ -435,11 +434,14 @@ TEST_P(BatchTest, SharedWorkIsEachMadeOnceAndItsCriticalErrorsWait) {
     DosFileBatch batch = one_item_of_alpha();
     batch.use = [](void*, size_t, const int*) {
         sharing->under_way = true;
-        dos_share_work(sharing->made.size(), [](void*, size_t i) {
-            ++sharing->made[i];
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for the others to take some
-            plat::report(plat::critical_fault(DOSERR_NOT_READY));
-        }, nullptr);
+        dos_share_work(
+            sharing->made.size(),
+            [](void*, size_t i) {
+                ++sharing->made[i];
+                std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for the others to take some
+                plat::report(plat::critical_fault(DOSERR_NOT_READY));
+            },
+            nullptr);
         sharing->under_way = false;
     };
     dos_read_files(batch);
@@ -461,10 +463,13 @@ TEST_P(BatchTest, MemoryThatRunsOutInASharedCallReachesTheCaller) {
     sharing = &shared;
     DosFileBatch batch = one_item_of_alpha();
     batch.use = [](void*, size_t, const int*) {
-        dos_share_work(sharing->made.size(), [](void*, size_t i) {
-            ++sharing->made[i];
-            if (i == 20) throw std::bad_alloc();
-        }, nullptr);
+        dos_share_work(
+            sharing->made.size(),
+            [](void*, size_t i) {
+                ++sharing->made[i];
+                if (i == 20) throw std::bad_alloc();
+            },
+            nullptr);
     };
     EXPECT_THROW(dos_read_files(batch), std::bad_alloc);
     EXPECT_EQ(shared.made[20].load(), 1);

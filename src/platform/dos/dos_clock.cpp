@@ -42,6 +42,5 @@ void dos_get_date(DosDate* out) {
 
 void dos_get_time(DosTime* out) {
     const plat::Now current = plat::now();
-    *out = DosTime{current.local.tm_hour, current.local.tm_min, current.local.tm_sec,
-                   current.hundredths};
+    *out = DosTime{current.local.tm_hour, current.local.tm_min, current.local.tm_sec, current.hundredths};
 }

@@ -19,15 +19,13 @@ using dostest::drive_option;
 using dostest::find_names;
 using Names = std::vector<std::string>;
 
-
 class RootRemoved : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.dir("gone");
         tree.dir("kept");
         tree.file("kept/file.txt", "still here");
-        ASSERT_EQ(dostest::map_drives({drive_option('C', tree.path("gone")),
-                                       drive_option('D', tree.path("kept"))},
+        ASSERT_EQ(dostest::map_drives({drive_option('C', tree.path("gone")), drive_option('D', tree.path("kept"))},
                                       tree.path("gone")),
                   "");
         critical_calls = 0;
@@ -42,6 +40,7 @@ TEST_F(RootRemoved, EveryCallOnTheDriveIsACriticalErrorAndFails) {
     const struct {
         const char* what;
         std::function<bool()> fails;
+        // clang-format off
     } calls[] = {
         {"find-first", [] { FindRecord r{}; return dos_find_first("*.*", 0x16, &r) == DOSERR_NOT_READY; }},
         {"find-first by drive", [] { FindRecord r{}; return dos_find_first("C:\\X\\*.*", 0, &r) == DOSERR_NOT_READY; }},
@@ -53,6 +52,7 @@ TEST_F(RootRemoved, EveryCallOnTheDriveIsACriticalErrorAndFails) {
         {"delete", [] { return dos_unlink("C:FILE.TXT") == -1; }},
         {"disk free", [] { DiskFree f{}; return dos_get_disk_free(C + 1, &f) == -1 && f.sectors_per_cluster == 0xFFFF; }},
     };
+    // clang-format on
     for (const auto& call : calls) {
         const int before = critical_calls;
         EXPECT_TRUE(call.fails()) << call.what;
@@ -92,8 +92,7 @@ TEST(DiskFree, FiguresComeFromStatvfsOfTheRoot) {
         EXPECT_EQ(figures.bytes_per_sector, 512);
         EXPECT_EQ(figures.sectors_per_cluster, std::max<int64_t>(1, fs.f_frsize / 512));
         const int64_t cluster = figures.bytes_per_sector * figures.sectors_per_cluster;
-        EXPECT_EQ(figures.total_clusters * cluster / 512,
-                  static_cast<int64_t>(fs.f_blocks * fs.f_frsize / 512));
+        EXPECT_EQ(figures.total_clusters * cluster / 512, static_cast<int64_t>(fs.f_blocks * fs.f_frsize / 512));
         // Others may write to the same disk meanwhile.
         const double avail_bytes = static_cast<double>(fs.f_bavail) * fs.f_frsize;
         EXPECT_NEAR(static_cast<double>(figures.avail_clusters * cluster), avail_bytes,

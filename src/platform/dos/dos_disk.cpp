@@ -56,8 +56,8 @@ int dos_get_disk_free(int drive, DiskFree* out) {
     const uint64_t fragment = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
     const int64_t sectors = std::max<int64_t>(1, static_cast<int64_t>(fragment) / kSectorBytes);
     const int64_t cluster_bytes = sectors * kSectorBytes;
-    *out = DiskFree{clusters(fs.f_bavail, fragment, cluster_bytes),
-                    clusters(fs.f_blocks, fragment, cluster_bytes), kSectorBytes, sectors};
+    *out = DiskFree{clusters(fs.f_bavail, fragment, cluster_bytes), clusters(fs.f_blocks, fragment, cluster_bytes),
+                    kSectorBytes, sectors};
     if (mapped->given_figures.given) {
         out->total_clusters = mapped->given_figures.total_bytes / cluster_bytes;
         out->avail_clusters = mapped->given_figures.free_bytes / cluster_bytes;

@@ -35,6 +35,7 @@ TEST_F(DriveOptions, RefusesBadOptionsNamingTheOption) {
         const char* what;
         std::vector<plat::DriveOption> drives;
         std::string message;
+        // clang-format off
     } cases[] = {
         {"digit", {drive_option('1', at("a"))},
          "koz: --drive 1=" + at("a") + ": the drive letter must be C to Z"},
@@ -61,6 +62,7 @@ TEST_F(DriveOptions, RefusesBadOptionsNamingTheOption) {
         {"relative to the current directory", {drive_option('C', "a"), drive_option('D', "./a/inner")},
          "koz: --drive D=./a/inner: inside the directory of drive C:"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(map_drives(c.drives, tree.root()), c.message) << c.what;
         EXPECT_NE(dos_chdir("C:\\"), 0) << c.what << ": nothing is mapped after a refusal";
@@ -220,11 +222,13 @@ TEST_F(WorkingDirectories, ChangeDirectoryResolvesRelativeAbsoluteAndAliases) {
     const struct {
         const char* path;
         std::string expected;
+        // clang-format off
     } steps[] = {
         {"sub", "C:\\SUB"},          {"deep\\", "C:\\SUB\\DEEP"},      {"..\\..", "C:\\"},
         {"c:sub\\.\\deep", "C:\\SUB\\DEEP"}, {"\\", "C:\\"},          {"PROGRA~1", "C:\\PROGRA~1"},
         {"C:", "C:\\PROGRA~1"},      {"C:\\sub\\deep\\..", "C:\\SUB"}, {".", "C:\\SUB"},
     };
+    // clang-format on
     for (const auto& step : steps) {
         EXPECT_EQ(dos_chdir(step.path), 0) << step.path;
         EXPECT_EQ(cwd_of(C), step.expected) << step.path;
@@ -236,6 +240,7 @@ TEST_F(WorkingDirectories, ChangeDirectoryFailureLeavesTheDirectory) {
     const struct {
         const char* path;
         int error;
+        // clang-format off
     } cases[] = {
         {"..\\..", DOSERR_PATH_NOT_FOUND},     {"\\..", DOSERR_PATH_NOT_FOUND},
         {"NOPE", DOSERR_PATH_NOT_FOUND},       {"\\FILE.TXT", DOSERR_PATH_NOT_FOUND},
@@ -243,6 +248,7 @@ TEST_F(WorkingDirectories, ChangeDirectoryFailureLeavesTheDirectory) {
         {"Q:\\", DOSERR_INVALID_DRIVE},        {"\\Program Files", DOSERR_PATH_NOT_FOUND},
         {"DEEP\\\\", DOSERR_PATH_NOT_FOUND},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(dos_chdir(c.path), -1) << c.path;
         EXPECT_EQ(dos_last_error(), c.error) << c.path;

@@ -37,8 +37,7 @@ Failure open_once_for_reading(const char* path, UniqueFd& out, std::optional<Dos
     if (target.name.empty()) return fault(DOSERR_ACCESS_DENIED);
     // A listing made just after a change may be used: what is opened must
     // be the inode the listing shows, and a name it lacks is looked for again.
-    const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file,
-                        Intent::read};
+    const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file, Intent::read};
     HostEntry entry;
     if (Failure why = open_entry(*target.drive, target.dir->get(), target.name, how, out, &entry)) return why;
     if (file_id && (entry.inode != file_id->inode || !same_life(file_version_of(out.get()), file_id->version))) {
@@ -74,8 +73,7 @@ Failure open_once_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
     struct stat st {};
     if (fstat(dir, &st) != 0) return errno_failure(errno, Missing::path, Intent::write);
     if (!owner_may_write(st.st_mode)) return fault(DOSERR_ACCESS_DENIED);
-    const int fd =
-        open_beneath(dir, target.name, flags | O_CREAT | O_EXCL, 0666, drive.volume, false, st);
+    const int fd = open_beneath(dir, target.name, flags | O_CREAT | O_EXCL, 0666, drive.volume, false, st);
     const int err = errno;
     forget_listing(dir, drive.volume);
     if (fd < 0) return errno_failure(err, Missing::file, Intent::write);

@@ -64,11 +64,13 @@ TEST_F(FilesTest, OpenForReadingFailsForWhatIsNoFile) {
     const struct {
         const char* path;
         int error;
+        // clang-format off
     } cases[] = {
         {"nothing.bin", DOSERR_FILE_NOT_FOUND}, {"nodir\\digits.bin", DOSERR_PATH_NOT_FOUND},
         {"sub", DOSERR_ACCESS_DENIED},          {"C:\\", DOSERR_ACCESS_DENIED},
         {"digits.bin\\x", DOSERR_PATH_NOT_FOUND}, {"Q:\\digits.bin", DOSERR_INVALID_DRIVE},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(dos_open_read(c.path), -1) << c.path;
         EXPECT_EQ(dos_last_error(), c.error) << c.path;
@@ -187,6 +189,7 @@ TEST_F(FilesTest, WritingIsRefusedWhereItWouldHitTheWrongFile) {
         const char* path;
         const char* mode;
         int error;
+        // clang-format off
     } cases[] = {
         {"REPORT.TXT", "wt", DOSERR_ACCESS_DENIED},  {"LOCKED.TXT", "wt", DOSERR_ACCESS_DENIED},
         {"LOCKED.TXT", "at", DOSERR_ACCESS_DENIED},  {"SUB", "wt", DOSERR_ACCESS_DENIED},
@@ -195,6 +198,7 @@ TEST_F(FilesTest, WritingIsRefusedWhereItWouldHitTheWrongFile) {
         {"A?.LOG", "wt", DOSERR_FILE_NOT_FOUND},     {"A.LOG", "r+", 12},
         {"A.LOG", "x", 12},                          {"A.LOG", "", 12},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(dos_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
         EXPECT_EQ(dos_last_error(), c.error) << c.path << " " << c.mode;
@@ -209,7 +213,8 @@ TEST_F(FilesTest, WritingIsRefusedWhereItWouldHitTheWrongFile) {
 
 TEST_F(FilesTest, FailedWritesAreReportedByFprintfAndFclose) {
     // A file-size limit makes write fail the way a full disk does.
-    struct sigaction ignore {}, saved_action {};
+    struct sigaction ignore {
+    }, saved_action{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &saved_action);
     rlimit saved_limit{};
@@ -238,11 +243,13 @@ TEST_F(FilesTest, AccessTellsExistenceAndWritability) {
         const char* path;
         int mode;
         int result;
+        // clang-format off
     } cases[] = {
         {"PLAIN.TXT", 0, 0},     {"PLAIN.TXT", 2, 0},   {"locked.txt", 0, 0},
         {"locked.txt", 2, -1},   {"SUB", 0, 0},         {"C:\\", 0, 0},
         {"MISSING.TXT", 0, -1},  {"NODIR\\X", 0, -1},   {"SUB\\..\\PLAIN.TXT", 2, 0},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(dos_access(c.path, c.mode), c.result) << c.path << " " << c.mode;
 }
 
@@ -326,6 +333,7 @@ TEST_F(FilesTest, ADeleteRemovesTheFileItCheckedWhateverIsRenamedMeanwhile) {
         const char* what;
         std::function<void()> race;
         bool deleted;
+        // clang-format off
     } cases[] = {
         {"nothing", [] {}, true},
         {"exchanged with another file",
@@ -337,6 +345,7 @@ TEST_F(FilesTest, ADeleteRemovesTheFileItCheckedWhateverIsRenamedMeanwhile) {
              ASSERT_EQ(rename(in_drive("b.txt").c_str(), in_drive("victim.dat").c_str()), 0);
          }, false},
     };
+    // clang-format on
     plat::seams().hold = run_race;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +366,8 @@ TEST_F(FilesTest, ADeleteRemovesTheFileItCheckedWhateverIsRenamedMeanwhile) {
         const std::multiset<std::string> untouched{"0123456789", "other", "listed"};
         EXPECT_EQ(left, c.deleted ? after_deletion : untouched);
         for (const auto& entry : std::filesystem::directory_iterator(tree.path("drive")))
-            EXPECT_EQ(entry.path().filename().string().rfind(".koz", 0), std::string::npos) << "left under a private name";
+            EXPECT_EQ(entry.path().filename().string().rfind(".koz", 0), std::string::npos)
+                << "left under a private name";
     }
     plat::seams().hold = nullptr;
 }
@@ -368,11 +378,13 @@ TEST_F(FilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {
     const struct {
         const char* path;
         int error;
+        // clang-format off
     } cases[] = {
         {"LOCKED.TXT", DOSERR_ACCESS_DENIED}, {"SUB", DOSERR_ACCESS_DENIED},
         {"C:\\", DOSERR_ACCESS_DENIED},       {"GONE.TXT", DOSERR_FILE_NOT_FOUND},
         {"*.TXT", DOSERR_FILE_NOT_FOUND},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(dos_unlink(c.path), -1) << c.path;
         EXPECT_EQ(dos_last_error(), c.error) << c.path;

@@ -34,23 +34,20 @@ struct Search {
     uint64_t last_use = 0;
     ListingPtr listing;
     std::vector<EntryDetails> details;  // by entry of the listing
-    std::vector<HostEntry> dots;  // "." and ".." of a subdirectory
+    std::vector<HostEntry> dots;        // "." and ".." of a subdirectory
     std::vector<EntryDetails> dot_details;
     PaddedName pattern{};
     uint8_t mask = 0;
 
     size_t size() const { return dots.size() + listing->entries.size(); }
-    const HostEntry& at(size_t i) const {
-        return i < dots.size() ? dots[i] : listing->entries[i - dots.size()];
-    }
+    const HostEntry& at(size_t i) const { return i < dots.size() ? dots[i] : listing->entries[i - dots.size()]; }
     EntryDetails details_at(size_t i) const {
         if (i < dots.size()) return dot_details[i];
         const size_t at = i - dots.size();
         return at < details.size() ? details[at] : EntryDetails{};
     }
     bool wants(const HostEntry& entry) const {
-        return (entry.attrib & kMaskedBits & ~mask) == 0 &&
-               wildcard_matches(pattern, padded_name(entry.dos_name));
+        return (entry.attrib & kMaskedBits & ~mask) == 0 && wildcard_matches(pattern, padded_name(entry.dos_name));
     }
 };
 
@@ -195,7 +192,8 @@ Failure open_search(const char* path, Search& search) {
     search.dot_details.clear();
     if (!located.parts.empty()) {
         search.dots = {dot_entry("."), dot_entry("..")};
-        search.dot_details = {EntryDetails{0, search.listing->stamp}, EntryDetails{0, pack_mtime(above.st_mtim.tv_sec)}};
+        search.dot_details = {EntryDetails{0, search.listing->stamp},
+                              EntryDetails{0, pack_mtime(above.st_mtim.tv_sec)}};
     }
     search.pattern = padded_pattern(located.pattern);
     return {};

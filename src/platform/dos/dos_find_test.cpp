@@ -94,6 +94,7 @@ TEST_F(FindTest, ListsMatchesOfPatternAndMaskInDosNameOrder) {
         const char* path;
         int mask;
         Names expected;
+        // clang-format off
     } cases[] = {
         {"*.*", 0, {"NOTES.MD", "PROG.COM", "PROG.EXE", "README.TXT", "RO.TXT"}},
         {"*.*", kAllButLabels,
@@ -115,6 +116,7 @@ TEST_F(FindTest, ListsMatchesOfPatternAndMaskInDosNameOrder) {
         {"SUB\\DEEP\\..\\..\\PROG.*", 0, {"PROG.COM", "PROG.EXE"}},
         {"\\*.*", FA_DIREC, {"NOTES.MD", "PROG.COM", "PROG.EXE", "README.TXT", "RO.TXT", "SUB"}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(find_names(c.path, c.mask), c.expected) << c.path;
 }
 
@@ -158,6 +160,7 @@ TEST_F(FindTest, FailsWithTheCodesDosGives) {
         const char* path;
         int mask;
         int error;
+        // clang-format off
     } cases[] = {
         {"NOPE\\*.*", kAllButLabels, DOSERR_PATH_NOT_FOUND},
         {"README.TXT\\*.*", kAllButLabels, DOSERR_PATH_NOT_FOUND},
@@ -167,6 +170,7 @@ TEST_F(FindTest, FailsWithTheCodesDosGives) {
         {"bad name.*", kAllButLabels, DOSERR_FILE_NOT_FOUND},
         {"Q:*.*", kAllButLabels, DOSERR_INVALID_DRIVE},
     };
+    // clang-format on
     FindRecord record{};
     for (const auto& c : cases) {
         EXPECT_EQ(dos_find_first(c.path, c.mask, &record), c.error) << c.path;
@@ -263,8 +267,7 @@ TEST_F(FindTest, ARecursiveWalkFortyLevelsDeepSeesEveryEntry) {
 // The walk changes into each directory, lists it, and changes back: the
 // host reads each directory once, however deep the path it resolves.
 TEST_F(FindTest, AWalkOfTheDriveReadsEachDirectoryOnce) {
-    for (const char* dir : {"sub/deep/x", "sub/deep/x/y", "two", "two/a", "two/b", "two/b/c"})
-        tree.dir(dir);
+    for (const char* dir : {"sub/deep/x", "sub/deep/x/y", "two", "two/a", "two/b", "two/b/c"}) tree.dir(dir);
     int directories = 0;
     std::function<void(const std::string&)> walk = [&](const std::string& path) {
         ++directories;

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/dos.h"
@@ -41,14 +41,11 @@ bool noted_identity(int fd, FileIdentity& out) {
     return false;
 }
 
-Failure handle_failure(int err, Intent intent) {
-    return errno_failure(err, Missing::file, intent);
-}
+Failure handle_failure(int err, Intent intent) { return errno_failure(err, Missing::file, intent); }
 
 // The visible entry a file path names, found in a listing fresh enough to
 // act on.  entry stays empty for the root directory.
-Failure find_target(const char* path, FileTarget& target, const HostEntry*& entry,
-                    ListingPtr& listing) {
+Failure find_target(const char* path, FileTarget& target, const HostEntry*& entry, ListingPtr& listing) {
     entry = nullptr;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return {};
@@ -181,7 +178,8 @@ int dos_read(int handle, void* buffer, unsigned count) {
         if (got > 0) file->position += got;
         return got;
     }
-    if (plat::seams().hold != nullptr) plat::hold_point(plat::HoldPoint::read_file, nullptr, lseek(handle, 0, SEEK_CUR));
+    if (plat::seams().hold != nullptr)
+        plat::hold_point(plat::HoldPoint::read_file, nullptr, lseek(handle, 0, SEEK_CUR));
     const size_t wanted = std::min<size_t>(count, INT_MAX);
     for (;;) {
         const ssize_t got = read(handle, buffer, wanted);
@@ -227,8 +225,7 @@ int64_t dos_file_length(int handle) {
 
 int dos_close(int handle) {
     if (plat::close_image_file(handle)) return 0;
-    if (close(handle) != 0 && errno != EINTR)
-        return plat::report(plat::handle_failure(errno, plat::Intent::write));
+    if (close(handle) != 0 && errno != EINTR) return plat::report(plat::handle_failure(errno, plat::Intent::write));
     return 0;
 }
 

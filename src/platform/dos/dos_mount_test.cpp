@@ -17,7 +17,6 @@ using dostest::drive_option;
 using dostest::find_names;
 using Names = std::vector<std::string>;
 
-
 class MountTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,9 +36,7 @@ protected:
         ASSERT_EQ(mount(tree.path(from).c_str(), tree.path(to).c_str(), nullptr, MS_BIND, nullptr), 0);
         mounted.push_back(tree.path(to));
         if (read_only) {
-            ASSERT_EQ(mount(nullptr, tree.path(to).c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                            nullptr),
-                      0);
+            ASSERT_EQ(mount(nullptr, tree.path(to).c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
         }
     }
     void tmpfs(const std::string& to, const char* options) {

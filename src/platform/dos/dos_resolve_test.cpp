@@ -53,9 +53,9 @@ protected:
 };
 
 TEST_P(Confinement, TypedPathsNeverLeaveTheDrive) {
-    for (const char* path : {"..\\OUTSIDE\\SECRET.TXT", "C:\\..\\OUTSIDE\\SECRET.TXT",
-                             "\\..\\..\\..\\ETC\\PASSWD", "SUB\\..\\..\\OUTSIDE\\SECRET.TXT",
-                             "/etc/passwd", "C:/tmp", "..", "C:..\\DRIVE\\DATA.TXT"})
+    for (const char* path :
+         {"..\\OUTSIDE\\SECRET.TXT", "C:\\..\\OUTSIDE\\SECRET.TXT", "\\..\\..\\..\\ETC\\PASSWD",
+          "SUB\\..\\..\\OUTSIDE\\SECRET.TXT", "/etc/passwd", "C:/tmp", "..", "C:..\\DRIVE\\DATA.TXT"})
         expect_unreachable(path);
     EXPECT_EQ(dos_chdir(".."), -1);
     EXPECT_EQ(dos_chdir("\\SUB\\..\\.."), -1);
@@ -143,8 +143,7 @@ TEST_P(Confinement, OpeningBeneathRefusesLinksAndSpecialFiles) {
     };
     for (const auto& c : cases) {
         struct stat st {};
-        plat::UniqueFd fd(plat::open_beneath(drive.root.get(), c.name, c.flags, 0, drive.volume,
-                                             c.directory, st));
+        plat::UniqueFd fd(plat::open_beneath(drive.root.get(), c.name, c.flags, 0, drive.volume, c.directory, st));
         EXPECT_EQ(fd.valid(), c.opens) << c.name << " flags " << c.flags;
     }
     EXPECT_EQ(tree.read("outside/secret.txt"), "secret");

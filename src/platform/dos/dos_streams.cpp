@@ -87,7 +87,8 @@ bool write_text(int fd, const char* buffer, size_t size) {
     try {
         translated.reserve(size + size / 8);
         for (const char* at = buffer; at < buffer + size;) {
-            const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(buffer + size - at)));
+            const char* line_end =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(buffer + size - at)));
             if (line_end == nullptr) {
                 translated.append(at, static_cast<size_t>(buffer + size - at));
                 break;
@@ -271,9 +272,8 @@ FILE* dos_fopen(const char* path, const char* mode_text) {
         return nullptr;
     }
     UniqueFd fd;
-    const Failure why = mode.direction == Direction::read
-                            ? open_file_for_reading(path, fd)
-                            : open_file_for_writing(path, mode.write_mode, fd);
+    const Failure why = mode.direction == Direction::read ? open_file_for_reading(path, fd)
+                                                          : open_file_for_writing(path, mode.write_mode, fd);
     if (why) {
         report(why);
         return nullptr;

@@ -34,8 +34,7 @@ inline std::string map_drives(const std::vector<plat::DriveOption>& drives, cons
 inline std::vector<std::string> find_names(const std::string& pattern, int mask) {
     std::vector<std::string> names;
     FindRecord record{};
-    for (int result = dos_find_first(pattern.c_str(), mask, &record); result == 0;
-         result = dos_find_next(&record))
+    for (int result = dos_find_first(pattern.c_str(), mask, &record); result == 0; result = dos_find_next(&record))
         names.emplace_back(record.name);
     return names;
 }

@@ -37,7 +37,7 @@ struct Candidate {
     Volume volume;
     std::optional<std::string> fs_path;  // its path inside the filesystem
     bool shell_directory = false;
-    fat::VolumePtr image;                // a disk image's volume, shown instead of a directory
+    fat::VolumePtr image;  // a disk image's volume, shown instead of a directory
 };
 
 std::string option_text(const DriveOption& given) {
@@ -45,9 +45,7 @@ std::string option_text(const DriveOption& given) {
     return std::string("--drive ") + given.letter + "=" + given.host_dir;
 }
 
-std::string refusal(const std::string& option, const std::string& reason) {
-    return "koz: " + option + ": " + reason;
-}
+std::string refusal(const std::string& option, const std::string& reason) { return "koz: " + option + ": " + reason; }
 
 // A drive holds its root's descriptor for the whole run.  Where the
 // process may open only a few files (ulimit -n), each is needed for the
@@ -171,23 +169,17 @@ Overlap overlap_between(const Candidate& fresh, const Candidate& earlier) {
     }
     const Overlap by_path = overlap_of(fresh.host_root, earlier.host_root);
     if (by_path != Overlap::none) return by_path;
-    if (fresh.volume.dev != earlier.volume.dev || !fresh.fs_path || !earlier.fs_path)
-        return Overlap::none;
+    if (fresh.volume.dev != earlier.volume.dev || !fresh.fs_path || !earlier.fs_path) return Overlap::none;
     return overlap_of(*fresh.fs_path, *earlier.fs_path);
 }
 
 std::string overlap_reason(Overlap overlap, int other) {
     switch (overlap) {
-    case Overlap::same:
-        return "the same directory as drive " + drive_name(other);
-    case Overlap::inside:
-        return "inside the directory of drive " + drive_name(other);
-    case Overlap::contains:
-        return "contains the directory of drive " + drive_name(other);
-    case Overlap::same_image:
-        return "the same disk image as drive " + drive_name(other);
-    case Overlap::none:
-        break;
+    case Overlap::same: return "the same directory as drive " + drive_name(other);
+    case Overlap::inside: return "inside the directory of drive " + drive_name(other);
+    case Overlap::contains: return "contains the directory of drive " + drive_name(other);
+    case Overlap::same_image: return "the same disk image as drive " + drive_name(other);
+    case Overlap::none: break;
     }
     return "";
 }
@@ -201,8 +193,7 @@ std::string check_letter(const DriveOption& given, const std::vector<Candidate>&
     return "";
 }
 
-std::string validate(const std::vector<DriveOption>& options, const std::string& cwd,
-                     std::vector<Candidate>& out) {
+std::string validate(const std::vector<DriveOption>& options, const std::string& cwd, std::vector<Candidate>& out) {
     // Read once a directory is met: images need none of it.
     std::optional<std::optional<std::vector<MountRecord>>> mount_table;
     for (const DriveOption& given : options) {
@@ -214,12 +205,10 @@ std::string validate(const std::vector<DriveOption>& options, const std::string&
         if (!candidate.image && !mount_table) mount_table = read_mountinfo();
         if (!candidate.image && *mount_table)
             candidate.fs_path = filesystem_path(**mount_table, candidate.volume.mount_id,
-                                                static_cast<dev_t>(candidate.volume.dev),
-                                                candidate.host_root);
+                                                static_cast<dev_t>(candidate.volume.dev), candidate.host_root);
         for (const Candidate& other : out) {
             const Overlap overlap = overlap_between(candidate, other);
-            if (overlap != Overlap::none)
-                return refusal(candidate.option, overlap_reason(overlap, other.number));
+            if (overlap != Overlap::none) return refusal(candidate.option, overlap_reason(overlap, other.number));
         }
         out.push_back(std::move(candidate));
     }
@@ -228,8 +217,7 @@ std::string validate(const std::vector<DriveOption>& options, const std::string&
 
 // The DOS names of the host directories from the drive's root down to
 // host_dir, when every one of them is visible on the drive.
-std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
-                                                          const std::string& host_dir) {
+std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive, const std::string& host_dir) {
     std::vector<std::string> parts;
     UniqueFd current(fcntl(drive.root.get(), F_DUPFD_CLOEXEC, 0));
     std::string_view below = std::string_view(host_dir).substr(drive.host_root.size());
@@ -241,16 +229,15 @@ std::optional<std::vector<std::string>> dos_names_down_to(const Drive& drive,
         below.remove_prefix(host_name.size());
 
         Failure failure;
-        const ListingPtr listing =
-            list_directory(current.get(), drive.volume, Freshness::cached, failure);
+        const ListingPtr listing = list_directory(current.get(), drive.volume, Freshness::cached, failure);
         if (!listing) return std::nullopt;
         const HostEntry* found = nullptr;
         for (const HostEntry& entry : listing->entries)
             if (listing->host_name(entry) == host_name && entry.is_directory()) found = &entry;
         if (found == nullptr) return std::nullopt;
         struct stat st {};
-        current.reset(open_beneath(current.get(), listing->host_name(*found), O_PATH | O_DIRECTORY, 0,
-                                   drive.volume, true, st));
+        current.reset(
+            open_beneath(current.get(), listing->host_name(*found), O_PATH | O_DIRECTORY, 0, drive.volume, true, st));
         parts.emplace_back(std::string_view(found->dos_name));
     }
     if (!current.valid()) return std::nullopt;

@@ -102,7 +102,8 @@ TEST_F(HostPaths, APathGivesTheHostPathOnlyWhileItLeadsToTheFileTheScanFound) {
     };
     std::vector<Found> found;
     for (const Case& c : cases) {
-        found.push_back(find(c.host_dir, c.host_dir.empty() ? "C:\\" : dos_dir_of(c.host_dir.substr(0, c.host_dir.size() - 1)), c.name));
+        found.push_back(find(
+            c.host_dir, c.host_dir.empty() ? "C:\\" : dos_dir_of(c.host_dir.substr(0, c.host_dir.size() - 1)), c.name));
         ASSERT_NE(found.back().file_id.inode, 0u) << c.what;
     }
     for (const Case& c : cases) {

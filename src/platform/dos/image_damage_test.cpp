@@ -75,7 +75,8 @@ std::vector<Case> fat12_cases() {
          [](const Tree& t) { t.link(t.cluster("A.TXT", 1), 0xFF7); }},
         {"a file starts outside the volume", Damaged::file, "A.TXT",
          [](const Tree& t) { t.first_cluster("A       TXT", 0xFFF0); }},
-        {"a file of bytes starts nowhere", Damaged::file, "A.TXT", [](const Tree& t) { t.first_cluster("A       TXT", 0); }},
+        {"a file of bytes starts nowhere", Damaged::file, "A.TXT",
+         [](const Tree& t) { t.first_cluster("A       TXT", 0); }},
         {"a file is larger than the volume", Damaged::file, "A.TXT",
          [](const Tree& t) { t.size("A       TXT", 0xFFFFFFFF); }},
         {"a file is larger than its chain", Damaged::file, "A.TXT", [](const Tree& t) { t.size("A       TXT", 1537); }},
@@ -116,7 +117,8 @@ protected:
     // The case's damage done to a fresh image of the tree, mapped as D:.
     void damage(const Case& c, int bits) {
         fs::remove(root_ / "damaged.img");
-        image_ = bits == 12 ? Image::floppy(root_ / "damaged.img") : Image::formatted(root_ / "damaged.img", 32, 40960, 1);
+        image_ =
+            bits == 12 ? Image::floppy(root_ / "damaged.img") : Image::formatted(root_ / "damaged.img", 32, 40960, 1);
         fill_damage_tree(*image_);
         c.damage(Tree{*image_, bits});
         before_ = image_->bytes();
@@ -136,7 +138,8 @@ protected:
             EXPECT_EQ(dos_find_first((damaged + "\\*.*").c_str(), FA_DIREC, &found), DOSERR_ACCESS_DENIED) << c.what;
             const size_t cut = c.path.rfind('\\');
             const std::string name = cut == std::string::npos ? c.path : c.path.substr(cut + 1);
-            EXPECT_EQ(dostest::find_names(damaged, FA_DIREC), std::vector<std::string>{name}) << c.what << ": still listed";
+            EXPECT_EQ(dostest::find_names(damaged, FA_DIREC), std::vector<std::string>{name})
+                << c.what << ": still listed";
         }
         // The rest as it was.
         const int b = dos_open_read("D:\\B.TXT");

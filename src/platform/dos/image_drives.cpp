@@ -69,8 +69,7 @@ bool path_on_image_drive(const char* path) { return image_drive(named_drive(path
 Failure image_failure(fat::Fault fault_met, Missing missing) {
     switch (fault_met) {
     case fat::Fault::none: return {};
-    case fat::Fault::not_found:
-        return fault(missing == Missing::file ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND);
+    case fat::Fault::not_found: return fault(missing == Missing::file ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND);
     case fat::Fault::damaged: return fault(DOSERR_ACCESS_DENIED);
     case fat::Fault::unreadable: break;
     }

@@ -38,6 +38,7 @@ TEST_F(ImageTest, RefusesWhatIsNoImageNamingTheOptionAndWhy) {
         const char* what;
         std::vector<std::pair<char, std::string>> drives;
         std::string message;
+        // clang-format off
     } cases[] = {
         {"text", {{'D', text}},
          "koz: --drive D=" + text + ": not a FAT disk image: bytes per sector is 30840, not a power of two from 512 to 4096"},
@@ -62,6 +63,7 @@ TEST_F(ImageTest, RefusesWhatIsNoImageNamingTheOptionAndWhy) {
         {"the same partition twice", {{'D', at("disk.img")}, {'E', at("disk.img") + ",partition=2"}},
          "koz: --drive E=" + at("disk.img") + ",partition=2: the same disk image as drive D:"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(map(c.drives), c.message) << c.what;
         EXPECT_EQ(dostest::cwd_of(dostest::D), "(none)") << c.what << ": nothing is mapped after a refusal";
@@ -147,8 +149,8 @@ TEST_F(ImageTest, ASubdirectoryHasItsStoredDotsTheRootNoneAndTheLabelOnlyWhenAsk
     EXPECT_EQ(dos_find_file_id(&found), DosFileId{});
     EXPECT_EQ(dostest::find_names("D:\\*.*", FA_DIREC),
               (std::vector<std::string>{"GAMES", "EMPTY", "README.TXT", "LOWER.TXT", "READONLY.DOC", "NOARCH.TXT"}));
-    EXPECT_EQ(dostest::find_names("D:\\*.*", FA_LABEL), (std::vector<std::string>{"FLOPPY", "README.TXT", "LOWER.TXT",
-                                                                                   "READONLY.DOC", "NOARCH.TXT"}));
+    EXPECT_EQ(dostest::find_names("D:\\*.*", FA_LABEL),
+              (std::vector<std::string>{"FLOPPY", "README.TXT", "LOWER.TXT", "READONLY.DOC", "NOARCH.TXT"}));
     EXPECT_EQ(dostest::find_names("D:\\EMPTY\\*.*", 0), std::vector<std::string>{});
     EXPECT_EQ(dos_find_first("D:\\EMPTY\\*.*", 0, &found), DOSERR_FILE_NOT_FOUND);
     EXPECT_EQ(dos_find_first("D:\\NONE\\*.*", 0, &found), DOSERR_PATH_NOT_FOUND);
@@ -291,9 +293,7 @@ TEST_F(ImageTest, AHandleClosedPastTheDosCallsStandsForNoImageFileOnceItsNumberI
     const Image floppy = Image::floppy(root_ / "floppy.img");
     floppy.put("DATA.BIN", "image bytes");
     ASSERT_EQ(map({{'C', root_.string()}, {'D', floppy.path()}}), "");
-    {
-        std::ofstream(root_ / "HOST.TXT") << "host bytes";
-    }
+    { std::ofstream(root_ / "HOST.TXT") << "host bytes"; }
     const int image = dos_open_read("D:\\DATA.BIN");
     ASSERT_GE(image, 0);
     close(image);  // past the DOS calls
@@ -389,7 +389,8 @@ TEST_F(ImageTest, NothingOnAnImageIsWrittenOrDeleted) {
     EXPECT_EQ(error_of(dos_access("D:\\README.TXT", 2)), std::to_string(DOSERR_ACCESS_DENIED));
     EXPECT_EQ(error_of(dos_access("D:\\NONE.TXT", 0)), std::to_string(DOSERR_FILE_NOT_FOUND));
     EXPECT_EQ(error_of(dos_unlink("D:\\README.TXT")), std::to_string(DOSERR_ACCESS_DENIED));
-    EXPECT_EQ(error_of(dos_unlink_id("D:\\README.TXT", dos_find_file_id(&found))), std::to_string(DOSERR_ACCESS_DENIED));
+    EXPECT_EQ(error_of(dos_unlink_id("D:\\README.TXT", dos_find_file_id(&found))),
+              std::to_string(DOSERR_ACCESS_DENIED));
     EXPECT_EQ(error_of(dos_unlink("D:\\NONE.TXT")), std::to_string(DOSERR_FILE_NOT_FOUND));
     EXPECT_EQ(floppy.bytes(), before);
     EXPECT_EQ(dostest::critical_calls, 0);

@@ -11,7 +11,7 @@
 namespace plat {
 
 struct ImageListing {
-    std::shared_ptr<Listing> listing;  // the entries but "." and ".."
+    std::shared_ptr<Listing> listing;   // the entries but "." and ".."
     std::vector<EntryDetails> details;  // by entry of the listing
     std::vector<HostEntry> dots;        // a subdirectory's "." and "..", as stored
     std::vector<EntryDetails> dot_details;

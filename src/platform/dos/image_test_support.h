@@ -62,7 +62,8 @@ inline void walk(const std::string& dir, const std::string& shown_dir, std::vect
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %d:%02d", 1980 + (found.date >> 9), found.date >> 5 & 0x0F,
                       found.date & 0x1F, found.time >> 11, found.time >> 5 & 0x3F);
         entry.stamp = stamp;
-        for (const auto& [bit, letter] : {std::pair{FA_ARCH, 'A'}, {FA_SYSTEM, 'S'}, {FA_HIDDEN, 'H'}, {FA_RDONLY, 'R'}})
+        for (const auto& [bit, letter] :
+             {std::pair{FA_ARCH, 'A'}, {FA_SYSTEM, 'S'}, {FA_HIDDEN, 'H'}, {FA_RDONLY, 'R'}})
             if (!entry.directory && (found.attrib & bit) != 0) entry.attributes += letter;
         out.push_back(entry);
         if (entry.directory) subdirectories.push_back(name);
@@ -81,7 +82,8 @@ inline std::vector<fat_images::Shown> walked(char drive) {
 inline std::string read_all(int handle, unsigned chunk = 1000) {
     std::string bytes;
     std::vector<char> buffer(chunk);
-    for (int got; (got = dos_read(handle, buffer.data(), chunk)) > 0;) bytes.append(buffer.data(), static_cast<size_t>(got));
+    for (int got; (got = dos_read(handle, buffer.data(), chunk)) > 0;)
+        bytes.append(buffer.data(), static_cast<size_t>(got));
     return bytes;
 }
 

@@ -51,6 +51,7 @@ TEST_F(KeptDirs, AChangeOnTheWayIsSeenByTheNextOpen) {
         std::function<void(KeptDirs&)> change;
         const char* now;  // what the path opens to afterwards
     };
+    // clang-format off
     const Case cases[] = {
         {"a directory on the way moved out of the drive", [](KeptDirs& t) { t.move("drive/A", "outside/A"); }, ""},
         {"the file's own directory moved out of the drive", [](KeptDirs& t) { t.move("drive/A/B", "outside/B"); },
@@ -74,6 +75,7 @@ TEST_F(KeptDirs, AChangeOnTheWayIsSeenByTheNextOpen) {
          },
          "other"},
     };
+    // clang-format on
     // A directory on the way is checked by its times until paths through
     // it have been checked often enough, then watched: the change comes
     // before, as and after the watches are set.

@@ -92,12 +92,14 @@ std::string box_note(const std::string& list) {
             ++at;
             continue;
         }
-        const std::optional<uint8_t> byte = c < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(c)) : unicode_to_cp437(c);
+        const std::optional<uint8_t> byte =
+            c < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(c)) : unicode_to_cp437(c);
         shown += byte && *byte >= 0x20 ? static_cast<char>(*byte) : '?';
         at += static_cast<size_t>(length);
     }
     constexpr size_t kMostShown = 27;  // the box holds 60 characters
-    if (shown.size() > kMostShown) shown = std::string(kCutPath) + shown.substr(shown.size() - (kMostShown - kCutPath.size()));
+    if (shown.size() > kMostShown)
+        shown = std::string(kCutPath) + shown.substr(shown.size() - (kMostShown - kCutPath.size()));
     return "A killed run left a backup of " + shown + ".";
 }
 
@@ -195,5 +197,6 @@ void forget_left_backups() { backup_notes().clear(); }
 
 const char* dos_left_backup_note(int index) {
     const std::vector<std::string>& notes = plat::backup_notes();
-    return index >= 0 && static_cast<size_t>(index) < notes.size() ? notes[static_cast<size_t>(index)].c_str() : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < notes.size() ? notes[static_cast<size_t>(index)].c_str()
+                                                                   : nullptr;
 }

@@ -132,10 +132,11 @@ void replace_sub(const dostest::TempTree& t) {
 }
 
 TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
-    const TreeChange cases[] = {  // one after the other
-        {"a file added", [](const dostest::TempTree& t) { t.file("sub/b.c"); },
-         {".", "..", "A.C", "B.C", "DEEP"}},
-        {"a file removed", [](const dostest::TempTree& t) { std::remove(t.path("sub/a.c").c_str()); },
+    const TreeChange cases[] = {
+        // one after the other
+        {"a file added", [](const dostest::TempTree& t) { t.file("sub/b.c"); }, {".", "..", "A.C", "B.C", "DEEP"}},
+        {"a file removed",
+         [](const dostest::TempTree& t) { std::remove(t.path("sub/a.c").c_str()); },
          {".", "..", "B.C", "DEEP"}},
         {"the directory replaced", replace_sub, {".", "..", "NEW.TXT"}},
     };
@@ -151,7 +152,8 @@ TEST_F(PrefetchTest, ADirectoryChangedAfterItWasReadAheadIsReadAgain) {
 // when its parent's listing shows the entry as it was; with the clock moved
 // on past every change (no listing racy), that is the way taken.
 TEST_F(PrefetchTest, ADirectoryEnteredAfterItWasReadAheadIsTheOneNowUnderItsName) {
-    const TreeChange cases[] = {  // one after the other
+    const TreeChange cases[] = {
+        // one after the other
         {"nothing", [](const dostest::TempTree&) {}, {".", "..", "A.C", "DEEP"}},
         {"the directory replaced", replace_sub, {".", "..", "NEW.TXT"}},
         {"the directory swapped with another, read ahead as well",

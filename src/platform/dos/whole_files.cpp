@@ -64,13 +64,13 @@ struct Pending {
     std::atomic<bool> active{false};
     Way way = Way::new_file;
     FILE* stream = nullptr;
-    Made file;  // the file written (in place: the old one), which the stream writes through
+    Made file;      // the file written (in place: the old one), which the stream writes through
     DirHandle dir;  // a drive's directory: file.dir_fd is its descriptor, held rather than copied
     char host_name[NAME_MAX + 1] = {};
-    bool appending = false;  // after the old contents
-    off_t old_length = 0;    // in place
-    ino_t old_inode = 0;     // beside: the file that must still be there
-    Made backup;             // in place: the old contents, locked while this run lives
+    bool appending = false;               // after the old contents
+    off_t old_length = 0;                 // in place
+    ino_t old_inode = 0;                  // beside: the file that must still be there
+    Made backup;                          // in place: the old contents, locked while this run lives
     char backup_name[NAME_MAX + 1] = {};  // once they are whole under it
     Volume volume;
     bool host = false;  // a host file, not a drive's: no DOS error, no critical error
@@ -399,7 +399,8 @@ enum class Beside : uint8_t { begun, cannot, failed };
 Beside begin_beside(Pending& p, int old_fd, const struct stat& old) {
     if (old.st_nlink != 1 || !create_unnamed(p.file, O_WRONLY, 0600)) return Beside::cannot;
     const bool same_owner = old.st_uid == geteuid() && old.st_gid == getegid();
-    if (fchmod(p.file.fd, old.st_mode & 07777) != 0 || (!same_owner && fchown(p.file.fd, old.st_uid, old.st_gid) != 0)) {
+    if (fchmod(p.file.fd, old.st_mode & 07777) != 0 ||
+        (!same_owner && fchown(p.file.fd, old.st_uid, old.st_gid) != 0)) {
         drop_temp(p.file);
         close(p.file.fd);
         p.file.fd = -1;
@@ -410,7 +411,8 @@ Beside begin_beside(Pending& p, int old_fd, const struct stat& old) {
     p.way = Way::beside;
     p.old_inode = old.st_ino;
     if (!p.appending) return Beside::begun;
-    const bool copied = copy_contents(old_fd, p.file.fd, old.st_size) && lseek(p.file.fd, old.st_size, SEEK_SET) == old.st_size;
+    const bool copied =
+        copy_contents(old_fd, p.file.fd, old.st_size) && lseek(p.file.fd, old.st_size, SEEK_SET) == old.st_size;
     return copied ? Beside::begun : Beside::failed;
 }
 
@@ -578,10 +580,13 @@ void use_named_temp_files(bool on) { named_only = on; }
 
 FILE* open_host_file_whole(const std::string& host_path) {
     Failure ignored;
-    return open_whole(false, [&](Pending& p) {
-        p.host = true;
-        return begin_host(p, host_path);
-    }, ignored);
+    return open_whole(
+        false,
+        [&](Pending& p) {
+            p.host = true;
+            return begin_host(p, host_path);
+        },
+        ignored);
 }
 
 bool commit_whole(FILE* stream) {
@@ -617,7 +622,8 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
     FILE* stream = nullptr;
     const Failure why = with_descriptors([&] {
         Failure failed;
-        stream = open_whole(text, [&](Pending& p) { return begin(p, path, m[0] == 'a'); }, failed);
+        stream = open_whole(
+            text, [&](Pending& p) { return begin(p, path, m[0] == 'a'); }, failed);
         return failed;
     });
     if (stream == nullptr) report(why);

@@ -35,8 +35,8 @@ namespace {
 using dostest::drive_option;
 
 const std::string OLD = "the old list\r\n";
-const std::string LINE = "a line of the new list\n";   // stored with CR LF
-constexpr int LINES = 4000;                             // larger than any stream buffer
+const std::string LINE = "a line of the new list\n";  // stored with CR LF
+constexpr int LINES = 4000;                           // larger than any stream buffer
 
 enum class Way { new_file, write_over, write_over_linked, append, append_linked };
 enum class End { committed, write_failed, abandoned, signal, killed };
@@ -154,43 +154,43 @@ protected:
 // in a backup where it is written in place.
 TEST_P(WholeFiles, TheFileChangesOnlyWhenTheWholeWriteIsCommitted) {
     for (bool host : {false, true})
-    for (Way way : {Way::new_file, Way::write_over, Way::write_over_linked, Way::append, Way::append_linked}) {
-        if (host && appends(way)) continue;
-        for (End end : {End::committed, End::write_failed, End::abandoned, End::signal, End::killed}) {
-            SCOPED_TRACE(std::string(host ? "host path, " : "") + way_name(way) + ", " + end_name(end));
-            ASSERT_NO_FATAL_FAILURE(prepare(way));
-            ASSERT_NO_FATAL_FAILURE(write(way, end, host));
+        for (Way way : {Way::new_file, Way::write_over, Way::write_over_linked, Way::append, Way::append_linked}) {
+            if (host && appends(way)) continue;
+            for (End end : {End::committed, End::write_failed, End::abandoned, End::signal, End::killed}) {
+                SCOPED_TRACE(std::string(host ? "host path, " : "") + way_name(way) + ", " + end_name(end));
+                ASSERT_NO_FATAL_FAILURE(prepare(way));
+                ASSERT_NO_FATAL_FAILURE(write(way, end, host));
 
-            const bool was_there = way != Way::new_file;
-            const bool changed = end == End::committed;
-            const bool killed = end == End::killed;
-            // A named file beside its place is left by a SIGKILL, an unnamed one never.
-            if (!(killed && GetParam())) {
-                EXPECT_EQ(names_in("drive"), (changed || was_there ? std::vector<std::string>{"LIST.TXT"}
-                                                                    : std::vector<std::string>{}))
-                    << "nothing left beside it";
-            }
-            if (killed && in_place(way)) {
-                const std::vector<std::string> left = backups();
-                ASSERT_EQ(left.size(), 1u) << "the old contents kept";
-                EXPECT_EQ(read_whole(state.backups() + "/" + left[0]), OLD);
-                std::filesystem::remove(state.backups() + "/" + left[0]);
-                continue;
-            }
-            EXPECT_EQ(backups(), std::vector<std::string>{}) << "no backup left";
-            if (!changed && !was_there) continue;
-            const std::string expected = !changed ? OLD : appends(way) ? OLD + new_text() : new_text(host);
-            EXPECT_EQ(tree.read("drive/LIST.TXT"), expected);
-            if (in_place(way)) {
-                EXPECT_EQ(tree.read("other/LINK.TXT"), expected) << "one file";
-            }
-            struct stat st {};
-            ASSERT_EQ(stat(tree.path("drive/LIST.TXT").c_str(), &st), 0);
-            if (was_there) {
-                EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old file's mode";
+                const bool was_there = way != Way::new_file;
+                const bool changed = end == End::committed;
+                const bool killed = end == End::killed;
+                // A named file beside its place is left by a SIGKILL, an unnamed one never.
+                if (!(killed && GetParam())) {
+                    EXPECT_EQ(names_in("drive"), (changed || was_there ? std::vector<std::string>{"LIST.TXT"}
+                                                                       : std::vector<std::string>{}))
+                        << "nothing left beside it";
+                }
+                if (killed && in_place(way)) {
+                    const std::vector<std::string> left = backups();
+                    ASSERT_EQ(left.size(), 1u) << "the old contents kept";
+                    EXPECT_EQ(read_whole(state.backups() + "/" + left[0]), OLD);
+                    std::filesystem::remove(state.backups() + "/" + left[0]);
+                    continue;
+                }
+                EXPECT_EQ(backups(), std::vector<std::string>{}) << "no backup left";
+                if (!changed && !was_there) continue;
+                const std::string expected = !changed ? OLD : appends(way) ? OLD + new_text() : new_text(host);
+                EXPECT_EQ(tree.read("drive/LIST.TXT"), expected);
+                if (in_place(way)) {
+                    EXPECT_EQ(tree.read("other/LINK.TXT"), expected) << "one file";
+                }
+                struct stat st {};
+                ASSERT_EQ(stat(tree.path("drive/LIST.TXT").c_str(), &st), 0);
+                if (was_there) {
+                    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old file's mode";
+                }
             }
         }
-    }
 }
 
 // While a file is written in place, its old contents are in a backup of
@@ -209,7 +209,8 @@ TEST_P(WholeFiles, AFileWrittenInPlaceHasItsOldContentsInABackupUntilTheEnd) {
             ASSERT_EQ(held.size(), 1u);
             const std::string name = held[0];
             std::string expected_start;
-            for (char c : tree.path("drive/LIST.TXT")) expected_start += c == '/' ? std::string("%2F") : std::string(1, c);
+            for (char c : tree.path("drive/LIST.TXT"))
+                expected_start += c == '/' ? std::string("%2F") : std::string(1, c);
             expected_start += ".";
             EXPECT_EQ(name.rfind(expected_start, 0), 0u) << name;
             EXPECT_EQ(name.substr(name.size() - 4), ".bak") << name;
@@ -237,6 +238,7 @@ struct BadBackupDir {
     bool needs_root;
     void (*make)(const std::string& state_home);
 };
+// clang-format off
 const BadBackupDir bad_backup_dirs[] = {
     {"group and others may read it", false,
      [](const std::string& home) { mkdir((home + "/koz").c_str(), 0755); chmod((home + "/koz").c_str(), 0755); }},
@@ -249,6 +251,7 @@ const BadBackupDir bad_backup_dirs[] = {
      [](const std::string& home) { mkdir((home + "/koz").c_str(), 0700); chown((home + "/koz").c_str(), 4321, 4321); }},
     {"a file in its place", false, [](const std::string& home) { std::ofstream(home + "/koz") << "a file"; }},
 };
+// clang-format on
 
 // No backup, no write in place: the file is refused as a file that may not
 // be written is.
@@ -315,10 +318,12 @@ TEST_P(WholeFiles, AHostFileIsOnlyARegularFileInAnExistingDirectory) {
     const struct {
         const char* name;
         int err;
+        // clang-format off
     } cases[] = {
         {"other/DIR", EISDIR}, {"other/LINK", ELOOP}, {"other/FIFO", ELOOP}, {"other/MISSING/LIST", ENOENT},
         {"other/", EISDIR},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         errno = 0;
@@ -409,7 +414,8 @@ TEST_F(LeftBackups, TheBackupsOfKilledRunsAreToldAtStartUp) {
     EXPECT_EQ(last.substr(kept.size()), end + cut + incomplete);
     EXPECT_STREQ(dos_left_backup_note(0), "A killed run left a backup of r\x82sum\x82.txt.");
     EXPECT_STREQ(dos_left_backup_note(1), "A killed run left a backup of IP.LST.");
-    EXPECT_EQ(dos_left_backup_note(2), "A killed run left a backup of ..." + long_name.substr(long_name.size() - 24) + ".");
+    EXPECT_EQ(dos_left_backup_note(2),
+              "A killed run left a backup of ..." + long_name.substr(long_name.size() - 24) + ".");
     EXPECT_EQ(dos_left_backup_note(3), nullptr);
     EXPECT_EQ(dos_left_backup_note(-1), nullptr);
     EXPECT_LE(std::strlen(dos_left_backup_note(2)), 60u) << "a message box's line";

@@ -34,7 +34,7 @@ Sector floppy() {
     put16(s, 17, 224);   // root entries
     put16(s, 19, 2880);  // sectors
     s[21] = 0xF0;
-    put16(s, 22, 9);     // sectors per FAT
+    put16(s, 22, 9);  // sectors per FAT
     s[510] = 0x55, s[511] = 0xAA;
     return s;
 }
@@ -134,6 +134,7 @@ TEST(BootSector, NamesWhatIsWrongWithAFat32One) {
         const char* what;
         std::function<void(Sector&)> change;
         std::string why;
+        // clang-format off
     } cases[] = {
         {"an active FAT it lacks", [](Sector& s) { s[16] = 1, put16(s, 40, 0x81); }, "its active FAT 1 is not one of its 1"},
         {"a root directory at cluster 0", [](Sector& s) { put32(s, 44, 0); },
@@ -141,6 +142,7 @@ TEST(BootSector, NamesWhatIsWrongWithAFat32One) {
         {"a root directory past the last cluster", [](Sector& s) { put32(s, 44, 70002); },
          "its root directory's cluster 70002 is not one of its clusters"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Sector s = fat32_volume();
         c.change(s);

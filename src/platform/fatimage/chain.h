@@ -11,12 +11,14 @@
 namespace plat::fat {
 
 // How reading a part of the volume ended.
+// clang-format off
 enum class Fault {
     none,
     not_found,  // no such name, or a name on the way that is no directory
     damaged,    // a chain or a directory that cannot be what it says
     unreadable, // the image file could not be read
 };
+// clang-format on
 
 // Consecutive clusters of a chain; `index` is the first one's place in it.
 struct Run {

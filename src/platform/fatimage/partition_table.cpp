@@ -14,8 +14,7 @@ constexpr size_t kTableEntryBytes = 16;
 constexpr uint64_t kTableSectorBytes = 512;  // the table counts in sectors of 512 bytes
 
 // FAT12, FAT16 (small, large, LBA), FAT32 (CHS, LBA), and each hidden.
-constexpr std::array<uint8_t, 12> kFatTypes = {0x01, 0x04, 0x06, 0x0B, 0x0C, 0x0E,
-                                               0x11, 0x14, 0x16, 0x1B, 0x1C, 0x1E};
+constexpr std::array<uint8_t, 12> kFatTypes = {0x01, 0x04, 0x06, 0x0B, 0x0C, 0x0E, 0x11, 0x14, 0x16, 0x1B, 0x1C, 0x1E};
 
 struct Entry {
     uint8_t type = 0;
@@ -45,8 +44,7 @@ bool has_boot_signature(std::span<const uint8_t, kMbrBytes> sector) {
     return sector[510] == 0x55 && sector[511] == 0xAA;
 }
 
-std::string find_partition(std::span<const uint8_t, kMbrBytes> mbr, int number, uint64_t image_bytes,
-                           Partition& out) {
+std::string find_partition(std::span<const uint8_t, kMbrBytes> mbr, int number, uint64_t image_bytes, Partition& out) {
     out = Partition{};
     if (!has_boot_signature(mbr)) return "no partition table in its first sector";
     if (number != 0) return place(entry_of(mbr, number), number, image_bytes, out);

@@ -23,7 +23,6 @@ bool has_boot_signature(std::span<const uint8_t, kMbrBytes> sector);
 // Partition `number` (1 to 4) of the table, or with 0 the first primary
 // partition of a FAT type, in an image of image_bytes: "" and where it is,
 // or why there is none.
-std::string find_partition(std::span<const uint8_t, kMbrBytes> mbr, int number, uint64_t image_bytes,
-                           Partition& out);
+std::string find_partition(std::span<const uint8_t, kMbrBytes> mbr, int number, uint64_t image_bytes, Partition& out);
 
 }  // namespace plat::fat

@@ -19,7 +19,8 @@ uint8_t headless_screen_attr(int row, int col) { return cell_exists(row, col) ? 
 std::string headless_screen_row(int row) {
     if (!cell_exists(row, 0)) return {};
     std::string text(SCREEN_COLS, ' ');
-    for (int col = 0; col < SCREEN_COLS; ++col) text[static_cast<size_t>(col)] = static_cast<char>(cell_at(row, col)[0]);
+    for (int col = 0; col < SCREEN_COLS; ++col)
+        text[static_cast<size_t>(col)] = static_cast<char>(cell_at(row, col)[0]);
     return text;
 }
 

@@ -27,8 +27,8 @@ protected:
 };
 
 TEST_F(AliasTable, AFirstListingGetsTheNamesOfTheDirectoryAlone) {
-    const std::vector<std::string> hosts = {"Longname3.txt", "README.TXT", "Longname1.txt", "readme.txt",
-                                            "LONGNA~2.TXT", "x.c"};
+    const std::vector<std::string> hosts = {"Longname3.txt", "README.TXT",   "Longname1.txt",
+                                            "readme.txt",    "LONGNA~2.TXT", "x.c"};
     const std::vector<std::string> alone = plat::short_names(hosts);
     EXPECT_EQ(plat::stable_short_names(kDir, hosts), alone);
     // and the next listing of the same names gives them again

@@ -63,8 +63,7 @@ int32_t BatchWays::find(std::string_view prefix) {
             if (slots_[slot] >> 32 == hash && is_path_of(at, prefix)) return static_cast<int32_t>(at);
         }
     }
-    if (count_ >= kMostWays || prefix.size() < 3 || prefix[1] != ':' || prefix.back() != '\\')
-        return -1;
+    if (count_ >= kMostWays || prefix.size() < 3 || prefix[1] != ':' || prefix.back() != '\\') return -1;
     const int32_t at = prefix.size() == 3 ? add_root(prefix) : add_below(prefix);
     if (at >= 0) remember(hash, static_cast<uint32_t>(at));
     return at;

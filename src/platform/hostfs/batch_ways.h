@@ -43,7 +43,7 @@ public:
 
 private:
     struct Directory {
-        ListingPtr listing;               // its own
+        ListingPtr listing;                // its own
         const HostEntry* entry = nullptr;  // in its parent's listing, which the parent keeps; nullptr for a root
         uint32_t parent = 0;
         uint32_t drive = 0;

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -111,7 +111,7 @@ private:
             order_.pop_front();
             auto found = map_.find(oldest.key);
             if (found == map_.end() || found->second.queued != oldest.stamp) continue;  // erased, or queued again
-            if (found->second.used != oldest.stamp) {  // used since
+            if (found->second.used != oldest.stamp) {                                   // used since
                 found->second.queued = found->second.used;
                 order_.push_back({oldest.key, found->second.used});
                 continue;
@@ -144,8 +144,7 @@ ListingCache& cache() {
 }
 
 bool skip_by_type(unsigned char d_type) {
-    return d_type == DT_LNK || d_type == DT_FIFO || d_type == DT_SOCK || d_type == DT_CHR ||
-           d_type == DT_BLK;
+    return d_type == DT_LNK || d_type == DT_FIFO || d_type == DT_SOCK || d_type == DT_CHR || d_type == DT_BLK;
 }
 
 EntryDetails details_from(const struct statx& st) {
@@ -225,8 +224,7 @@ void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool deta
         if (name == "." || name == ".." || skip_by_type(found->d_type)) continue;
         if (excluding && is_excluded(dir_path, found->d_name)) continue;
         struct statx st {};
-        if (statx(dir_fd, found->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields,
-                  &st) != 0) {
+        if (statx(dir_fd, found->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields, &st) != 0) {
             const Failure why = errno_failure(errno, Missing::file, Intent::read);
             if (why.critical) {
                 failure = why;
@@ -280,8 +278,8 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
     return {static_cast<uint64_t>(dir.st_dev), static_cast<uint64_t>(dir.st_ino), volume.mount_id};
 }
 
-std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir,
-                                           Failure& failure, bool details) {
+std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
+                                           bool details) {
     const int64_t listed_at = realtime_ns();
     ReadingRoom& room = reading_room();
     room.clear();
@@ -329,9 +327,7 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
     const CacheKey key = listing_key(dir, volume);
     if (freshness != Freshness::fresh) {
         ListingPtr cached = cache().get(key);
-        if (cached && still_valid(*cached, dir) &&
-            !(freshness == Freshness::settled && cached->racy))
-            return cached;
+        if (cached && still_valid(*cached, dir) && !(freshness == Freshness::settled && cached->racy)) return cached;
     }
     const bool fresh = freshness == Freshness::fresh;
     std::shared_ptr<Listing> listing = fresh ? take_prefetched(key) : nullptr;

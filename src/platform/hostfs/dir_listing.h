@@ -42,9 +42,9 @@ struct EntryDetails {
 #pragma pack(pop)
 
 struct Listing {
-    std::vector<HostEntry> entries;  // ascending DOS names
+    std::vector<HostEntry> entries;     // ascending DOS names
     std::vector<EntryDetails> details;  // by entry, until list_directory hands them to a search; else empty
-    PackedStamp stamp{};             // the directory's own modification time
+    PackedStamp stamp{};                // the directory's own modification time
     // Changed so shortly before it was read that a change in the same clock
     // tick would leave its times as they are.
     bool racy = false;
@@ -87,8 +87,8 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume);
 // Reads the directory open as dir_fd from the host, whose status `dir` was
 // taken just before, with each entry's details or not; safe on any
 // thread.  On failure returns nullptr and sets failure.
-std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir,
-                                           Failure& failure, bool details = true);
+std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
+                                           bool details = true);
 
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
 // enough); when fresh, its entries' details go to `details` (by entry).  The

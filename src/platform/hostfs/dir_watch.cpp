@@ -14,8 +14,8 @@ namespace plat {
 namespace {
 
 // What changes which names a directory holds, or the directory itself.
-constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                             IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // Each change takes the next number of one sequence, so a count once read
 // never comes back, not for a later directory given the same watch number

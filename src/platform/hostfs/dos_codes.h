@@ -21,5 +21,5 @@ constexpr int DOSERR_INVALID_HANDLE = 6;
 constexpr int DOSERR_NO_MEMORY = 8;  // not enough memory for the call
 constexpr int DOSERR_INVALID_DRIVE = 15;
 constexpr int DOSERR_NO_MORE_FILES = 18;
-constexpr int DOSERR_NOT_READY = 21;    // the drive's root is gone or unreadable
-constexpr int DOSERR_GENERAL = 31;      // I/O error and the like
+constexpr int DOSERR_NOT_READY = 21;  // the drive's root is gone or unreadable
+constexpr int DOSERR_GENERAL = 31;    // I/O error and the like

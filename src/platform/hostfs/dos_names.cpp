@@ -60,8 +60,7 @@ AliasStem alias_stem(std::string_view host_name) {
     const size_t last_dot = name.rfind('.');
     const std::string_view whole = name;
     const std::string_view base_part = whole.substr(0, last_dot);
-    const std::string_view ext_part =
-        last_dot == std::string::npos ? std::string_view() : whole.substr(last_dot + 1);
+    const std::string_view ext_part = last_dot == std::string::npos ? std::string_view() : whole.substr(last_dot + 1);
 
     AliasStem stem;
     for (char c : base_part)
@@ -138,9 +137,7 @@ bool is_valid_short_name(std::string_view name) {
     const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
     if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
-    auto valid = [](char c) {
-        return is_dos_name_char(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z');
-    };
+    auto valid = [](char c) { return is_dos_name_char(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z'); };
     return std::all_of(base.begin(), base.end(), valid) && std::all_of(ext.begin(), ext.end(), valid);
 }
 
@@ -148,8 +145,7 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names)
     return short_names(host_names, std::vector<std::string>(host_names.size()), {});
 }
 
-std::vector<std::string> short_names(const std::vector<std::string>& host_names,
-                                     const std::vector<std::string>& given,
+std::vector<std::string> short_names(const std::vector<std::string>& host_names, const std::vector<std::string>& given,
                                      const std::unordered_set<std::string>& held) {
     std::vector<std::string> result(host_names.size());
     std::vector<std::string> shown(host_names.size());  // as DOS shows the characters
@@ -183,8 +179,7 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names,
         }
     }
 
-    std::sort(need_alias.begin(), need_alias.end(),
-              [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+    std::sort(need_alias.begin(), need_alias.end(), [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
     for (size_t i : need_alias) result[i] = aliases.next(alias_stem(shown[i]));
     return result;
 }

@@ -59,8 +59,7 @@ std::vector<std::string> short_names(const std::vector<std::string>& host_names)
 // earlier listing gave host_names[i] ("" for a name not seen before), which
 // it keeps; held is every DOS name given in the directory so far, which no
 // new name takes, nor any alias of theirs.
-std::vector<std::string> short_names(const std::vector<std::string>& host_names,
-                                     const std::vector<std::string>& given,
+std::vector<std::string> short_names(const std::vector<std::string>& host_names, const std::vector<std::string>& given,
                                      const std::unordered_set<std::string>& held);
 
 }  // namespace plat

@@ -25,6 +25,7 @@ TEST(ShortNameValidity, AcceptsOnlyUpperCase83NamesOfDosCharacters) {
     const struct {
         const char* name;
         bool valid;
+        // clang-format off
     } cases[] = {
         {"README.TXT", true},  {"A", true},           {"ABCDEFGH.XYZ", true},
         {"!#$%&'()", true},    {"-@^_`{}~.~", true},  {"ABC~1", true},
@@ -36,6 +37,7 @@ TEST(ShortNameValidity, AcceptsOnlyUpperCase83NamesOfDosCharacters) {
         {"\x9C" "5", true},       {"\xE1", true},       // £ has no case, nor has ß
         {"CAF\x82", false},    {"\xE0", false},      {"A\xFF", false},  // é and α are small, 0xFF a blank
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(is_valid_short_name(c.name), c.valid) << c.name;
 }
 
@@ -44,6 +46,7 @@ TEST(ShortNames, MapsEachDirectoryAsVfatDoes) {
         const char* what;
         std::vector<std::string> hosts;
         DosNames expected;
+        // clang-format off
     } cases[] = {
         {"valid name upper-cased", {"readme.txt"}, {{"readme.txt", "README.TXT"}}},
         {"valid names kept", {"A", "makefile", "X.C"}, {{"A", "A"}, {"makefile", "MAKEFILE"}, {"X.C", "X.C"}}},
@@ -79,6 +82,7 @@ TEST(ShortNames, MapsEachDirectoryAsVfatDoes) {
           {"abcdefgh6", "ABCDEF~7"}, {"abcdefgh7", "ABCDEF~8"}, {"abcdefgh8", "ABCDEF~9"},
           {"abcdefgh9", "ABCDE~10"}}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(names_of(c.hosts), c.expected) << c.what;
 }
 
@@ -125,6 +129,7 @@ TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
         const char* what;
         std::vector<std::string> hosts;
         DosNames expected;
+        // clang-format off
     } cases[] = {
         {"capitals code page 437 has",
          {"r\xC3\xA9sum\xC3\xA9.pdf", "\xC3\xBCmlaut.txt", "ma\xC3\xB1" "ana", "\xC3\xA4rger", "gar\xC3\xA7on.doc"},
@@ -146,6 +151,7 @@ TEST(ShortNames, NamesInAnyLanguageBecomeCodePage437) {
         {"a long name keeps its first six characters", {"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt"},
          {{"\xC3\xA9l\xC3\xA8ve-r\xC3\xA9sum\xC3\xA9.txt", "\x90L_VE-~1.TXT"}}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(names_of(c.hosts), c.expected) << c.what;
 }
 

@@ -81,11 +81,11 @@ void stop_reading_ahead() { stop_prefetching(); }
 
 void use_openat_fallback(bool on) { openat2_state = on ? Openat2::missing : Openat2::unknown; }
 
-int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
-                 const Volume& volume, bool directory, struct stat& st, uint64_t* version) {
+int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode, const Volume& volume, bool directory,
+                 struct stat& st, uint64_t* version) {
     // One name of the directory itself, never a way out of it.
-    if (host_name.empty() || host_name == "." || host_name == ".." ||
-        host_name.find('/') != std::string_view::npos || host_name.find('\0') != std::string_view::npos) {
+    if (host_name.empty() || host_name == "." || host_name == ".." || host_name.find('/') != std::string_view::npos ||
+        host_name.find('\0') != std::string_view::npos) {
         errno = ENOENT;
         return -1;
     }
@@ -148,8 +148,8 @@ Failure check_root(const Drive& drive) {
     return {};
 }
 
-Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry, ListingPtr* used_listing, DirHandle* read_ahead) {
+Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how, UniqueFd& out,
+                   HostEntry* entry, ListingPtr* used_listing, DirHandle* read_ahead) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Freshness freshness = attempt == 0 ? how.freshness : Freshness::fresh;
         Failure failure;
@@ -175,8 +175,7 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
         }
 
         struct stat st {};
-        const int fd = open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume,
-                                    how.directory, st);
+        const int fd = open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume, how.directory, st);
         if (fd < 0) {
             const int err = errno;
             const Failure why = errno_failure(err, how.missing, how.intent);
@@ -196,8 +195,8 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
     return missing_name(how.missing);
 }
 
-Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out,
-                       DirHandle* parent, KeptDirPtr* kept) {
+Failure open_directory(const Drive& drive, std::span<const std::string> parts, DirHandle& out, DirHandle* parent,
+                       KeptDirPtr* kept) {
     // The deepest directory on the way that is kept and still stands: the
     // root, which it is beneath, cannot have been removed since.
     size_t depth = parts.size();
@@ -216,8 +215,8 @@ Failure open_directory(const Drive& drive, std::span<const std::string> parts, D
         HostEntry entry;
         ListingPtr listing;
         DirHandle read_ahead;
-        if (Failure why = open_entry(drive, current->dir->get(), parts[depth], how, next, &entry, &listing,
-                                     &read_ahead))
+        if (Failure why =
+                open_entry(drive, current->dir->get(), parts[depth], how, next, &entry, &listing, &read_ahead))
             return why;
         const bool listed = read_ahead != nullptr;  // reading ahead listed it
         if (!read_ahead) read_ahead = std::make_shared<const UniqueFd>(std::move(next));
@@ -245,8 +244,7 @@ Failure locate(const char* path, LastPart last, Located& out) {
         out.pattern = dir_parts.back();
         dir_parts = dir_parts.first(dir_parts.size() - 1);
     }
-    if (const int code = normalize_dos_path(out.drive->cwd, parsed.absolute, dir_parts, out.parts))
-        return fault(code);
+    if (const int code = normalize_dos_path(out.drive->cwd, parsed.absolute, dir_parts, out.parts)) return fault(code);
     return {};
 }
 

@@ -24,8 +24,8 @@ namespace plat {
 // the kernel lacks it), then requires a directory or a regular file on the
 // volume.  Returns the descriptor with its status in st (and its
 // file_version, where asked), or -1 with errno.
-int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode,
-                 const Volume& volume, bool directory, struct stat& st, uint64_t* version = nullptr);
+int open_beneath(int dir_fd, std::string_view host_name, int flags, mode_t mode, const Volume& volume, bool directory,
+                 struct stat& st, uint64_t* version = nullptr);
 // A regular file (or a directory) by its host path below the directory
 // root_fd (names joined by '/'), in one call: never out of it, through a link or onto
 // another mount.  Only where the kernel has openat2 (beneath_paths); -1
@@ -70,9 +70,8 @@ struct EntryOpen {
 // `listing` (optional) gets the listing the name was found in.  With
 // `read_ahead`, a directory may come as the handle reading ahead opened it
 // by (then `out` stays empty).
-Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how,
-                   UniqueFd& out, HostEntry* entry = nullptr, ListingPtr* listing = nullptr,
-                   DirHandle* read_ahead = nullptr);
+Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how, UniqueFd& out,
+                   HostEntry* entry = nullptr, ListingPtr* listing = nullptr, DirHandle* read_ahead = nullptr);
 
 // Opens the directory of the DOS names parts (canonical, from the root) as
 // an O_PATH descriptor; parent (optional) gets the directory above it,
@@ -85,7 +84,7 @@ struct Located {
     Drive* drive = nullptr;
     int drive_number = 0;
     std::vector<std::string> parts;
-    std::string pattern;      // the last part, for LastPart::pattern
+    std::string pattern;  // the last part, for LastPart::pattern
     bool trailing_separator = false;
 };
 // Parses a path and applies it to its drive's working directory.  With

@@ -86,7 +86,7 @@ struct LocalHour {
     bool uniform = false;  // else each time of it is asked of localtime_r
 };
 constexpr int64_t kHourSeconds = 3600;
-constexpr int64_t kKeptHoursFrom = 0;                   // 1970
+constexpr int64_t kKeptHoursFrom = 0;                  // 1970
 constexpr int64_t kKeptHoursUntil = int64_t{1} << 33;  // 2242: past all DOS shows
 constexpr size_t kKeptHours = 64;
 
@@ -121,8 +121,7 @@ PackedStamp pack_stamp(const std::tm& local) {
     const int year = local.tm_year + 1900;
     if (year < kFirstYear) return kEarliest;
     if (year > kLastYear) return kLatest;
-    return {pack_date(year, local.tm_mon + 1, local.tm_mday),
-            pack_time(local.tm_hour, local.tm_min, local.tm_sec)};
+    return {pack_date(year, local.tm_mon + 1, local.tm_mday), pack_time(local.tm_hour, local.tm_min, local.tm_sec)};
 }
 
 PackedStamp pack_mtime(int64_t seconds) {

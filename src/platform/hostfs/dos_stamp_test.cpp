@@ -30,19 +30,19 @@ TEST(DosAttributes, FollowTypeOwnerWriteBitAndLeadingDot) {
         {true, 0755, "dir", FA_DIREC},
         {true, 0555, ".git", FA_DIREC | FA_HIDDEN | FA_RDONLY},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(plat::dos_attributes(c.directory, c.mode, c.name), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(plat::dos_attributes(c.directory, c.mode, c.name), c.expected) << c.name;
 }
 
 TEST(DosStamps, PackLocalTimeClampedToTheDosRange) {
     dostest::TimeZone zone("UTC0");
-    const uint16_t first_day = (1 << 5) | 1;                   // 1 Jan 1980
-    const uint16_t last_day = (127 << 9) | (12 << 5) | 31;     // 31 Dec 2107
-    const uint16_t last_time = (23 << 11) | (59 << 5) | 29;    // 23:59:58
+    const uint16_t first_day = (1 << 5) | 1;                 // 1 Jan 1980
+    const uint16_t last_day = (127 << 9) | (12 << 5) | 31;   // 31 Dec 2107
+    const uint16_t last_time = (23 << 11) | (59 << 5) | 29;  // 23:59:58
     const struct {
         const char* what;
         int64_t when;
         uint16_t date, time;
+        // clang-format off
     } cases[] = {
         {"before the epoch", -86400 * 400, first_day, 0},
         {"1979", utc(1979, 12, 31, 23, 59, 59), first_day, 0},
@@ -54,6 +54,7 @@ TEST(DosStamps, PackLocalTimeClampedToTheDosRange) {
         {"2108", utc(2108, 1, 1), last_day, last_time},
         {"far future", int64_t{1} << 60, last_day, last_time},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const plat::PackedStamp stamp = plat::pack_mtime(c.when);
         EXPECT_EQ(stamp.date, c.date) << c.what;

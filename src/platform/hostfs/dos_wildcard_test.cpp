@@ -9,6 +9,7 @@ TEST(DosWildcards, MatchOnTheBlankPaddedEightPlusThreeForm) {
         const char* pattern;
         const char* name;
         bool matches;
+        // clang-format off
     } cases[] = {
         {"*.*", "README.TXT", true},    {"*.*", "README", true},
         {"*.*", ".", true},             {"*.*", "..", true},
@@ -26,9 +27,9 @@ TEST(DosWildcards, MatchOnTheBlankPaddedEightPlusThreeForm) {
         {"..", "..", true},             {"..", ".", false},
         {".", ".", true},               {"????????.???", "..", true},
     };
+    // clang-format on
     for (const auto& c : cases)
-        EXPECT_EQ(plat::wildcard_matches(plat::padded_pattern(c.pattern), plat::padded_name(c.name)),
-                  c.matches)
+        EXPECT_EQ(plat::wildcard_matches(plat::padded_pattern(c.pattern), plat::padded_name(c.name)), c.matches)
             << c.pattern << " vs " << c.name;
 }
 

@@ -30,7 +30,7 @@ struct GivenDiskFigures {
 };
 
 struct Drive {
-    UniqueFd root;           // O_PATH descriptor of the root directory
+    UniqueFd root;  // O_PATH descriptor of the root directory
     Volume volume;
     std::string host_root;   // canonical host path of the root
     std::string cwd = "\\";  // DOS working directory without the drive ("\\DOS")

@@ -8,13 +8,10 @@ namespace plat {
 
 Failure errno_failure(int err, Missing missing, Intent intent) {
     switch (err) {
-    case 0:
-        return fault(DOSERR_GENERAL);
-    case ENOENT:
-        return fault(missing == Missing::file ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND);
+    case 0: return fault(DOSERR_GENERAL);
+    case ENOENT: return fault(missing == Missing::file ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND);
     case ENOTDIR:
-    case ENAMETOOLONG:
-        return fault(DOSERR_PATH_NOT_FOUND);
+    case ENAMETOOLONG: return fault(DOSERR_PATH_NOT_FOUND);
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -23,30 +20,20 @@ Failure errno_failure(int err, Missing missing, Intent intent) {
     case EXDEV:
     case EBUSY:
     case ETXTBSY:
-    case ENOTEMPTY:
-        return fault(DOSERR_ACCESS_DENIED);
+    case ENOTEMPTY: return fault(DOSERR_ACCESS_DENIED);
     case EMFILE:
-    case ENFILE:
-        return fault(DOSERR_TOO_MANY_FILES);
-    case EBADF:
-        return fault(DOSERR_INVALID_HANDLE);
-    case ENOMEM:
-        return fault(kDosErrNoMemory);
+    case ENFILE: return fault(DOSERR_TOO_MANY_FILES);
+    case EBADF: return fault(DOSERR_INVALID_HANDLE);
+    case ENOMEM: return fault(kDosErrNoMemory);
     case ENOSPC:
-    case EDQUOT:
-        return fault(kDosErrDiskFull);
-    case EROFS:
-        return intent == Intent::write ? critical_fault(kDosErrWriteProtect)
-                                       : fault(DOSERR_ACCESS_DENIED);
-    case EIO:
-        return critical_fault(DOSERR_GENERAL);
+    case EDQUOT: return fault(kDosErrDiskFull);
+    case EROFS: return intent == Intent::write ? critical_fault(kDosErrWriteProtect) : fault(DOSERR_ACCESS_DENIED);
+    case EIO: return critical_fault(DOSERR_GENERAL);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
-    case ESTALE:
-        return critical_fault(DOSERR_NOT_READY);
-    default:
-        return fault(DOSERR_GENERAL);
+    case ESTALE: return critical_fault(DOSERR_NOT_READY);
+    default: return fault(DOSERR_GENERAL);
     }
 }
 

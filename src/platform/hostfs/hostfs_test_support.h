@@ -25,19 +25,13 @@ namespace dostest {
 // A directory under /tmp, removed with everything in it at the end.
 class TempTree {
 public:
-    TempTree() {
-        root_ = make_scratch_dir("koz-dos");
-    }
-    ~TempTree() {
-        nftw(root_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
-    }
+    TempTree() { root_ = make_scratch_dir("koz-dos"); }
+    ~TempTree() { nftw(root_.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS); }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
     const std::string& root() const { return root_; }
-    std::string path(const std::string& relative) const {
-        return relative.empty() ? root_ : root_ + "/" + relative;
-    }
+    std::string path(const std::string& relative) const { return relative.empty() ? root_ : root_ + "/" + relative; }
 
     void dir(const std::string& relative) const { check(mkdir(path(relative).c_str(), 0755), relative); }
     void file(const std::string& relative, const std::string& content = "") const {
@@ -59,9 +53,7 @@ public:
         close(fd);
         check(bound, relative);
     }
-    void mode(const std::string& relative, mode_t bits) const {
-        check(chmod(path(relative).c_str(), bits), relative);
-    }
+    void mode(const std::string& relative, mode_t bits) const { check(chmod(path(relative).c_str(), bits), relative); }
     void mtime(const std::string& relative, std::time_t when) const {
         const timeval times[2] = {{when, 0}, {when, 0}};
         check(lutimes(path(relative).c_str(), times), relative);

@@ -95,8 +95,7 @@ bool times_unchanged(const KeptDir& level) {
     const int parent = level.parent->dir->get();
     struct stat st {};
     if (fstat(parent, &st) != 0) return false;
-    if (modified_ns(st) != level.parent_modified_ns || changed_ns(st) != level.parent_changed_ns)
-        return false;
+    if (modified_ns(st) != level.parent_modified_ns || changed_ns(st) != level.parent_changed_ns) return false;
     if (!level.parent_racy) return true;
     if (fstatat(parent, level.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return S_ISDIR(st.st_mode) && static_cast<uint64_t>(st.st_ino) == level.inode;
@@ -159,8 +158,8 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
     return nullptr;
 }
 
-KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
-                          KeptDirPtr parent, const Listing& listing, const HostEntry& entry) {
+KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir, KeptDirPtr parent,
+                          const Listing& listing, const HostEntry& entry) {
     auto kept = std::make_shared<KeptDir>();
     // Where nothing is kept, nor is the way up: it would hold a descriptor
     // a level while the path is resolved.

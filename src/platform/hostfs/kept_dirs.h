@@ -61,8 +61,8 @@ KeptDirPtr kept_directory(const Drive& drive, std::span<const std::string> parts
 // (the parent's).  Returns it, kept or not (once no directory is kept,
 // without its parent).  Call it right after the name was looked up:
 // changes to the parent from then on make it stand no more.
-KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir,
-                          KeptDirPtr parent, const Listing& listing, const HostEntry& entry);
+KeptDirPtr keep_directory(const Drive& drive, std::span<const std::string> parts, DirHandle dir, KeptDirPtr parent,
+                          const Listing& listing, const HostEntry& entry);
 // Forgets them all, and keeps as many again as the limit allows.
 void forget_kept_directories();
 // Where the descriptors ran out: closes those kept directories hold (as

@@ -197,9 +197,7 @@ private:
         for (size_t woken = 0; woken < jobs && woken < idle_; ++woken) work_.notify_one();
     }
 
-    bool has_room() const {
-        return done_.size() + reading_ < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries;
-    }
+    bool has_room() const { return done_.size() + reading_ < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries; }
     bool refilling() const {
         return done_.size() + reading_ + kRefill <= kMaxOutstanding &&
                waiting_entries_ + kRefill * 100 <= kMaxWaitingEntries;
@@ -217,8 +215,8 @@ private:
             if (length > kMaxDosDirLength) continue;
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
-            children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)),
-                                         entry.inode, key, volume, length}});
+            children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)), entry.inode,
+                                         key, volume, length}});
         }
         return children;
     }
@@ -286,10 +284,8 @@ private:
             if (retiring_) return false;
             if (!queue_.empty() && make_room()) return true;
             ++idle_;
-            if (queue_.empty())
-                work_.wait(lock);
-            else
-                work_.wait_for(lock, std::chrono::nanoseconds(kMaxAgeNs));
+            if (queue_.empty()) work_.wait(lock);
+            else work_.wait_for(lock, std::chrono::nanoseconds(kMaxAgeNs));
             --idle_;
         }
     }
@@ -339,8 +335,8 @@ private:
     static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir) {
         try {
             struct stat st {};
-            const int fd = open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume,
-                                        true, st);
+            const int fd =
+                open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume, true, st);
             if (fd < 0) return nullptr;
             dir.reset(fd);
             if (static_cast<uint64_t>(st.st_ino) != job.inode) return nullptr;

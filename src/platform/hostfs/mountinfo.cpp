@@ -16,8 +16,7 @@ std::string unescape(std::string_view field) {
     std::string text;
     for (size_t i = 0; i < field.size(); ++i) {
         const std::string_view digits = field.substr(i + 1, 3);
-        if (field[i] == '\\' && digits.size() == 3 &&
-            digits.find_first_not_of("01234567") == std::string_view::npos) {
+        if (field[i] == '\\' && digits.size() == 3 && digits.find_first_not_of("01234567") == std::string_view::npos) {
             text += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
             i += 3;
             continue;
@@ -104,8 +103,7 @@ std::optional<std::vector<MountRecord>> read_mountinfo() {
     return mounts;
 }
 
-std::optional<std::string> filesystem_path(const std::vector<MountRecord>& mounts,
-                                           uint64_t mount_id, dev_t dev,
+std::optional<std::string> filesystem_path(const std::vector<MountRecord>& mounts, uint64_t mount_id, dev_t dev,
                                            std::string_view host_path) {
     const MountRecord* best = nullptr;
     for (const MountRecord& mount : mounts) {

@@ -2,11 +2,11 @@
 // directories are the same files (bind mounts included).
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace plat {
@@ -26,8 +26,7 @@ std::optional<std::vector<MountRecord>> read_mountinfo();
 // The path of a host directory inside its filesystem: the mount's root plus
 // the path below its mount point.  The mount is the one with mount_id when
 // known (not 0), else the deepest mount point above host_path on dev.
-std::optional<std::string> filesystem_path(const std::vector<MountRecord>& mounts,
-                                           uint64_t mount_id, dev_t dev,
+std::optional<std::string> filesystem_path(const std::vector<MountRecord>& mounts, uint64_t mount_id, dev_t dev,
                                            std::string_view host_path);
 
 // Whether path lies at or below dir, on '/' boundaries.

@@ -18,7 +18,9 @@
 
 namespace {
 
-bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -37,6 +39,7 @@ std::string output_of(const std::string& command) {
     return text;
 }
 
+// clang-format off
 const std::vector<std::string> host_names = {
     // ASCII
     "README.TXT", "readme2.txt", "Makefile", "x.c", "a.b.c", "archive.tar.gz", "x.html", "My Document.txt",
@@ -51,6 +54,7 @@ const std::vector<std::string> host_names = {
     "ni\xC3\xB1o.txt", "ma\xC3\xB1" "ana.doc", "a\xC3\xB1o nuevo.txt", "pi\xC3\xB1" "ata.jpg",
     "\xC3\xA7" "a va.txt",
 };
+// clang-format on
 
 TEST(VfatCrosscheck, EveryNameIsTheShortNameMtoolsGives) {
     for (const char* tool : {"mkfs.vfat", "mcopy", "mshortname"}) {

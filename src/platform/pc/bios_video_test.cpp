@@ -21,6 +21,7 @@ std::array<uint16_t, 4> words(const BiosRegs& r) { return {r.ax, r.bx, r.cx, r.d
 // The questions that tell the adapter's kind, answered as a VGA with a
 // colour or a monochrome display.
 TEST(BiosVideo, AdapterQuestions) {
+    // clang-format off
     const Call calls[] = {
         {"display combination code", {0x1A00, 0x1234, 0x5555, 0x6666},
          {0x1A1A, 0x0008, 0x5555, 0x6666}, {0x1A1A, 0x0007, 0x5555, 0x6666}},
@@ -33,12 +34,14 @@ TEST(BiosVideo, AdapterQuestions) {
         {"set video mode: unsupported", {0x0003, 0x0000, 0x1111, 0x2222},
          {0x0003, 0x0000, 0x1111, 0x2222}, {0x0003, 0x0000, 0x1111, 0x2222}},
     };
+    // clang-format on
     for (bool mono : {false, true}) {
         plat::runtime().mono = mono;
         for (const Call& call : calls) {
             BiosRegs regs = call.in;
             bios_video(regs);
-            EXPECT_EQ(words(regs), words(mono ? call.out_mono : call.out_colour)) << call.what << (mono ? ", mono" : ", colour");
+            EXPECT_EQ(words(regs), words(mono ? call.out_mono : call.out_colour))
+                << call.what << (mono ? ", mono" : ", colour");
         }
     }
 }

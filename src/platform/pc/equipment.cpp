@@ -10,6 +10,4 @@ constexpr uint16_t video_mono_80x25 = 0x0030;
 
 }  // namespace
 
-uint16_t bios_equipment() {
-    return maths_coprocessor | (plat::runtime().mono ? video_mono_80x25 : video_colour_80x25);
-}
+uint16_t bios_equipment() { return maths_coprocessor | (plat::runtime().mono ? video_mono_80x25 : video_colour_80x25); }

@@ -2,10 +2,10 @@
 // and the speaker gate (port 0x61).  A tone starts when both gate bits turn
 // on: on a Linux virtual console the console's tone generator plays the
 // programmed divisor; elsewhere the terminal bell stands in for it.
-#include <cerrno>
-#include <ctime>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <cerrno>
+#include <ctime>
 #include <vector>
 
 #include "platform/bios.h"
@@ -49,7 +49,7 @@ double seconds_since(int64_t epoch_ns) { return static_cast<double>(plat::monoto
 void control_byte(Speaker& s, uint8_t value) {
     if ((value >> 6) != 2) return;  // channels 0 and 1 drive no speaker
     const int access = (value >> 4) & 3;
-    if (access == 0) return;        // a latch command: the count stays
+    if (access == 0) return;  // a latch command: the count stays
     s.access = static_cast<CountAccess>(access);
     s.high_byte_next = s.access == CountAccess::high_only;
 }
@@ -102,10 +102,10 @@ void gate_byte(Speaker& s, uint8_t value) {
 void outp(uint16_t port, uint8_t value) {
     Speaker& s = speaker();
     switch (port) {
-        case timer_control_port: control_byte(s, value); break;
-        case timer_channel2_port: count_byte(s, value); break;
-        case speaker_gate_port: gate_byte(s, value); break;
-        default: break;
+    case timer_control_port: control_byte(s, value); break;
+    case timer_channel2_port: count_byte(s, value); break;
+    case speaker_gate_port: gate_byte(s, value); break;
+    default: break;
     }
 }
 

@@ -40,15 +40,15 @@ void ega_information(BiosRegs& regs, bool mono) {
 void bios_video(BiosRegs& regs) {
     const bool mono = plat::runtime().mono;
     switch (reg_high(regs.ax)) {
-        case 0x01: set_cursor_shape(regs); break;
-        case 0x02: set_cursor_position(regs); break;
-        case 0x03: read_cursor(regs); break;
-        case 0x1A:
-            if (reg_low(regs.ax) == 0x00) display_combination(regs, mono);
-            break;
-        case 0x12:
-            if (reg_low(regs.bx) == 0x10) ega_information(regs, mono);
-            break;
-        default: break;
+    case 0x01: set_cursor_shape(regs); break;
+    case 0x02: set_cursor_position(regs); break;
+    case 0x03: read_cursor(regs); break;
+    case 0x1A:
+        if (reg_low(regs.ax) == 0x00) display_combination(regs, mono);
+        break;
+    case 0x12:
+        if (reg_low(regs.bx) == 0x10) ega_information(regs, mono);
+        break;
+    default: break;
     }
 }

@@ -35,8 +35,8 @@ Hold& hold() {
 
 // Every waiter waits on the held clock for a deadline still ahead of it.
 bool caught_up(const Hold& h) {
-    return h.busy == 0 &&
-           std::all_of(h.deadlines.begin(), h.deadlines.end(), [&](int64_t deadline) { return deadline > h.monotonic; });
+    return h.busy == 0 && std::all_of(h.deadlines.begin(), h.deadlines.end(),
+                                      [&](int64_t deadline) { return deadline > h.monotonic; });
 }
 
 }  // namespace
@@ -61,7 +61,8 @@ int64_t realtime_ns() {
 
 void sleep_until(int64_t monotonic_deadline_ns) {
     if (hold().on.load(std::memory_order_relaxed)) return;
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonic_deadline_ns)));
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonic_deadline_ns)));
 }
 
 ClockWaiter::ClockWaiter() {

@@ -44,7 +44,11 @@ constexpr int64_t ns_per_ms = 1'000'000;
 constexpr int64_t ns_per_second = 1'000'000'000;
 
 // A file's modification and status change times, in nanoseconds.
-inline int64_t modified_ns(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec; }
-inline int64_t changed_ns(const struct stat& st) { return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec; }
+inline int64_t modified_ns(const struct stat& st) {
+    return int64_t{st.st_mtim.tv_sec} * ns_per_second + st.st_mtim.tv_nsec;
+}
+inline int64_t changed_ns(const struct stat& st) {
+    return int64_t{st.st_ctim.tv_sec} * ns_per_second + st.st_ctim.tv_nsec;
+}
 
 }  // namespace plat

@@ -26,10 +26,10 @@ void set_error(PlatformOptions& options, std::string message) {
 
 // An option that takes a value, as "--name VALUE" or "--name=VALUE".
 struct Valued {
-    bool given = false;       // the argument is this option
-    bool has_value = false;   // false: "--name" was the last argument
+    bool given = false;      // the argument is this option
+    bool has_value = false;  // false: "--name" was the last argument
     std::string_view value;
-    int used = 1;             // arguments taken
+    int used = 1;  // arguments taken
 };
 
 Valued valued_option(std::string_view name, int index, int argc, char** argv) {
@@ -56,7 +56,8 @@ void take_drive(PlatformOptions& options, const Valued& v) {
     if (split_drive_value(v.value, drive)) {
         options.drives.push_back(drive);
     } else {
-        set_error(options, drive.option + ": expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)");
+        set_error(options, drive.option +
+                               ": expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)");
     }
 }
 
@@ -85,9 +86,12 @@ bool parse_size(std::string_view text, int64_t& bytes) {
     int shift = 0;
     if (!text.empty()) {
         switch (text.back()) {
-        case 'K': case 'k': shift = 10; break;
-        case 'M': case 'm': shift = 20; break;
-        case 'G': case 'g': shift = 30; break;
+        case 'K':
+        case 'k': shift = 10; break;
+        case 'M':
+        case 'm': shift = 20; break;
+        case 'G':
+        case 'g': shift = 30; break;
         default: break;
         }
         if (shift != 0) text.remove_suffix(1);

@@ -24,9 +24,9 @@ struct PlatformOptions {
     bool host_list_nul = false;  // --host-list0: NUL-ended records rather than JSON Lines
     std::vector<std::string> excludes;  // --exclude patterns, in order
     int64_t min_size = 0;               // --min-size in bytes; 0 for none
-    char list_exists = 0;        // --list-exists: 'A' (append) or 'W' (write over); 0 for none
-    std::string keep;            // RULE of --keep: first, oldest, newest or shortest; "" for none
-    std::string error;  // one line naming the bad option; empty when all were good
+    char list_exists = 0;               // --list-exists: 'A' (append) or 'W' (write over); 0 for none
+    std::string keep;                   // RULE of --keep: first, oldest, newest or shortest; "" for none
+    std::string error;                  // one line naming the bad option; empty when all were good
 };
 
 // Reads and removes every argument beginning with "--" (with the value of

@@ -121,6 +121,7 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
         std::vector<std::string> args;
         std::string message;
     };
+    // clang-format off
     const Case cases[] = {
         {{"--drive"}, "koz: --drive needs a value: --drive X=DIR"},
         {{"--drive", "C"}, "koz: --drive C: expected a drive letter, '=' and a directory or a disk image (--drive D=/srv/data)"},
@@ -154,6 +155,7 @@ TEST(PlatformOptions, BadOptionsNameThemselves) {
          "koz: --keep marks copies in --host-list's JSON, not in --host-list0's records"},
         {{"--keeps=first", "--host-list=a"}, "koz: unknown option --keeps=first (see koz --help)"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.args).options.error, c.message) << c.args[0];
     }

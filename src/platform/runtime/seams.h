@@ -9,6 +9,7 @@
 namespace plat {
 
 // Moments a test may hold the program at.
+// clang-format off
 enum class HoldPoint : uint8_t {
     find_first,  // a directory is about to be searched: its DOS path ("C:\SUB\*.*")
     open_file,   // a file is about to be opened for reading: its DOS path ("C:\SUB\A.TXT")
@@ -17,6 +18,7 @@ enum class HoldPoint : uint8_t {
     copy_file,   // a file's old contents are about to be copied from an offset (a backup, an append)
     remove_file,  // a file checked is about to be deleted: its DOS path
 };
+// clang-format on
 
 struct Seams {
     // Returns when the test lets the program go on.  The path is nullptr

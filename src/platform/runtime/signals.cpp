@@ -3,7 +3,6 @@
 #include <atomic>
 #include <csignal>
 
-
 namespace plat {
 
 namespace {
@@ -12,8 +11,8 @@ namespace {
 // real-time ones.  SIGINT and SIGQUIT are ignored (Ctrl-C never ends the
 // program), SIGPIPE too: a broken standard error must not end a run, its
 // writes fail instead.
-constexpr int ending_signals[] = {SIGHUP,  SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                  SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
+constexpr int ending_signals[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
 // Those that leave a core: a fault of the program, or one sent as if.
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 

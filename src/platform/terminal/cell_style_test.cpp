@@ -21,6 +21,7 @@ TEST(CellStyle, ColourAttributes) {
         ColourDepth depth;
         CellStyle style;
     };
+    // clang-format off
     const Case cases[] = {
         {0x07, ColourDepth::colours16, {.fg = 7, .bg = 0}},
         {0x1E, ColourDepth::colours16, {.fg = 11, .bg = 4}},             // yellow on blue
@@ -30,6 +31,7 @@ TEST(CellStyle, ColourAttributes) {
         {0x9C, ColourDepth::colours16, {.fg = 9, .bg = 4, .blink = true}},
         {0xF1, ColourDepth::colours8, {.fg = 4, .bg = 7, .blink = true}},  // blink, not a bright background
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(plat::cell_style(c.attribute, c.depth), c.style) << std::hex << int(c.attribute);
     }

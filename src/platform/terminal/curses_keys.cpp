@@ -21,6 +21,7 @@ struct ModifiableKey {
     const char* xterm_form;  // "1;%dD" style: the modifier goes where %d is
     NamedKey key;
 };
+// clang-format off
 constexpr ModifiableKey modifiable_keys[] = {
     {"LFT", "\033[1;%dD", NamedKey::left}, {"RIT", "\033[1;%dC", NamedKey::right},
     {"UP", "\033[1;%dA", NamedKey::up},    {"DN", "\033[1;%dB", NamedKey::down},
@@ -28,6 +29,7 @@ constexpr ModifiableKey modifiable_keys[] = {
     {"PRV", "\033[5;%d~", NamedKey::pgup}, {"NXT", "\033[6;%d~", NamedKey::pgdn},
     {"IC", "\033[2;%d~", NamedKey::insert}, {"DC", "\033[3;%d~", NamedKey::del},
 };
+// clang-format on
 constexpr int ctrl_parameter = 5;
 // Codes for the sequences defined here, clear of the ones curses assigns.
 constexpr int first_own_code = 0x2000;
@@ -124,7 +126,8 @@ void keep_control_bytes_as_keys() {
         for (int count = 0;; ++count) {
             char* bound = keybound(code, count);
             if (bound == nullptr) break;
-            const bool control_byte = bound[0] != '\0' && bound[1] == '\0' && static_cast<unsigned char>(bound[0]) < 0x20;
+            const bool control_byte =
+                bound[0] != '\0' && bound[1] == '\0' && static_cast<unsigned char>(bound[0]) < 0x20;
             std::free(bound);
             if (control_byte) {
                 keyok(code, FALSE);

@@ -15,6 +15,7 @@ namespace plat {
 // sequences for the Ctrl ones the description lacks.
 RuntimeKeyCodes prepare_curses_input();
 
+// clang-format off
 enum class KeyEventKind {
     key,      // word holds the key
     resize,   // the terminal changed its size
@@ -22,6 +23,7 @@ enum class KeyEventKind {
     interrupted,  // a signal came; nothing was read
     nothing,      // the time ran out (or the input ended)
 };
+// clang-format on
 struct KeyEvent {
     KeyEventKind kind = KeyEventKind::nothing;
     uint16_t word = 0;

@@ -18,37 +18,45 @@ bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
 // A key that ends in a letter: CSI [1;m] X and SS3 [m] X.
 std::optional<NamedKey> letter_key(char final) {
     switch (final) {
-        case 'A': return NamedKey::up;
-        case 'B': return NamedKey::down;
-        case 'C': return NamedKey::right;
-        case 'D': return NamedKey::left;
-        case 'E': return NamedKey::center;
-        case 'F': return NamedKey::end;
-        case 'H': return NamedKey::home;
-        case 'P': return NamedKey::f1;
-        case 'Q': return NamedKey::f2;
-        case 'R': return NamedKey::f3;
-        case 'S': return NamedKey::f4;
-        default: return std::nullopt;
+    case 'A': return NamedKey::up;
+    case 'B': return NamedKey::down;
+    case 'C': return NamedKey::right;
+    case 'D': return NamedKey::left;
+    case 'E': return NamedKey::center;
+    case 'F': return NamedKey::end;
+    case 'H': return NamedKey::home;
+    case 'P': return NamedKey::f1;
+    case 'Q': return NamedKey::f2;
+    case 'R': return NamedKey::f3;
+    case 'S': return NamedKey::f4;
+    default: return std::nullopt;
     }
 }
 
 // A key that ends in '~' (or rxvt's '^' with Ctrl, '$' with Shift): CSI n [;m] ~.
 std::optional<NamedKey> numbered_key(int number) {
     switch (number) {
-        case 1: case 7: return NamedKey::home;
-        case 2: return NamedKey::insert;
-        case 3: return NamedKey::del;
-        case 4: case 8: return NamedKey::end;
-        case 5: return NamedKey::pgup;
-        case 6: return NamedKey::pgdn;
-        case 11: case 12: case 13: case 14: case 15:
-            return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + number - 11);
-        case 17: case 18: case 19: case 20: case 21:
-            return static_cast<NamedKey>(static_cast<int>(NamedKey::f6) + number - 17);
-        case 23: return NamedKey::f11;
-        case 24: return NamedKey::f12;
-        default: return std::nullopt;
+    case 1:
+    case 7: return NamedKey::home;
+    case 2: return NamedKey::insert;
+    case 3: return NamedKey::del;
+    case 4:
+    case 8: return NamedKey::end;
+    case 5: return NamedKey::pgup;
+    case 6: return NamedKey::pgdn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<NamedKey>(static_cast<int>(NamedKey::f6) + number - 17);
+    case 23: return NamedKey::f11;
+    case 24: return NamedKey::f12;
+    default: return std::nullopt;
     }
 }
 
@@ -88,10 +96,10 @@ uint16_t csi_word(std::string_view parameters, char final) {
     const auto key = numbered_key(p.first);
     if (!key) return KEYWORD_OTHER_EXTENDED;
     switch (final) {
-        case '~': return named_key_word(*key, xterm_modifier(p.second));
-        case '^': return named_key_word(*key, Modifier::ctrl);
-        case '$': return named_key_word(*key, Modifier::shift);
-        default: return KEYWORD_OTHER_EXTENDED;
+    case '~': return named_key_word(*key, xterm_modifier(p.second));
+    case '^': return named_key_word(*key, Modifier::ctrl);
+    case '$': return named_key_word(*key, Modifier::shift);
+    default: return KEYWORD_OTHER_EXTENDED;
     }
 }
 

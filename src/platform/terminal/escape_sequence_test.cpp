@@ -17,6 +17,7 @@ struct Complete {
 };
 
 TEST(EscapeSequence, CompleteKeys) {
+    // clang-format off
     const Complete cases[] = {
         {"\033[A", 3, 0x4800},        {"\033[D", 3, 0x4B00},       {"\033OB", 3, 0x5000},
         {"\033[H", 3, 0x4700},        {"\033OF", 3, 0x4F00},       {"\033[1~", 4, 0x4700},
@@ -36,6 +37,7 @@ TEST(EscapeSequence, CompleteKeys) {
         {"\033[A\033[B", 3, 0x4800},  // one key at a time
         {"\033[1\x01", 3, OTHER},     // broken: the control byte is the next key
     };
+    // clang-format on
     for (const Complete& c : cases) {
         for (bool more_may_come : {true, false}) {
             const plat::EscapeParse parse = plat::parse_escape_sequence(c.bytes, more_may_come);
@@ -49,6 +51,7 @@ TEST(EscapeSequence, CompleteKeys) {
 // Cut short while more may come: wait.  When nothing more comes: take it
 // as it is.
 TEST(EscapeSequence, CutShort) {
+    // clang-format off
     const Complete cases[] = {
         {"\033", 1, 0x011B},       // a lone Esc
         {"\033[", 2, 0x1A00},      // Alt-[
@@ -56,6 +59,7 @@ TEST(EscapeSequence, CutShort) {
         {"\033[1;5", 5, OTHER},
         {"\033[[", 3, OTHER},
     };
+    // clang-format on
     for (const Complete& c : cases) {
         EXPECT_FALSE(plat::parse_escape_sequence(c.bytes, true).complete) << c.bytes.substr(1);
         const plat::EscapeParse parse = plat::parse_escape_sequence(c.bytes, false);

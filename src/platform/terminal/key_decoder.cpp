@@ -1,9 +1,9 @@
 #include "platform/terminal/key_decoder.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/curses_api.h"

@@ -20,6 +20,7 @@ struct Typed {
 // What every terminal type below must decode alike: its own keys (from
 // terminfo) and xterm's modified keys, which terminal emulators send
 // whatever TERM claims.
+// clang-format off
 const std::vector<Typed> common_keys = {
     {"letters with their scan codes", "aA1 ", {0x1E61, 0x1E41, 0x0231, 0x3920}},
     {"Enter, Ctrl-J, Tab", "\r\n\t", {0x1C0D, 0x240A, 0x0F09}},
@@ -41,6 +42,7 @@ const std::vector<Typed> common_keys = {
      {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
     {"a sequence nobody knows is one extended key, not Esc", "\033[99;9~z", {0xFF00, 0x2C7A}},
 };
+// clang-format on
 
 // Keys whose sequences differ between terminal types.
 const std::vector<Typed> xterm_keys = {
@@ -88,8 +90,8 @@ TEST_P(KeyDecoding, KeysOfTheTerminalsOwnDescription) {
     expect_decoded(GetParam(), term.starts_with("screen") ? screen_keys : xterm_keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::Values("xterm", "xterm-256color", "tmux-256color", "screen"),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding,
+                         ::testing::Values("xterm", "xterm-256color", "tmux-256color", "screen"), [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name) {
                                  if (c == '-') c = '_';

@@ -17,10 +17,9 @@ struct NamedKeyWords {
 
 // Indexed by NamedKey.
 constexpr std::array<NamedKeyWords, 23> named_key_scans = {{
-    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
-    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
-    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
-    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},
+    {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D}, {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},
+    {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
     {0x47, 0x47, 0x77, 0x97},  // Home
     {0x48, 0x48, 0x8D, 0x98},  // Up
     {0x49, 0x49, 0x84, 0x99},  // PgUp
@@ -40,6 +39,7 @@ struct CursesKey {
     Modifier modifier;
 };
 
+// clang-format off
 constexpr CursesKey curses_keys[] = {
     {KEY_HOME, NamedKey::home, Modifier::none},     {KEY_UP, NamedKey::up, Modifier::none},
     {KEY_PPAGE, NamedKey::pgup, Modifier::none},    {KEY_LEFT, NamedKey::left, Modifier::none},
@@ -58,13 +58,13 @@ constexpr CursesKey curses_keys[] = {
     {KEY_SF, NamedKey::down, Modifier::shift},      {KEY_SNEXT, NamedKey::pgdn, Modifier::shift},
     {KEY_SIC, NamedKey::insert, Modifier::shift},   {KEY_SDC, NamedKey::del, Modifier::shift},
 };
+// clang-format on
 
 // xterm numbers its function keys on from F12: F13-F24 shifted, F25-F36
 // with Ctrl, F37-F48 with Ctrl and Shift, F49-F60 with Alt.
 std::optional<std::pair<NamedKey, Modifier>> function_key(int number) {
     if (number < 1 || number > 60) return std::nullopt;
-    constexpr Modifier by_dozen[] = {Modifier::none, Modifier::shift, Modifier::ctrl, Modifier::ctrl,
-                                     Modifier::alt};
+    constexpr Modifier by_dozen[] = {Modifier::none, Modifier::shift, Modifier::ctrl, Modifier::ctrl, Modifier::alt};
     const auto key = static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (number - 1) % 12);
     return std::pair{key, by_dozen[(number - 1) / 12]};
 }
@@ -93,18 +93,18 @@ Modifier xterm_modifier(int parameter) {
 
 std::optional<uint16_t> char_key_word(char32_t c) {
     switch (c) {
-        case 8:
-        case 127: return 0x0E08;  // terminals send either for Backspace
-        case 9: return 0x0F09;
-        case 10: return 0x240A;   // Ctrl-J
-        case 13: return 0x1C0D;
-        case 27: return 0x011B;
-        case 0: return 0x0300;    // Ctrl-@, as Ctrl-2 on the PC
-        case 28: return 0x2B1C;   // Ctrl-backslash
-        case 29: return 0x1B1D;   // Ctrl-]
-        case 30: return 0x071E;   // Ctrl-^
-        case 31: return 0x0C1F;   // Ctrl-_
-        default: break;
+    case 8:
+    case 127: return 0x0E08;  // terminals send either for Backspace
+    case 9: return 0x0F09;
+    case 10: return 0x240A;  // Ctrl-J
+    case 13: return 0x1C0D;
+    case 27: return 0x011B;
+    case 0: return 0x0300;   // Ctrl-@, as Ctrl-2 on the PC
+    case 28: return 0x2B1C;  // Ctrl-backslash
+    case 29: return 0x1B1D;  // Ctrl-]
+    case 30: return 0x071E;  // Ctrl-^
+    case 31: return 0x0C1F;  // Ctrl-_
+    default: break;
     }
     if (c >= 1 && c <= 26) return ctrl_key_word(static_cast<char>('a' + c - 1));
     if (c < 128) return typed_key_word(static_cast<char>(c));
@@ -142,12 +142,12 @@ std::optional<uint16_t> curses_key_word(int code, const RuntimeKeyCodes& runtime
         return named_key_word(named->first, named->second);
     }
     switch (code) {
-        case KEY_BACKSPACE: return 0x0E08;
-        case KEY_BTAB: return 0x0F00;
-        case KEY_ENTER: return 0x1C0D;
-        case KEY_RESIZE:
-        case KEY_MOUSE: return std::nullopt;
-        default: return KEYWORD_OTHER_EXTENDED;
+    case KEY_BACKSPACE: return 0x0E08;
+    case KEY_BTAB: return 0x0F00;
+    case KEY_ENTER: return 0x1C0D;
+    case KEY_RESIZE:
+    case KEY_MOUSE: return std::nullopt;
+    default: return KEYWORD_OTHER_EXTENDED;
     }
 }
 

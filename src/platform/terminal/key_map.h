@@ -10,10 +10,12 @@
 namespace plat {
 
 // A key the PC has but the terminal reports as a code of its own.
+// clang-format off
 enum class NamedKey : uint8_t {
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     home, up, pgup, left, center, right, end, down, pgdn, insert, del,
 };
+// clang-format on
 enum class Modifier : uint8_t { none, shift, ctrl, alt };
 
 // An extended key the PC has no word for.  Never 0x0000: DOS keeps that

@@ -10,6 +10,7 @@ using plat::Modifier;
 using plat::NamedKey;
 
 TEST(CharKeyWord, TypedCharactersWithUsScanCodes) {
+    // clang-format off
     const std::pair<char32_t, uint16_t> cases[] = {
         {'a', 0x1E61},  {'A', 0x1E41},  {'z', 0x2C7A},  {'q', 0x1071},  {'m', 0x326D},
         {'1', 0x0231},  {'!', 0x0221},  {'0', 0x0B30},  {')', 0x0B29},  {' ', 0x3920},
@@ -21,6 +22,7 @@ TEST(CharKeyWord, TypedCharactersWithUsScanCodes) {
         {26, 0x2C1A},   {28, 0x2B1C},   {0, 0x0300},
         {U'é', 0x0082}, {U'Ç', 0x0080}, {U'ñ', 0x00A4}, {U'£', 0x009C},
     };
+    // clang-format on
     for (const auto& [character, word] : cases) {
         EXPECT_EQ(plat::char_key_word(character), word) << "U+" << std::hex << unsigned(character);
     }
@@ -42,20 +44,24 @@ TEST(CharKeyWord, NoAsciiKeyIsTheCtrlBreakWord) {
 }
 
 TEST(AltKeyWord, LettersDigitsAndSigns) {
+    // clang-format off
     const std::pair<char32_t, std::optional<uint16_t>> cases[] = {
         {'x', 0x2D00}, {'X', 0x2D00}, {'a', 0x1E00}, {'1', 0x7800}, {'9', 0x8000}, {'0', 0x8100},
         {'-', 0x8200}, {'=', 0x8300}, {'[', 0x1A00}, {'/', 0x3500},
         {'!', std::nullopt}, {' ', std::nullopt}, {U'é', std::nullopt},
     };
+    // clang-format on
     for (const auto& [character, word] : cases) EXPECT_EQ(plat::alt_key_word(character), word) << char(character);
 }
 
 TEST(XtermModifier, BitsOfTheParameterLessOne) {
+    // clang-format off
     const std::pair<int, Modifier> cases[] = {
         {1, Modifier::none}, {2, Modifier::shift}, {3, Modifier::alt}, {4, Modifier::alt},
         {5, Modifier::ctrl}, {6, Modifier::ctrl},  {7, Modifier::ctrl}, {8, Modifier::ctrl},
         {9, Modifier::none}, {0, Modifier::none},  {99, Modifier::none},
     };
+    // clang-format on
     for (const auto& [parameter, modifier] : cases) EXPECT_EQ(plat::xterm_modifier(parameter), modifier) << parameter;
 }
 
@@ -65,6 +71,7 @@ TEST(NamedKeyWord, ThePcsWordsForEachModifier) {
         Modifier modifier;
         uint16_t word;
     };
+    // clang-format off
     const Case cases[] = {
         {NamedKey::f1, Modifier::none, 0x3B00},   {NamedKey::f10, Modifier::none, 0x4400},
         {NamedKey::f11, Modifier::none, 0x8500},  {NamedKey::f12, Modifier::none, 0x8600},
@@ -83,6 +90,7 @@ TEST(NamedKeyWord, ThePcsWordsForEachModifier) {
         {NamedKey::up, Modifier::alt, 0x9800},
         {NamedKey::center, Modifier::alt, plat::KEYWORD_OTHER_EXTENDED},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(plat::named_key_word(c.key, c.modifier), c.word)
             << "key " << int(c.key) << " modifier " << int(c.modifier);
@@ -91,6 +99,7 @@ TEST(NamedKeyWord, ThePcsWordsForEachModifier) {
 
 TEST(CursesKeyWord, CursesCodesAsPcKeys) {
     const plat::RuntimeKeyCodes none;
+    // clang-format off
     const std::pair<int, std::optional<uint16_t>> cases[] = {
         {KEY_F(1), 0x3B00},      {KEY_F(10), 0x4400},      {KEY_F(11), 0x8500},  {KEY_F(12), 0x8600},
         {KEY_F(13), 0x5400},     {KEY_F(22), 0x5D00},      {KEY_F(25), 0x5E00},  {KEY_F(49), 0x6800},
@@ -102,6 +111,7 @@ TEST(CursesKeyWord, CursesCodesAsPcKeys) {
         {KEY_HELP, plat::KEYWORD_OTHER_EXTENDED},          {KEY_F(61), plat::KEYWORD_OTHER_EXTENDED},
         {KEY_RESIZE, std::nullopt},                        {KEY_MOUSE, std::nullopt},
     };
+    // clang-format on
     for (const auto& [code, word] : cases) EXPECT_EQ(plat::curses_key_word(code, none), word) << "code " << code;
 }
 

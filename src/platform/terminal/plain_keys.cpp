@@ -1,16 +1,16 @@
 // Keys of the plain terminal (before the kit's screen starts): the terminal
 // goes raw for each read only, so that it stays as the user had it between.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
+#include "platform/charset/cp437.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/runtime.h"
-#include "platform/charset/cp437.h"
 #include "platform/terminal/escape_sequence.h"
 #include "platform/terminal/key_map.h"
 #include "platform/terminal/terminal.h"

@@ -1,9 +1,9 @@
 // Keys of the plain terminal, typed into a pseudo-terminal while the
 // platform waits for them (the terminal is raw for the wait only).
+#include <termios.h>
 #include <chrono>
 #include <clocale>
 #include <string>
-#include <termios.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -52,10 +52,12 @@ TEST_F(PlainKeys, RawForTheWaitOnly) {
 }
 
 TEST_F(PlainKeys, SequencesAndCharacters) {
+    // clang-format off
     const std::pair<std::string, uint16_t> cases[] = {
         {"\033[B", 0x5000}, {"\033OP", 0x3B00}, {"\033[5;5~", 0x8400}, {"\033x", 0x2D00},
         {"\xc3\xa9", 0x0082}, {"\x08", 0x0E08}, {"n", 0x316E},
     };
+    // clang-format on
     for (const auto& [bytes, word] : cases) EXPECT_EQ(type_while_reading(bytes), word) << bytes.substr(1);
 }
 

@@ -2,9 +2,9 @@
 // straight to the terminal, before the kit's screen starts and after it stops.
 #include <string>
 
+#include "platform/charset/cp437.h"
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/charset/cp437.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty_state.h"

@@ -19,8 +19,7 @@ std::string sent_for(const char* locale, void (*action)()) {
 }
 
 TEST(PlainOutput, CodePage437AsUtf8) {
-    EXPECT_EQ(sent_for("C.UTF-8", [] { plat::tty_plain_write("\xC9\xCD\xBB Caf\x82\x01\n"); }),
-              "╔═╗ Café☺\r\n");
+    EXPECT_EQ(sent_for("C.UTF-8", [] { plat::tty_plain_write("\xC9\xCD\xBB Caf\x82\x01\n"); }), "╔═╗ Café☺\r\n");
 }
 
 TEST(PlainOutput, AsciiStandInsWithoutUtf8) {
@@ -65,10 +64,11 @@ TEST(PlainOutput, AttributesAsTheTerminalsColours) {
 
 TEST(PlainOutput, BellIsSentInPlainModeOnly) {
     EXPECT_EQ(sent_for("C.UTF-8", [] { plat::terminal_bell(); }), "\a");
-    EXPECT_EQ(sent_for("C.UTF-8", [] {
-                  plat::runtime().headless = true;
-                  plat::terminal_bell();
-              }),
+    EXPECT_EQ(sent_for("C.UTF-8",
+                       [] {
+                           plat::runtime().headless = true;
+                           plat::terminal_bell();
+                       }),
               "");
 }
 

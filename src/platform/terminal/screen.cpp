@@ -2,16 +2,16 @@
 // sending only the cells that changed, and reads the keys.
 #include <signal.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/runtime/clock.h"
@@ -81,7 +81,6 @@ ScreenState& state() {
 }
 
 bool too_small(const ScreenState& s) { return s.rows < SCREEN_ROWS || s.cols < SCREEN_COLS; }
-
 
 void close_streams(ScreenState& s) {
     if (s.input != nullptr) std::fclose(s.input);
@@ -304,23 +303,19 @@ bool screen_read_key(int timeout_ms, uint16_t* key_word) {
         const bool polled = !tty().controlling && (wait < 0 || wait > size_poll_ms);
         const KeyEvent event = read_curses_key(polled ? size_poll_ms : wait, s.keys);
         switch (event.kind) {
-            case KeyEventKind::nothing:
-                if (!polled || terminal_gone()) return false;
-                screen_flush();  // follows a change of size
-                break;
-            case KeyEventKind::interrupted:
-                break;
-            case KeyEventKind::resize:
-                screen_flush();
-                break;
-            case KeyEventKind::dropped:
-                break;
-            case KeyEventKind::key:
-                // A size only polled may be out of date: the terminal may have grown.
-                if (too_small(s) && !tty().controlling) screen_flush();
-                if (too_small(s)) break;  // the user cannot see what it would do
-                *key_word = event.word;
-                return true;
+        case KeyEventKind::nothing:
+            if (!polled || terminal_gone()) return false;
+            screen_flush();  // follows a change of size
+            break;
+        case KeyEventKind::interrupted: break;
+        case KeyEventKind::resize: screen_flush(); break;
+        case KeyEventKind::dropped: break;
+        case KeyEventKind::key:
+            // A size only polled may be out of date: the terminal may have grown.
+            if (too_small(s) && !tty().controlling) screen_flush();
+            if (too_small(s)) break;  // the user cannot see what it would do
+            *key_word = event.word;
+            return true;
         }
         if (wait == 0) return false;
     }

@@ -44,9 +44,9 @@ TEST_F(CellShadowTest, FirstUpdateDrawsEverythingThenNothing) {
 
 TEST_F(CellShadowTest, DrawsOnlyTheCellsThatChanged) {
     update();
-    set(0, 0, 'A', 0x07);    // character only
-    set(12, 40, ' ', 0x70);  // attribute only
-    set(24, 79, 0xDB, 0x1F); // the last cell
+    set(0, 0, 'A', 0x07);     // character only
+    set(12, 40, ' ', 0x70);   // attribute only
+    set(24, 79, 0xDB, 0x1F);  // the last cell
     EXPECT_EQ(update(), (std::vector<Drawn>{{0, 0, 'A', 0x07}, {12, 40, ' ', 0x70}, {24, 79, 0xDB, 0x1F}}));
     set(12, 40, ' ', 0x07);  // back as it was first: still a change since the last update
     EXPECT_EQ(update(), (std::vector<Drawn>{{12, 40, ' ', 0x07}}));

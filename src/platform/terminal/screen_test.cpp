@@ -1,11 +1,11 @@
 // The kit's screen on a pseudo-terminal: what reaches the terminal, the keys
 // that come back, the size notice.
+#include <termios.h>
 #include <chrono>
 #include <clocale>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <termios.h>
 #include <thread>
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/terminal/curses_api.h"
 #include <term.h>
+#include "platform/terminal/curses_api.h"
 
 namespace plat::terminfo {
 

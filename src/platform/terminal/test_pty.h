@@ -3,17 +3,17 @@
 // reads what the platform sent there.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <string_view>
-#include <sys/ioctl.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/terminal.h"

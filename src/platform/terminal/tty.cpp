@@ -1,14 +1,14 @@
 // Opening and giving back the controlling terminal, and the bell.
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <clocale>
-#include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 #include "platform/runtime/runtime.h"
 #include "platform/terminal/curses_api.h"
@@ -68,7 +68,8 @@ void write_raw(int fd, const char* bytes, size_t length) {
 // writing, as a shell opens its terminal.  -1 otherwise: output sent to a
 // file or a pipe is no screen.
 int standard_terminal() {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || fstat(STDIN_FILENO, &in) != 0 ||
         fstat(STDOUT_FILENO, &out) != 0 || in.st_rdev != out.st_rdev)
         return -1;

@@ -1,9 +1,9 @@
 // State of the controlling terminal shared by the files of this folder.
 #pragma once
 
+#include <termios.h>
 #include <string>
 #include <string_view>
-#include <termios.h>
 
 namespace plat {
 

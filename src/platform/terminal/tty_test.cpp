@@ -1,12 +1,12 @@
 // Opening the controlling terminal, in a child process of its own session
 // (with or without a terminal of its own, with its standard input and
 // output on a terminal or not), and giving it back at exit.
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 

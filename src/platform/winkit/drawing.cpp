@@ -34,7 +34,6 @@ void write_text(int handle, plat::Window& w, int row, int col, int slot, std::st
     }
 }
 
-
 plat::KitCell blank_cell(const plat::Window& w) { return {plat::kit().fill_char, w.slot}; }
 
 }  // namespace

@@ -115,6 +115,7 @@ struct ScrollCase {
     const char* rows[4];
 };
 
+// clang-format off
 const ScrollCase kScrollCases[] = {
     {true, 0, {"AAA", "BBB", "CCC", "DDD"}},
     {true, 1, {"BBB", "CCC", "DDD", "   "}},
@@ -124,6 +125,7 @@ const ScrollCase kScrollCases[] = {
     {false, 2, {"   ", "   ", "AAA", "BBB"}},
     {false, 4, {"   ", "   ", "   ", "   "}},
 };
+// clang-format on
 
 TEST_F(KitDrawingTest, ScrollingMovesRowsAndBlanksTheFreedOnesInTheOwnSlot) {
     const int window = shown_window(4, 3, 1, 2, 2);

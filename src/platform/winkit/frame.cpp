@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/winkit/compose.h"
 #include "platform/winkit.h"
+#include "platform/winkit/compose.h"
 
 namespace plat {
 
 int title_start(int edge_cells, int length, int position) {
     switch (position) {
-        case WIN_TITLE_CENTRE: return std::max(0, (edge_cells - length) / 2);
-        case WIN_TITLE_LEFT: return 1;
-        case WIN_TITLE_RIGHT: return std::max(0, edge_cells - length - 1);
-        default: return position;
+    case WIN_TITLE_CENTRE: return std::max(0, (edge_cells - length) / 2);
+    case WIN_TITLE_LEFT: return 1;
+    case WIN_TITLE_RIGHT: return std::max(0, edge_cells - length - 1);
+    default: return position;
     }
 }
 

@@ -35,7 +35,7 @@ enum FrameChar { kHorizontal, kVertical, kTopLeft, kTopRight, kBottomRight, kBot
 struct Window {
     int rows = 0;
     int cols = 0;
-    uint8_t slot = 1;  // the window's own slot: blanks and WIN_SLOT_OWN
+    uint8_t slot = 1;            // the window's own slot: blanks and WIN_SLOT_OWN
     std::vector<KitCell> cells;  // rows x cols, row by row
 
     int view_rows = 0;

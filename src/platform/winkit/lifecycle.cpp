@@ -14,8 +14,8 @@ constexpr uint8_t kHiddenCursor = 0x20;
 bool text_mode_known(int mode) { return mode == 2 || mode == 3 || mode == 7; }
 
 bool arguments_valid(int video_mode, int text_mode, int max_windows, int hide_cursor) {
-    return (video_mode == kKeepMode || text_mode_known(video_mode)) && text_mode_known(text_mode) &&
-           max_windows >= 1 && max_windows <= plat::kMaxWindows && (hide_cursor == 0 || hide_cursor == 1);
+    return (video_mode == kKeepMode || text_mode_known(video_mode)) && text_mode_known(text_mode) && max_windows >= 1 &&
+           max_windows <= plat::kMaxWindows && (hide_cursor == 0 || hide_cursor == 1);
 }
 
 }  // namespace

@@ -44,11 +44,13 @@ TEST_F(KitLifecycleTest, StartArguments) {
     const struct {
         int video_mode, text_mode, max_windows, hide_cursor;
         bool starts;
+        // clang-format off
     } cases[] = {
         {-1, 3, 10, 1, true}, {2, 2, 1, 0, true},   {7, 7, 64, 0, true},   {3, 3, 10, 1, true},
         {4, 3, 10, 1, false}, {-1, 1, 10, 1, false}, {-1, 3, 0, 1, false}, {-1, 3, 65, 1, false},
         {-1, 3, 10, 2, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const int result = win_init(c.video_mode, c.text_mode, c.max_windows, c.hide_cursor);
         EXPECT_EQ(result == 0, c.starts) << c.video_mode << " " << c.text_mode << " " << c.max_windows << " "

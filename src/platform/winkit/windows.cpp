@@ -29,8 +29,7 @@ int win_create(int rows, int cols, int slot, int flags) {
     plat::Kit& k = plat::kit();
     if (!k.started) return WIN_ERR_STATE;
     const int resolved = plat::resolve_slot(nullptr, slot);
-    if (rows < 1 || rows > plat::kMaxWindowRows || cols < 1 || cols > plat::kMaxWindowCols || !resolved ||
-        flags != 0) {
+    if (rows < 1 || rows > plat::kMaxWindowRows || cols < 1 || cols > plat::kMaxWindowCols || !resolved || flags != 0) {
         return WIN_ERR_ARGUMENT;
     }
     if (static_cast<int>(k.windows.size()) >= k.max_windows) return WIN_ERR_STATE;
@@ -63,8 +62,7 @@ int win_set_view(int window, int rows, int cols, int origin_row, int origin_col)
     plat::Window* w = nullptr;
     if (int err = plat::check_window(window, &w)) return err;
     const bool size_fits = rows >= 1 && rows <= w->rows && cols >= 1 && cols <= w->cols;
-    if (!size_fits || origin_row < 0 || origin_row > w->rows - rows || origin_col < 0 ||
-        origin_col > w->cols - cols) {
+    if (!size_fits || origin_row < 0 || origin_row > w->rows - rows || origin_col < 0 || origin_col > w->cols - cols) {
         return WIN_ERR_ARGUMENT;
     }
     move_on_screen(window, *w, [&] {
