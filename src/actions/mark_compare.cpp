@@ -75,6 +75,10 @@ void compare_marked() {
         show_status("File contents are identical");
     } else if (compare_status == COMPARE_NO_MEMORY) {
         show_status("Need about 16k more memory");
+    } else if (compare_status == COMPARE_FIRST_UNREADABLE) {
+        show_status("Cannot read marked file.  Compare aborted");
+    } else if (compare_status == COMPARE_SECOND_UNREADABLE) {
+        show_status("Cannot read file at cursor.  Compare aborted");
     } else {
         show_status("Files are different");
     }

@@ -26,12 +26,14 @@ int read_fully(int handle, uint8_t* buffer, unsigned count) {
     return static_cast<int>(got);
 }
 
-// 1 equal so far and both ended, 0 different (or a failed read), -1 equal
-// so far with more to read.
+// 1 equal so far and both ended, 0 different, -1 equal so far with more
+// to read, -3 a read of a failed, -4 one of b.
 int compare_block(int a, int b, uint8_t* buffer_a, uint8_t* buffer_b, unsigned count) {
     int got_a = read_fully(a, buffer_a, count);
+    if (got_a < 0) return -3;
     int got_b = read_fully(b, buffer_b, count);
-    if (got_a < 0 || got_b < 0 || got_a != got_b) return 0;
+    if (got_b < 0) return -4;
+    if (got_a != got_b) return 0;
     if (std::memcmp(buffer_a, buffer_b, static_cast<size_t>(got_a)) != 0) return 0;
     return static_cast<unsigned>(got_a) < count ? 1 : -1;
 }
@@ -43,7 +45,7 @@ int compare_handles(int a, int b, bool (*keep_going)()) {
     std::unique_ptr<uint8_t[]> buffer_b(new (std::nothrow) uint8_t[chunk]);
     if (!buffer_a || !buffer_b) return -1;
     int result = compare_block(a, b, buffer_a.get(), buffer_b.get(), first_read);
-    while (result < 0) {
+    while (result == -1) {
         if (keep_going != nullptr && !keep_going()) return -2;
         result = compare_block(a, b, buffer_a.get(), buffer_b.get(), chunk);
     }
@@ -57,9 +59,12 @@ int compare_files(FILE* a, FILE* b, bool (*keep_going)()) {
         return 0;
     }
     const int result = compare_handles(fileno(a), fileno(b), keep_going);
-    if (result < 0) {
-        compare_status = result == -2 ? COMPARE_STOPPED : COMPARE_NO_MEMORY;
-        return 0;
+    switch (result) {
+    case -1: compare_status = COMPARE_NO_MEMORY; return 0;
+    case -2: compare_status = COMPARE_STOPPED; return 0;
+    case -3: compare_status = COMPARE_FIRST_UNREADABLE; return 0;
+    case -4: compare_status = COMPARE_SECOND_UNREADABLE; return 0;
+    default: break;
     }
     return result;
 }

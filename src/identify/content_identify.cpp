@@ -159,8 +159,8 @@ int compare_positions_in_turns(int32_t base, int32_t candidate) {
 }
 
 // A comparison of the base, open as base_file, with a later file: 1 the
-// same bytes, 0 not, -1 where it was stopped or the candidate could not
-// be read (left out).  Where the candidate cannot be opened for want of
+// same bytes, 0 not, -1 where it was stopped or either could not be read
+// (left out).  Where the candidate cannot be opened for want of
 // descriptors, the base is closed and the two are read in turns.
 int compare_with_base(int32_t base, Stream& base_file, int32_t candidate) {
     if (base_file) {
@@ -179,6 +179,9 @@ int compare_with_base(int32_t base, Stream& base_file, int32_t candidate) {
             std::rewind(base_file.get());             // the stream's state, end of file included
             dos_seek(fileno(base_file.get()), 0, 0);  // the handle the comparison reads through
             if (compare_status == COMPARE_STOPPED) return -1;
+            if (compare_status == COMPARE_FIRST_UNREADABLE) leave_out(base);
+            if (compare_status == COMPARE_SECOND_UNREADABLE) leave_out(candidate);
+            if (compare_status != COMPARE_DONE) return -1;
             return same ? 1 : 0;
         }
         base_file.reset();  // from here on this base's pairs are read in turns

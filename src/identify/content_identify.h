@@ -9,24 +9,28 @@
 #include "platform/dos.h"
 
 // What the last compare_files found: 0 compared, 1 a file was missing,
-// 2 the read buffers could not be had, 3 stopped (keep_going said no).
+// 2 the read buffers could not be had, 3 stopped (keep_going said no),
+// 4 the first file could not be read, 5 the second.
 extern int16_t compare_status;
 
 constexpr int16_t COMPARE_DONE = 0;
 constexpr int16_t COMPARE_MISSING = 1;
 constexpr int16_t COMPARE_NO_MEMORY = 2;
 constexpr int16_t COMPARE_STOPPED = 3;
+constexpr int16_t COMPARE_FIRST_UNREADABLE = 4;
+constexpr int16_t COMPARE_SECOND_UNREADABLE = 5;
 
 // Two files opened "rb" and at their start: 1 when both hold the same bytes
 // and end together, else 0.  Reads through the files' handles (512 bytes
-// first, then 16000 at a time); a read that fails is never taken for
-// equality.  The files stay open wherever the reading stopped.  keep_going
+// first, then 16000 at a time); a read that fails gives 0 with
+// compare_status saying which file it was: neither equal nor different.
+// The files stay open wherever the reading stopped.  keep_going
 // (when given) is asked between two blocks: false stops the comparison,
 // which then gives 0 with compare_status COMPARE_STOPPED.
 int compare_files(FILE* a, FILE* b, bool (*keep_going)() = nullptr);
 // The same comparison of two handles at their start, touching nothing
 // shared: 1 equal, 0 different, -1 when the buffers could not be had, -2
-// when keep_going stopped it.
+// when keep_going stopped it, -3 when a read of a failed, -4 one of b.
 int compare_handles(int a, int b, bool (*keep_going)() = nullptr);
 // The same comparison where only one file may be open at a time: each
 // block of each file is read through an open of its own, as

@@ -80,6 +80,26 @@ TEST(CompareFiles, BytesAndEnds) {
     std::system(("rm -rf " + root).c_str());
 }
 
+// A file whose reads fail is neither equal to the other nor different from
+// it: which one failed is said.  A stream open for writing only fails
+// every read, as a disk's bad sector would.
+TEST(CompareFiles, AReadThatFailsIsToldForWhichFile) {
+    const std::string root = make_scratch_dir("koz-compare");
+    ASSERT_EQ(headless_start({{{'C', root}}, "", false}), "");
+    std::ofstream(root + "/a", std::ios::binary) << ab(1000);
+    std::ofstream(root + "/b", std::ios::binary) << ab(1000);
+    for (bool first : {true, false}) {
+        FILE* readable = dos_fopen(first ? "C:\\B" : "C:\\A", "rb");
+        FILE* unreadable = dos_fopen(first ? "C:\\A" : "C:\\B", "ab");
+        ASSERT_TRUE(readable && unreadable);
+        EXPECT_EQ(first ? compare_files(unreadable, readable) : compare_files(readable, unreadable), 0);
+        EXPECT_EQ(compare_status, first ? COMPARE_FIRST_UNREADABLE : COMPARE_SECOND_UNREADABLE);
+        std::fclose(readable);
+        std::fclose(unreadable);
+    }
+    std::system(("rm -rf " + root).c_str());
+}
+
 // The file id a search finds for the path.
 DosFileId found_id(const char* path) {
     FindRecord found{};
