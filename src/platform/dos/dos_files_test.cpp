@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos/dos_test_support.h"
 #include "platform/headless.h"
+#include "platform/hostfs/dir_listing.h"
 #include "platform/runtime/seams.h"
 
 namespace {
@@ -391,6 +392,53 @@ TEST_F(FilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {
     }
     EXPECT_EQ(host("locked.txt"), "keep");
     EXPECT_TRUE(tree.exists("drive/sub"));
+}
+
+// Deleting file after file of one large directory, each looked up by its
+// name first as the deletion's checks do: the directory is read from the
+// host once, not once for each look, and yet each look sees the file as it
+// is now (a size changed in place), a file replaced from outside is never
+// deleted by the old one's id, and what was added from outside is found.
+TEST_F(FilesTest, DeletingManyFilesOfOneDirectoryReadsItOnceAndSeesEachAsItIsNow) {
+    tree.dir("drive/many");
+    constexpr int files = 200;
+    char name[32];
+    auto dos_path = [&](int i) {
+        std::snprintf(name, sizeof name, "C:\\MANY\\F%03d.DAT", i);
+        return std::string(name);
+    };
+    auto host_path = [&](int i) {
+        std::snprintf(name, sizeof name, "drive/many/f%03d.dat", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < files; ++i) tree.file(host_path(i), "x");
+    ASSERT_EQ(find_names("C:\\MANY\\*.*", 0).size(), static_cast<size_t>(files));
+    const uint64_t reads_before = plat::listing_reads();
+    for (int i = 0; i < files; i += 2) {
+        SCOPED_TRACE(dos_path(i));
+        if (i == 100) tree.file(host_path(101), "grown");  // in place: the directory's times stay
+        if (i == 120) tree.file("drive/many/new.txt", "added");
+        if (i == 160) {
+            FindRecord before_replacing{};
+            ASSERT_EQ(dos_find_first(dos_path(i).c_str(), 0, &before_replacing), 0);
+            tree.file("drive/many/other", "replacement");
+            ASSERT_EQ(std::rename(tree.path("drive/many/other").c_str(), tree.path(host_path(i)).c_str()), 0);
+            EXPECT_EQ(dos_unlink_id(dos_path(i).c_str(), dos_find_file_id(&before_replacing)), -1);
+            EXPECT_EQ(tree.read(host_path(i)), "replacement");
+        }
+        FindRecord found{};
+        ASSERT_EQ(dos_find_first(dos_path(i).c_str(), 0, &found), 0);
+        EXPECT_EQ(found.size, i == 160 ? 11 : 1);
+        ASSERT_EQ(dos_unlink_id(dos_path(i).c_str(), dos_find_file_id(&found)), 0);
+    }
+    EXPECT_LE(plat::listing_reads() - reads_before, 3u) << "once, and once after each change from outside";
+    FindRecord grown{};
+    ASSERT_EQ(dos_find_first(dos_path(101).c_str(), 0, &grown), 0);
+    EXPECT_EQ(grown.size, 5);
+    Names left = find_names("C:\\MANY\\*.*", 0);
+    EXPECT_EQ(left.size(), static_cast<size_t>(files / 2 + 1));
+    EXPECT_EQ(left.back(), "NEW.TXT");
+    for (int i = 0; i < files; ++i) EXPECT_EQ(tree.exists(host_path(i)), i % 2 == 1) << host_path(i);
 }
 
 TEST(DosClock, ReportsTheFixedClockThenTheRealOne) {

@@ -181,7 +181,11 @@ Failure open_search(const char* path, Search& search) {
         return errno_failure(errno, Missing::path, Intent::read);
     parent.reset();
     Failure why;
-    search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
+    const bool one_name =
+        located.pattern.find_first_of("*?") == std::string::npos && located.pattern != "." && located.pattern != "..";
+    if (one_name) search.listing = look_up_one_name(dir->get(), located.drive->volume, located.pattern, search.details);
+    if (!search.listing)
+        search.listing = list_directory(dir->get(), located.drive->volume, Freshness::fresh, why, &search.details);
     if (why) return why.critical || why.code == DOSERR_TOO_MANY_FILES ? why : fault(DOSERR_PATH_NOT_FOUND);
     // Reading ahead holds descriptors: none once they ran short, and none
     // for a search of one name.

@@ -45,12 +45,13 @@ Failure handle_failure(int err, Intent intent) { return errno_failure(err, Missi
 
 // The visible entry a file path names, found in a listing fresh enough to
 // act on.  entry stays empty for the root directory.
-Failure find_target(const char* path, FileTarget& target, const HostEntry*& entry, ListingPtr& listing) {
+Failure find_target(const char* path, FileTarget& target, const HostEntry*& entry, ListingPtr& listing,
+                    Freshness freshness = Freshness::settled) {
     entry = nullptr;
     if (Failure why = open_parent(path, target)) return why;
     if (target.name.empty()) return {};
     Failure why;
-    listing = list_directory(target.dir->get(), target.drive->volume, Freshness::settled, why);
+    listing = list_directory(target.dir->get(), target.drive->volume, freshness, why);
     if (why) return why;
     entry = listing->find(target.name);
     if (entry == nullptr) return fault(DOSERR_FILE_NOT_FOUND);
@@ -105,12 +106,17 @@ Failure remove_checked(int dir, const std::string& host_name, const struct stat&
 }
 
 // The name must still be the regular file that was listed, and with a file
-// id that file as it was.
+// id that file as it was.  The file is found through a listing trusted
+// while the directory's times are unchanged, racy or not: what it names is
+// pinned and checked (inode, which life of it, writable) before anything
+// is removed, and after the removal the listing, less that file, stands
+// for the directory, so that deleting thousands of files of one directory
+// does not read it again for each.
 Failure unlink_file(const char* path, std::optional<DosFileId> file_id) {
     FileTarget target;
     const HostEntry* entry = nullptr;
     ListingPtr listing;
-    if (Failure why = find_target(path, target, entry, listing)) return why;
+    if (Failure why = find_target(path, target, entry, listing, Freshness::cached)) return why;
     if (entry == nullptr || entry->is_directory()) return fault(DOSERR_ACCESS_DENIED);
     if (file_id && entry->inode != file_id->inode) return fault(DOSERR_FILE_NOT_FOUND);
 
@@ -123,8 +129,11 @@ Failure unlink_file(const char* path, std::optional<DosFileId> file_id) {
     if (file_id && file_version_of(file.get()) != file_id->version) return fault(DOSERR_FILE_NOT_FOUND);
     if (!owner_may_write(pinned.st_mode)) return fault(DOSERR_ACCESS_DENIED);
     hold_point(HoldPoint::remove_file, path);
+    struct stat dir_before {};
+    const bool before_known = fstat(dir, &dir_before) == 0;
     const Failure why = remove_checked(dir, host_name, pinned);
-    forget_listing(dir, target.drive->volume);
+    if (!why && before_known) note_entry_removed(dir, target.drive->volume, dir_before, entry->inode);
+    else forget_listing(dir, target.drive->volume);
     return why;
 }
 

@@ -345,6 +345,52 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
 
 ListingPtr cached_listing(const ListingKey& key) { return cache().get(key); }
 
+std::shared_ptr<Listing> look_up_one_name(int dir_fd, const Volume& volume, std::string_view dos_name,
+                                          std::vector<EntryDetails>& details) {
+    struct stat dir {};
+    if (fstat(dir_fd, &dir) != 0) return nullptr;
+    const ListingPtr cached = cache().get(listing_key(dir, volume));
+    if (!cached || !still_valid(*cached, dir)) return nullptr;
+    auto one = std::make_shared<Listing>();
+    one->stamp = cached->stamp;
+    one->racy = cached->racy;
+    one->modified_ns = cached->modified_ns;
+    one->changed_ns = cached->changed_ns;
+    details.clear();
+    const HostEntry* entry = cached->find(dos_name);
+    if (entry == nullptr) return cached->racy ? nullptr : one;
+    const std::string host_name(cached->host_name(*entry));
+    struct statx st {};
+    if (statx(dir_fd, host_name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields, &st) != 0) return nullptr;
+    if (st.stx_ino != entry->inode || !is_visible(st, volume)) return nullptr;
+    HostEntry found = entry_from(host_name, st, one->names);
+    found.dos_name = entry->dos_name;
+    one->entries.push_back(found);
+    details.push_back(details_from(st));
+    return one;
+}
+
+void note_entry_removed(int dir_fd, const Volume& volume, const struct stat& dir_before, uint64_t inode) {
+    const ListingKey key = listing_key(dir_before, volume);
+    const ListingPtr cached = cache().get(key);
+    struct stat dir {};
+    if (!cached || !still_valid(*cached, dir_before) || fstat(dir_fd, &dir) != 0) {
+        forget_listing(dir_fd, volume);
+        return;
+    }
+    auto patched = std::make_shared<Listing>();
+    patched->entries.reserve(cached->entries.size());
+    for (const HostEntry& entry : cached->entries)
+        if (entry.inode != inode) patched->entries.push_back(entry);
+    patched->names = cached->names;
+    patched->stamp = pack_mtime(dir.st_mtim.tv_sec);
+    patched->modified_ns = modified_ns(dir);
+    patched->changed_ns = changed_ns(dir);
+    patched->racy = true;
+    drop_prefetched(key);
+    cache().put(key, std::move(patched), false);
+}
+
 void forget_listing(int dir_fd, const Volume& volume) {
     struct stat dir {};
     if (fstat(dir_fd, &dir) != 0) return;

@@ -100,8 +100,25 @@ ListingPtr list_directory(int dir_fd, const Volume& volume, Freshness freshness,
 // directory's times are not looked at); nullptr when none is cached.  For
 // finding host names, where what is then opened is checked itself.
 ListingPtr cached_listing(const ListingKey& key);
+// The entry a DOS name is now, for a search of that name alone: found in
+// the directory's cached listing while the directory's times are unchanged,
+// its status read afresh (size, date, attributes, which life of its inode),
+// into `details`.  An empty listing when the name is not in a listing that
+// is not racy; nullptr when the directory must be read instead (no listing
+// cached or the directory changed, the name not in a racy one, or now
+// another file or none).  The deletion of many files of one large directory
+// reads it once, not once for each look.
+std::shared_ptr<Listing> look_up_one_name(int dir_fd, const Volume& volume, std::string_view dos_name,
+                                          std::vector<EntryDetails>& details);
 // Drops the cached listing of the directory after changing it.
 void forget_listing(int dir_fd, const Volume& volume);
+// After this program removed the entry of that inode, with the directory's
+// status taken just before (dir_before): the cached listing, without the
+// entry, stands for the directory as it is now, marked racy, so that only
+// what checks the file it finds (a look-up of one name, a path, an open,
+// a deletion) takes it.  Where the cached listing was not the directory's
+// just before, it is dropped instead.
+void note_entry_removed(int dir_fd, const Volume& volume, const struct stat& dir_before, uint64_t inode);
 void clear_listing_cache();
 // Directories read from the host so far (not served from the cache).
 uint64_t listing_reads();
