@@ -47,8 +47,8 @@ protected:
         std::free(real);
         list_path_ = (root_ / "dupes.jsonl").string();
         headless_host_list(list_path_, false);
-        make_list({listed("A.TXT", "C:\\DOCS\\", 1), listed("A.TXT", "C:\\OTHER\\", 1),
-                   listed("LONGNA~1.TXT", "C:\\DOCS\\", 2), listed("B.TXT", "C:\\DOCS\\", 2)});
+        make_list({listed_by_search("A.TXT", "C:\\DOCS\\", 1), listed_by_search("A.TXT", "C:\\OTHER\\", 1),
+                   listed_by_search("LONGNA~1.TXT", "C:\\DOCS\\", 2), listed_by_search("B.TXT", "C:\\DOCS\\", 2)});
         messages_seen.clear();
         output_key_reader = note_message_and_read_key;
     }
@@ -58,18 +58,6 @@ protected:
         ListTest::TearDown();
     }
 
-    // A line of the list as a scan of drive C: finds its file.
-    static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
-        FindRecord found{};
-        EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
-        return {.name = name,
-                .dir = dir,
-                .group = group,
-                .size = found.size,
-                .date = found.date,
-                .time = found.time,
-                .file_id = dos_find_file_id(&found)};
-    }
     std::string file(const std::string& relative) const { return "\"" + real_c_ + "/" + relative + "\""; }
     // The first group's line: two names of other sizes.
     std::string group_1() const {

@@ -39,24 +39,13 @@ protected:
         real_c_ = real;
         std::free(real);
         list_path_ = (root_ / "dupes.jsonl").string();
-        make_list({listed("A.TXT", "C:\\SUBDIR\\", 1), listed("BB.TXT", "C:\\", 1), listed("C.TXT", "C:\\", 1),
-                   listed("DD.TXT", "C:\\", 1), listed("E.TXT", "C:\\", 2), listed("F.TXT", "C:\\SUBDIR\\", 2)});
+        make_list({listed_by_search("A.TXT", "C:\\SUBDIR\\", 1), listed_by_search("BB.TXT", "C:\\", 1),
+                   listed_by_search("C.TXT", "C:\\", 1), listed_by_search("DD.TXT", "C:\\", 1),
+                   listed_by_search("E.TXT", "C:\\", 2), listed_by_search("F.TXT", "C:\\SUBDIR\\", 2)});
         write_host(root_ / "new", "same bytes");
         std::filesystem::rename(root_ / "new", host("E.TXT"));
         list_by_content = 1;
         reset_output_state();
-    }
-
-    static Listed listed(const std::string& name, const std::string& dir, uint32_t group) {
-        FindRecord found{};
-        EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
-        return {.name = name,
-                .dir = dir,
-                .group = group,
-                .size = found.size,
-                .date = found.date,
-                .time = found.time,
-                .file_id = dos_find_file_id(&found)};
     }
 
     std::string written(const std::string& rule) {

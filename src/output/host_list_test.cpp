@@ -51,14 +51,7 @@ protected:
         EXPECT_EQ(lstat(host(host_dir + name).c_str(), &st), 0) << name;
         FindRecord found{};
         for (int r = dos_find_first((dos_dir + "*.*").c_str(), FA_DIREC, &found); r == 0; r = dos_find_next(&found)) {
-            if (dos_find_file_id(&found).inode == st.st_ino)
-                return {.name = found.name,
-                        .dir = dos_dir,
-                        .group = group,
-                        .size = found.size,
-                        .date = found.date,
-                        .time = found.time,
-                        .file_id = dos_find_file_id(&found)};
+            if (dos_find_file_id(&found).inode == st.st_ino) return listed_as_found(found, dos_dir, group);
         }
         ADD_FAILURE() << name << " is not found in " << dos_dir;
         return {};
@@ -83,19 +76,6 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(root_ / "out"))
             names.push_back(entry.path().filename().string());
         return names;
-    }
-
-    // A listed line for a file of an image drive, as find-first shows it.
-    static Listed listed_in_image(const std::string& dos_dir, const std::string& name, uint32_t group) {
-        FindRecord found{};
-        EXPECT_EQ(dos_find_first((dos_dir + name).c_str(), 0, &found), 0) << name;
-        return {.name = found.name,
-                .dir = dos_dir,
-                .group = group,
-                .size = found.size,
-                .date = found.date,
-                .time = found.time,
-                .file_id = dos_find_file_id(&found)};
     }
 
     std::string real_c_;  // drive C:'s root as the host names it
@@ -134,9 +114,9 @@ TEST_F(HostListWriting, AFileOfADiskImageIsNamedByItsImageOrLeftOutOfTheRecords)
     games.put("GAMES/MOVED.TXT", "moved.txt");
     games.put("OTHER.TXT", "moved.txt");
     headless_start({{{'C', drive_c().string()}, {'E', games.path().string()}}, drive_c().string()});
-    make_list({listed_in_image("E:\\GAMES\\", "MOVED.TXT", 1), listed("", "C:\\", "moved.txt", 1),
-               listed_in_image("E:\\", "OTHER.TXT", 1), listed("", "C:\\", "Long name 1.txt", 2),
-               listed_in_image("E:\\", "OTHER.TXT", 2)});
+    make_list({listed_by_search("MOVED.TXT", "E:\\GAMES\\", 1), listed("", "C:\\", "moved.txt", 1),
+               listed_by_search("OTHER.TXT", "E:\\", 1), listed("", "C:\\", "Long name 1.txt", 2),
+               listed_by_search("OTHER.TXT", "E:\\", 2)});
     writable_listed_file(4)->size += 1;  // as no longer found: left out
     const std::string image = std::filesystem::canonical(games.path()).string();
     const std::string json = "{\"group\":1,\"size\":9,\"files\":[{\"image\":\"" + image +

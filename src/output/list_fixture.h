@@ -99,6 +99,24 @@ struct Listed {
     DosFileId file_id{};  // the host file's, where a test has one
 };
 
+// The line of a file as find-first reported it, in that directory.
+inline Listed listed_as_found(const FindRecord& found, const std::string& dir, uint32_t group) {
+    return {.name = found.name,
+            .dir = dir,
+            .group = group,
+            .size = found.size,
+            .date = found.date,
+            .time = found.time,
+            .file_id = dos_find_file_id(&found)};
+}
+
+// The line of the file a search of the directory's name finds.
+inline Listed listed_by_search(const std::string& name, const std::string& dir, uint32_t group) {
+    FindRecord found{};
+    EXPECT_EQ(dos_find_first((dir + name).c_str(), 0, &found), 0) << dir << name;
+    return listed_as_found(found, dir, group);
+}
+
 // Drives C: and D: over fresh host directories, the program's screen, and
 // the clock at the 5th of March 1990, 14:07:28.
 class ListTest : public ::testing::Test {
