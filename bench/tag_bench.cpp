@@ -20,6 +20,8 @@
 #include "core/driver_state_writes.h"
 #include "core/file_table_writes.h"
 #include "core/identify_state.h"
+#include "core/identify_state_writes.h"
+#include "core/key_loop_state_writes.h"
 #include "core/program_state.h"
 #include "core/tag_state.h"
 #include "core/tag_state_writes.h"
@@ -108,7 +110,7 @@ void make_list(int tags) {
     }
     writable::dup_count = files;
     writable::group_count = static_cast<int32_t>(group);
-    list_by_content = 1;
+    writable::list_by_content = 1;
 }
 
 void untag_everything() {
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
     if (tags < 1 || rounds < 1) fail("usage: tag_bench [--tags N] [--rounds R]");
     start_program();
     make_list(tags);
-    first_key_loop = 0;
+    writable::first_key_loop = 0;
     key_loop_enter();
     draw_cursor_bar();
 

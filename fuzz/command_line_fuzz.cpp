@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/mask_state_writes.h"
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "scan/drives.h"
@@ -101,10 +102,10 @@ bool mask_accepted(const std::string& value) {
     std::memcpy(ext, ext_mask, sizeof ext);
     const int matches_all = mask_matches_all;
     const bool accepted = value.size() <= 12 && parse_mask(value.c_str()) == 1;
-    std::memcpy(mask_text, text, sizeof text);
-    std::memcpy(name_mask, name, sizeof name);
-    std::memcpy(ext_mask, ext, sizeof ext);
-    mask_matches_all = matches_all;
+    std::memcpy(writable::mask_text, text, sizeof text);
+    std::memcpy(writable::name_mask, name, sizeof name);
+    std::memcpy(writable::ext_mask, ext, sizeof ext);
+    writable::mask_matches_all = matches_all;
     return accepted;
 }
 

@@ -12,6 +12,7 @@
 #include "app/driver.h"
 #include "core/driver_state_writes.h"
 #include "core/file_table_writes.h"
+#include "core/output_state_writes.h"
 #include "dialogs/scan_mask.h"
 #include "fuzz_support.h"
 #include "output/list_file.h"
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = input.byte();
     writable::ScanMode = (flags & 1) ? MODE_ALIAS : MODE_NAME;
     const std::string path = list_path(input);
-    std::snprintf(list_file_path, sizeof list_file_path, "%s", path.c_str());
+    std::snprintf(writable::list_file_path, sizeof list_file_path, "%s", path.c_str());
 
     const std::vector<int32_t> drives = {add_dir_entry(0, "C:"), add_dir_entry(0, "D:")};
     add_files(input, make_directories(input, drives));

@@ -22,6 +22,7 @@
 #include "core/driver_state.h"
 #include "core/driver_state_writes.h"
 #include "core/file_table_writes.h"
+#include "core/key_loop_state_writes.h"
 #include "core/tag_state_writes.h"
 #include "platform/bios.h"
 #include "platform/video.h"
@@ -161,7 +162,7 @@ protected:
 
     // What the key loop does each time it starts, and its first pass's bar.
     static void show_list() {
-        first_key_loop = 0;
+        writable::first_key_loop = 0;
         key_loop_enter();
         draw_cursor_bar();
     }

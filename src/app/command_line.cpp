@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/driver.h"
+#include "core/command_line_state_writes.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
 #include "platform/bios.h"
@@ -157,7 +158,7 @@ void queue_unattended_run(const char* argument, const char* name) {
     // not take whole (too long, or characters it drops) would write another
     // file.  A DOS command line could not hold such a name; here one can.
     if (!list_path_typeable(name)) show_usage("Bad output filename.");
-    unattended_run = 1;
+    writable::unattended_run = 1;
     push_key(static_cast<int16_t>(READ_KEY_F5));
     push_key(static_cast<int16_t>(READ_KEY_F9));
     push_text(name);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mask_state_writes.h"
 #include "dialogs/scan_mask.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
@@ -43,7 +44,7 @@ protected:
         ASSERT_EQ(headless_start(config), "");
         clear_key_queue();
         reset_drive_state();
-        std::strcpy(mask_text, "*.*");
+        std::strcpy(writable::mask_text, "*.*");
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
 

@@ -8,6 +8,7 @@
 
 #include "app/actions_test_support.h"
 #include "core/driver_state_writes.h"
+#include "core/identify_state_writes.h"
 #include "identify/content_identify.h"
 
 namespace actions_test {
@@ -72,7 +73,7 @@ protected:
         SCOPED_TRACE(c.what);
         start_case();
         writable::ScanMode = c.mode;
-        list_by_content = c.mode == MODE_ALIAS ? 1 : 0;
+        writable::list_by_content = c.mode == MODE_ALIAS ? 1 : 0;
         write_groups(c.groups);
         scan_and_list(c.groups);
         for (const std::string& name : c.tagged) tag(name);

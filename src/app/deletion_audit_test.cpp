@@ -23,6 +23,7 @@
 
 #include "app/fault_test_support.h"
 #include "core/driver_state_writes.h"
+#include "core/key_loop_state_writes.h"
 #include "identify/identify_test_support.h"
 #include "identify/name_identify.h"
 #include "platform/runtime/seams.h"
@@ -359,7 +360,7 @@ protected:
         exchanges_.seed(seed);
         running_ = this;
         plat::seams().hold = exchange_at_removal;
-        first_key_loop = 0;
+        writable::first_key_loop = 0;
         {
             file_faults::Watchdog watchdog(std::chrono::seconds(30), "a round of the audit");
             key_loop();

@@ -10,6 +10,7 @@
 
 #include "app/actions_test_support.h"
 #include "core/driver_state_writes.h"
+#include "core/identify_state_writes.h"
 #include "identify/content_identify.h"
 #include "support/file_faults.h"
 #include "support/scratch_dir.h"
@@ -42,7 +43,7 @@ protected:
         headless_before_key(nullptr);
         questions_.clear();
         writable::ScanMode = mode;
-        list_by_content = mode == MODE_ALIAS ? 1 : 0;
+        writable::list_by_content = mode == MODE_ALIAS ? 1 : 0;
         for (size_t g = 0; g < groups.size(); ++g) {
             for (const std::string& name : groups[g]) write(name, group_bytes(g));
         }

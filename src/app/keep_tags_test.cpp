@@ -11,6 +11,7 @@
 #include "app/delete_test_support.h"
 #include "core/driver_state_writes.h"
 #include "core/file_table_writes.h"
+#include "core/identify_state_writes.h"
 
 namespace actions_test {
 namespace {
@@ -33,7 +34,7 @@ protected:
     // Groups of copies by contents, the dates given, listed in this order.
     void list(const std::vector<std::vector<std::string>>& groups,
               const std::vector<std::pair<std::string, std::array<int, 3>>>& dates = {}) {
-        list_by_content = 1;
+        writable::list_by_content = 1;
         writable::ScanMode = MODE_ALIAS;
         write_groups(groups);
         for (const auto& [name, date] : dates) set_date(name, date[0], date[1], date[2]);
@@ -145,7 +146,7 @@ TEST_F(KeepTagTest, ANameListOrAnEmptyOneIsRefusedAndNothingIsTagged) {
         SCOPED_TRACE(c.what);
         start_case();
         list({{"A1", "A2"}, {"B1", "B2"}});
-        list_by_content = c.by_content ? 1 : 0;
+        writable::list_by_content = c.by_content ? 1 : 0;
         writable::dup_count = c.listed;
         blank_message_row();
         const size_t tones = headless_tones().size();

@@ -8,6 +8,7 @@
 #include "actions/tags.h"
 #include "app/driver.h"
 #include "core/driver_state_writes.h"
+#include "core/key_loop_state_writes.h"
 #include "dialogs/drive_dialog.h"
 #include "dialogs/scan_mask.h"
 #include "output/output_dialog.h"
@@ -42,7 +43,7 @@ void key_loop_enter() {
     show_status("");
     const int16_t draw_bar = first_key_loop ? 0 : 1;
     if (first_key_loop) show_status("Select mode and drives to begin");
-    first_key_loop = 0;
+    writable::first_key_loop = 0;
     show_dup_bytes();
     for (int32_t i = 0; i < LIST_ROWS && i < dup_count; ++i) {
         win_puts_at(list_window, i, 0, SLOT_ROW_AT_REST, format_list_row(i));

@@ -8,6 +8,7 @@
 
 #include "app/fault_test_support.h"
 #include "core/driver_state_writes.h"
+#include "core/identify_state_writes.h"
 #include "core/list_state_writes.h"
 
 namespace actions_test {
@@ -62,7 +63,7 @@ protected:
         start_case();
         headless_before_key(nullptr);
         writable::ScanMode = MODE_NAME;
-        list_by_content = 0;
+        writable::list_by_content = 0;
         for (int n = 1; n <= 3; ++n) put(std::string("A/") + names.host[n], bytes_of(n));
         for (int n = 1; n <= 2; ++n) put(std::string("B/") + names.host[n], bytes_of(n));
         const std::string a = "A/", b = "B/";

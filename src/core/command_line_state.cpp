@@ -1,8 +1,16 @@
 #include "core/command_line_state.h"
 
+#include "core/command_line_state_writes.h"
+
+namespace writable {
+
 int16_t unattended_run;
 
-void reset_command_line_state() { unattended_run = 0; }
+}  // namespace writable
+
+const int16_t& unattended_run = writable::unattended_run;
+
+void reset_command_line_state() { writable::unattended_run = 0; }
 
 namespace {
 

@@ -1,8 +1,16 @@
 #include "core/identify_state.h"
 
+#include "core/identify_state_writes.h"
+
+namespace writable {
+
 int16_t list_by_content;
 
-void reset_identify_state() { list_by_content = 0; }
+}  // namespace writable
+
+const int16_t& list_by_content = writable::list_by_content;
+
+void reset_identify_state() { writable::list_by_content = 0; }
 
 namespace {
 

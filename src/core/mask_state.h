@@ -1,12 +1,13 @@
 // The scan mask as last accepted, and its expanded parts that the walk
 // tests each name against.  The check that expands a mask text and the F3
-// dialog are in dialogs/scan_mask.h.
+// dialog are in dialogs/scan_mask.h; that check alone writes them
+// (core/mask_state_writes.h).
 #pragma once
 
-extern char mask_text[13];    // as last accepted, upper case ("*.*" at start)
-extern char name_mask[9];     // expanded name part: literals and '?'
-extern char ext_mask[4];      // expanded extension part
-extern int mask_matches_all;  // "????????" and "???": the walk skips the name test
+extern const char (&mask_text)[13];  // as last accepted, upper case ("*.*" at start)
+extern const char (&name_mask)[9];   // expanded name part: literals and '?'
+extern const char (&ext_mask)[4];    // expanded extension part
+extern const int& mask_matches_all;  // "????????" and "???": the walk skips the name test
 
 // The characters a mask part may hold, and those every entry field takes.
 extern const char mask_chars[];

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/mask_state_writes.h"
 #include "dialogs/scan_mask.h"
 
 struct Mask {
@@ -15,10 +16,10 @@ struct Mask {
 };
 
 inline void set_mask(const Mask& mask) {
-    std::strcpy(mask_text, mask.text);
-    std::strcpy(name_mask, mask.name);
-    std::strcpy(ext_mask, mask.ext);
-    mask_matches_all = mask.matches_all;
+    std::strcpy(writable::mask_text, mask.text);
+    std::strcpy(writable::name_mask, mask.name);
+    std::strcpy(writable::ext_mask, mask.ext);
+    writable::mask_matches_all = mask.matches_all;
 }
 
 inline void expect_mask(const Mask& mask) {

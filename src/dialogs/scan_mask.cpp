@@ -1,4 +1,5 @@
 #include "dialogs/scan_mask.h"
+#include "core/mask_state_writes.h"
 
 #include <cstring>
 #include <string_view>
@@ -46,9 +47,9 @@ int parse_mask(const char* text) {
     if (!before.empty()) take_part(before, name, NAME_LENGTH);
     if (!expand_part(name, NAME_LENGTH) || !expand_part(ext, EXT_LENGTH)) return 0;
 
-    std::memcpy(name_mask, name, sizeof name_mask);
-    std::memcpy(ext_mask, ext, sizeof ext_mask);
-    mask_matches_all = std::strcmp(name, "????????") == 0 && std::strcmp(ext, "???") == 0 ? 1 : 0;
-    take_part(mask, mask_text, TEXT_LENGTH);
+    std::memcpy(writable::name_mask, name, sizeof name_mask);
+    std::memcpy(writable::ext_mask, ext, sizeof ext_mask);
+    writable::mask_matches_all = std::strcmp(name, "????????") == 0 && std::strcmp(ext, "???") == 0 ? 1 : 0;
+    take_part(mask, writable::mask_text, TEXT_LENGTH);
     return 1;
 }

@@ -12,6 +12,7 @@
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
 #include "core/file_table_writes.h"
+#include "core/identify_state_writes.h"
 #include "core/tag_state.h"
 #include "core/tag_state_writes.h"
 #include "identify/compare_ahead.h"
@@ -318,7 +319,7 @@ struct ReadsForgotten {
 
 void identify_by_content() {
     writable::dup_count = 0;
-    list_by_content = 1;
+    writable::list_by_content = 1;
     if (FileIndex == nullptr) return;
     const ReadsForgotten forgotten;
     show_status("Identifying duplicates by file contents");

@@ -9,6 +9,7 @@
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
 #include "core/file_table_writes.h"
+#include "core/identify_state_writes.h"
 #include "core/tag_state.h"
 #include "core/tag_state_writes.h"
 #include "identify/content_identify.h"
@@ -115,7 +116,7 @@ void sort_by_name() {
 
 void identify_by_name() {
     writable::dup_count = 0;
-    list_by_content = 0;
+    writable::list_by_content = 0;
     if (FileIndex == nullptr) return;
     show_status("Identifying name duplications");
     progress_open();

@@ -11,6 +11,7 @@
 #include "core/file_table_state.h"
 #include "core/identify_state.h"
 #include "core/output_state.h"
+#include "core/output_state_writes.h"
 #include "output/host_list_format.h"
 #include "platform/dos.h"
 #include "scan/keep_rule.h"
@@ -56,7 +57,7 @@ std::string named(const HostList& list) { return list.file == "-" ? "on standard
 // out means is for whoever reads the list.
 bool fail_for(const std::string& line) {
     if (!host_list_failure_told) {
-        host_list_failure_told = true;
+        writable::host_list_failure_told = true;
         dos_note_at_exit(line.c_str());
     }
     return false;
@@ -86,7 +87,7 @@ std::string listed_files(size_t count) {
 
 void tell_left_out(const HostList& list) {
     if ((list.left_out == 0 && list.in_images == 0) || host_list_left_out_told) return;
-    host_list_left_out_told = true;
+    writable::host_list_left_out_told = true;
     if (list.left_out != 0) {
         const std::string line = "koz: " + listed_files(list.left_out) + (list.left_out == 1 ? " is" : " are") +
                                  " not in the host list " + named(list) + ": replaced, changed or gone since the scan.";
@@ -173,14 +174,14 @@ bool write_host_list() {
     if (!dos_host_list_asked(file, sizeof file, &list.nul_records)) return false;
     list.file = file;
     const bool out = list.file == "-";
-    if (out) host_list_out_missing = true;  // until this one is kept, memory may run out in it
+    if (out) writable::host_list_out_missing = true;  // until this one is kept, memory may run out in it
     const char* rule = dos_host_list_keep();
     if (*rule != '\0') {
         list.keep = keep_rule_named(rule);
         if (!list.keep || (dup_count > 0 && !list_by_content)) return refuse_keep(list, rule);
     }
     const bool written = write_whole(list);
-    if (out) host_list_out_missing = !written;
+    if (out) writable::host_list_out_missing = !written;
     return written;
 }
 

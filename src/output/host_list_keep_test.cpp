@@ -11,6 +11,7 @@
 
 #include "core/file_table_writes.h"
 #include "core/identify_state.h"
+#include "core/identify_state_writes.h"
 #include "core/output_state.h"
 #include "output/host_list.h"
 #include "output/list_fixture.h"
@@ -44,7 +45,7 @@ protected:
                    listed_by_search("E.TXT", "C:\\", 2), listed_by_search("F.TXT", "C:\\SUBDIR\\", 2)});
         write_host(root_ / "new", "same bytes");
         std::filesystem::rename(root_ / "new", host("E.TXT"));
-        list_by_content = 1;
+        writable::list_by_content = 1;
         reset_output_state();
     }
 
@@ -101,7 +102,7 @@ TEST_F(HostListKeep, EachRuleMarksItsCopyAmongTheFilesNamed) {
 // the host list is not written, and neither then is the list file.
 TEST_F(HostListKeep, AListMadeByNamesIsRefusedAndTheOldFileStays) {
     write_host(list_path_, "the old host list\n");
-    list_by_content = 0;
+    writable::list_by_content = 0;
     headless_host_list(list_path_, false, "oldest");
     EXPECT_FALSE(write_host_list());
     EXPECT_EQ(read_host_file(list_path_), "the old host list\n");

@@ -7,6 +7,7 @@
 
 #include "core/driver_state.h"
 #include "core/driver_state_writes.h"
+#include "core/output_state_writes.h"
 #include "output/list_fixture.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(ListFile, HeaderTellsThePathTheClockAndTheMode) {
         SCOPED_TRACE(c.path);
         headless_set_clock(c.clock);
         writable::ScanMode = c.mode;
-        std::strcpy(list_file_path, c.path);
+        std::strcpy(writable::list_file_path, c.path);
         EXPECT_EQ(written_list(), expected_header(c.path, c.date, c.time, c.sentence));
     }
 }

@@ -19,6 +19,7 @@
 #include "core/driver_state.h"
 #include "core/driver_state_writes.h"
 #include "core/file_table_writes.h"
+#include "core/output_state_writes.h"
 #include "output/output_dialog.h"
 #include "platform/headless.h"
 #include "support/dos_stamp.h"
@@ -132,7 +133,7 @@ protected:
         start_program_screen(config);
         directories_.clear();  // an earlier table's, should a test start again
         headless_set_clock(local_time(1990, 3, 5, 14, 7, 28));
-        std::strcpy(list_file_path, "KOZLIST.LOG");
+        std::strcpy(writable::list_file_path, "KOZLIST.LOG");
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 

@@ -8,6 +8,7 @@
 #include "core/driver_state.h"
 #include "core/file_table_state.h"
 #include "core/mask_state.h"
+#include "core/output_state_writes.h"
 #include "output/host_list.h"
 #include "output/list_file.h"
 #include "platform/dos.h"
@@ -213,7 +214,7 @@ void drop_scripted_entry() {
         if (length + 1 < sizeof name) name[length++] = static_cast<char>(key);
     }
     if (scripted_keys_left() > 0 && (key_queue[key_queue_next] == 'A' || key_queue[key_queue_next] == 'W')) pop_key();
-    if (length > 0) std::memcpy(list_file_path, name, sizeof list_file_path);
+    if (length > 0) std::memcpy(writable::list_file_path, name, sizeof list_file_path);
 }
 
 // The drives walked that are gone now, for the end of the run to tell.
@@ -235,13 +236,13 @@ void run_list_dialog() {
     note_gone_drives();
     if (dup_count == 0) {
         // An empty host list: a script must not take an older one for this run's.
-        list_outcome = LIST_NOT_WRITTEN;  // should memory run out in it
-        list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;
+        writable::list_outcome = LIST_NOT_WRITTEN;  // should memory run out in it
+        writable::list_outcome = write_and_commit_host_list() ? LIST_EMPTY : LIST_HOST_NOT_WRITTEN;
         refuse_empty_list();
         drop_scripted_entry();
         return;
     }
-    list_outcome = LIST_NOT_WRITTEN;  // until a list is written
+    writable::list_outcome = LIST_NOT_WRITTEN;  // until a list is written
     if (!go_to_start_directory() && scripted_name_needs_start_directory()) {
         drop_scripted_entry();
         return;
@@ -254,14 +255,14 @@ void run_list_dialog() {
         const int16_t result = edit_line(output_path_popup, entry, field_width, field_col, field_row, path_chars,
                                          nullptr, output_key_reader, tone);
         if (result != 1) break;
-        list_outcome = LIST_NOT_WRITTEN;  // what this answer comes to, if not written
+        writable::list_outcome = LIST_NOT_WRITTEN;  // what this answer comes to, if not written
         win_cursor_hide();
         if (entry[0] == '\0') {
             error_beep();
             continue;
         }
         const bool star = sound_wildcards(entry);
-        std::memcpy(list_file_path, entry, sizeof list_file_path);
+        std::memcpy(writable::list_file_path, entry, sizeof list_file_path);
         if (star) continue;
 
         bool append = false;
@@ -269,14 +270,14 @@ void run_list_dialog() {
         if (stream == nullptr) continue;
         const Written written = write_lists(stream, append);
         if (written == Written::both || written == Written::list_only) {
-            list_outcome = LIST_WRITTEN;
+            writable::list_outcome = LIST_WRITTEN;
             // The list stands; the run's end tells of the host list.
             if (written == Written::list_only) tell_and_wait("Unable to write the host list. Hit a key...");
             break;
         }
         clear_message();
         if (written == Written::host_list_failed) {
-            list_outcome = LIST_HOST_NOT_WRITTEN;
+            writable::list_outcome = LIST_HOST_NOT_WRITTEN;
             tell_and_wait("Unable to write the host list. Hit a key...");
         } else {
             tell_and_wait("Unable to write the file. Hit a key...");

@@ -13,6 +13,7 @@
 
 #include "core/driver_state.h"
 #include "core/mask_state.h"
+#include "core/mask_state_writes.h"
 #include "scan/drives.h"
 #include "scan/walk.h"
 #include "support/program_fixture.h"
@@ -54,9 +55,9 @@ protected:
         HeadlessConfig config;
         config.drives = {{'C', drive_dir_}};
         start_program_screen(config);
-        std::strcpy(name_mask, "????????");
-        std::strcpy(ext_mask, "???");
-        mask_matches_all = 1;
+        std::strcpy(writable::name_mask, "????????");
+        std::strcpy(writable::ext_mask, "???");
+        writable::mask_matches_all = 1;
         ASSERT_EQ(log_to_drive(2), 1);
     }
     std::vector<Seen> walk_drive() {

@@ -11,6 +11,7 @@
 
 #include "core/driver_state.h"
 #include "core/mask_state.h"
+#include "core/mask_state_writes.h"
 #include "core/not_searched_state.h"
 #include "scan/drives.h"
 #include "support/program_fixture.h"
@@ -36,8 +37,8 @@ TEST(MaskTest, NamesAgainstExpandedMasks) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        std::strcpy(name_mask, c.name_part);
-        std::strcpy(ext_mask, c.ext_part);
+        std::strcpy(writable::name_mask, c.name_part);
+        std::strcpy(writable::ext_mask, c.ext_part);
         EXPECT_EQ(mask_matches(c.name), c.passes) << c.name << " against " << c.name_part << "." << c.ext_part;
     }
 }
@@ -58,10 +59,10 @@ protected:
         HeadlessConfig config;
         config.drives = {{'C', root_}};
         start_program_screen(config);
-        std::strcpy(mask_text, "*.*");
-        std::strcpy(name_mask, "????????");
-        std::strcpy(ext_mask, "???");
-        mask_matches_all = 1;
+        std::strcpy(writable::mask_text, "*.*");
+        std::strcpy(writable::name_mask, "????????");
+        std::strcpy(writable::ext_mask, "???");
+        writable::mask_matches_all = 1;
         ASSERT_EQ(log_to_drive(2), 1);
     }
     void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
@@ -110,8 +111,8 @@ TEST_F(Walk, RecordsDepthFirstWithFilesInterleavedInListingOrder) {
 }
 
 TEST_F(Walk, EveryFileAddsItsClustersMatchingOrNot) {
-    std::strcpy(name_mask, "Z???????");
-    mask_matches_all = 0;
+    std::strcpy(writable::name_mask, "Z???????");
+    writable::mask_matches_all = 0;
     const int64_t cluster = cluster_bytes;
     ASSERT_GT(cluster, 0);
     auto clusters = [&](int64_t size) { return (size + cluster - 1) / cluster; };

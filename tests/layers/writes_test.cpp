@@ -56,6 +56,10 @@ const Case cases[] = {
      "the scan alone writes the drives' table and figures"},
     {"dialogs", "core/drive_state.h", "toggle_drive_selection(2);", nullptr},
     {"app", "core/driver_state.h", "critical_error = 0;", const_view},
+    // What one library keeps for itself: the mask, the list output's outcome.
+    {"app", "core/mask_state_writes.h", "writable::mask_matches_all = 0;", "the mask check alone accepts a mask"},
+    {"dialogs", "core/mask_state_writes.h", "writable::mask_matches_all = 0;", nullptr},
+    {"app", "core/output_state.h", "list_outcome = LIST_WRITTEN;", const_view},
 };
 // clang-format on
 
