@@ -202,8 +202,16 @@ TEST_F(ChangedFileTest, DirectoriesOfTheDriveTakenAwayLeaveEveryFileInThemAlone)
         fs::remove_all(host("SUB"));
         fs::create_directory_symlink(outside_ / "SUB", host("SUB"));
     };
+    // SUB moved within the drive, a link to it in its place: a path that
+    // followed links inside the drive would reach the very files listed.
+    auto sub_becomes_a_link_within = [this] {
+        fs::rename(host("SUB"), host("OTHER"));
+        fs::create_directory_symlink("OTHER", host("SUB"));
+    };
     const Case cases[] = {
         {"SUB removed", MODE_NAME, 1, remove_sub, DOES_NOT_EXIST},
+        {"SUB replaced by a link to another directory of the drive", MODE_NAME, 1, sub_becomes_a_link_within,
+         DOES_NOT_EXIST},
         {"SUB replaced by a file", MODE_NAME, 1, sub_becomes_a_file, DOES_NOT_EXIST},
         {"SUB replaced by a link to a copy of itself outside", MODE_NAME, 1, sub_becomes_a_link, DOES_NOT_EXIST},
         {"SUB removed, by contents, its copy under the bar", MODE_ALIAS, 0, remove_sub, NO_OTHER_COPY},
