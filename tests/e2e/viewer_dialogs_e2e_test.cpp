@@ -112,20 +112,26 @@ TEST_F(WholeProgram, EndOnALargeFileShowsItsProgressWhileItSearches) {
 }
 
 // End on a file of a terabyte would read it for minutes: Esc stops it
-// where it has got, and the viewer goes on from that page.
+// where it has got, and the viewer goes on from that page.  Esc is typed
+// while the search is held at its first gigabyte; held again at half the
+// file it would be, had it not stopped.
 TEST_F(WholeProgram, EscStopsEndOnATerabyteFile) {
+    constexpr std::uintmax_t size = std::uintmax_t{1} << 40;
     for (const char* name : {"c/big.dat", "c/sub/big.dat"}) {
         tree_.file(name, "");
         std::error_code error;
-        std::filesystem::resize_file(tree_.path(name), std::uintmax_t{1} << 40, error);
+        std::filesystem::resize_file(tree_.path(name), size, error);
         if (error) GTEST_SKIP() << "no sparse file of a terabyte here: " << error.message();
     }
-    start();
+    ProgramHolds holds({{"read", std::to_string(std::uintmax_t{1} << 30)}, {"read", std::to_string(size / 2)}});
+    start({}, holds.env());
     press("F5", [&] { return field(5, 15, 6) == "6     "; });
     press("F10", [&] { return shows("Line :") && shows("BIG.DAT"); });
-    press("End", [&] { return shows("[ Progress ]"); });
+    press("End", [&] { return holds.held(0) && shows("[ Progress ]"); });
     screen_->keys({"Escape"});  // read by End's search itself, which reads no other key
-    ASSERT_TRUE(screen_->wait_until([&] { return !shows("[ Progress ]"); })) << screen_->dump();
+    holds.release(0);
+    ASSERT_TRUE(screen_->wait_until([&] { return !shows("[ Progress ]"); })) << screen_->dump() << holds.describe();
+    EXPECT_FALSE(holds.held(1)) << "stopped long before half the file";
     EXPECT_TRUE(shows("Line :")) << "still in the viewer\n" << screen_->dump();
     ASSERT_TRUE(screen_->press("Escape", [&] { return !shows("Line :"); })) << screen_->dump();
 }
