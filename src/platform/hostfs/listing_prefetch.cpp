@@ -39,6 +39,32 @@ constexpr int64_t kMaxAgeNs = 1'000'000'000;
 // below every name character, so that the walk's order (each directory's
 // entries by name, depth first) is the keys' order.
 using WalkKey = std::string;
+
+// The walk and the workers hold the lock for a short while each time, far
+// less than a sleep and a wake-up cost: a thread that finds it taken tries
+// again for a while before it sleeps (on the /usr copy the walk waited
+// 55 ms in all for it, and a fifth of the CPU went to sleeping and waking).
+class SpinFirstMutex {
+public:
+    void lock() {
+        for (int tries = 0; tries < kTries; ++tries) {
+            if (mutex_.try_lock()) return;
+            pause();
+        }
+        mutex_.lock();
+    }
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    static constexpr int kTries = 200;
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::mutex mutex_;
+};
 constexpr char kKeySeparator = '\x01';
 
 struct Job {
@@ -185,7 +211,7 @@ private:
     // The walk, a drop and a stop wait for reads to end; the workers tell
     // them only while one waits.
     template <typename Ready>
-    void wait_changed(std::unique_lock<std::mutex>& lock, Ready ready) {
+    void wait_changed(std::unique_lock<SpinFirstMutex>& lock, Ready ready) {
         ++awaited_;
         changed_.wait(lock, ready);
         --awaited_;
@@ -281,7 +307,7 @@ private:
     // Called with the lock held: false when the worker is to end.  Held
     // back with no room, it looks again when the walk has taken enough, or
     // a listing grows too old to be taken.
-    bool wait_for_job(std::unique_lock<std::mutex>& lock) {
+    bool wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
         for (;;) {
             if (retiring_) return false;
             if (!queue_.empty() && make_room()) return true;
@@ -368,9 +394,9 @@ private:
         if (queued > 1) wake_workers(queued - 1);
     }
 
-    std::mutex mutex_;
-    std::condition_variable work_;     // a job was queued, or room made
-    std::condition_variable changed_;  // a read ended
+    SpinFirstMutex mutex_;
+    std::condition_variable_any work_;     // a job was queued, or room made
+    std::condition_variable_any changed_;  // a read ended
     std::map<WalkKey, Job> queue_;     // the walk's order
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
     std::map<WalkKey, ListingKey> done_;  // the slots done, in the walk's order
