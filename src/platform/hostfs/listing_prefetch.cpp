@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
@@ -32,6 +33,10 @@ constexpr size_t kMaxOutstanding = 256;
 // takes what they read wakes them once for so many, not for each.
 constexpr size_t kRefill = 64;
 constexpr size_t kMaxWaitingEntries = 500'000;
+// Large directories (kLargeDirectoryBytes) are read as soon as they are
+// queued, this many at a time besides the others: one read in the walk's
+// turn would keep the walk waiting when it comes to it.
+constexpr size_t kMostLarge = 4;
 // A listing the walk has not taken by then is read again when asked for.
 constexpr int64_t kMaxAgeNs = 1'000'000'000;
 
@@ -75,6 +80,7 @@ struct Job {
     ListingKey key;
     Volume volume;
     size_t dos_dir_length = 0;
+    bool large = false;
 };
 
 // A subdirectory to read ahead, made ready without the lock.
@@ -100,6 +106,7 @@ struct Read {
     DirHandle dir;
     int64_t read_at = 0;
     std::vector<Child> children;
+    std::vector<uint64_t> large;  // the inodes of its large subdirectories
 };
 
 // Work is handed out by the walk's order, the directory the walk meets
@@ -111,7 +118,7 @@ public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
         if (helper_threads() == 0) return;  // nothing is read ahead: make no jobs
-        std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length);
+        std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length, {});
         if (children.empty()) return;
         std::lock_guard lock(mutex_);
         if (!start_workers()) return;
@@ -129,6 +136,7 @@ public:
         }
         Slot slot = release(found);
         if (slot.state == State::done && refilling()) wake_workers(idle_);
+        else if (slot.state == State::done && slot.job.large) wake_workers(1);
         lock.unlock();
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
@@ -156,10 +164,12 @@ public:
         // A read that ends meanwhile queues what is below it.
         do {
             queue_.clear();
+            large_queue_.clear();
             wait_changed(lock, [&] { return reading_ == 0; });
-        } while (!queue_.empty());
+        } while (!queue_.empty() || !large_queue_.empty());
         slots_.clear();
         done_.clear();
+        large_done_.clear();
         waiting_entries_ = 0;
     }
 
@@ -167,7 +177,7 @@ public:
     // what is read waits for the walk.
     void wait_idle() {
         std::unique_lock lock(mutex_);
-        wait_changed(lock, [&] { return reading_ == 0 && (queue_.empty() || !has_room()); });
+        wait_changed(lock, [&] { return reading_ == 0 && !can_start(); });
     }
 
     // Idle workers end (the next walk starts them again): a thread that
@@ -178,9 +188,11 @@ public:
         std::vector<std::thread> leaving;
         {
             std::lock_guard lock(mutex_);
-            if (workers_.empty() || reading_ != 0 || (!queue_.empty() && has_room())) return;
-            for (auto& [walk_key, job] : queue_) slots_.erase(job.key);
-            queue_.clear();
+            if (workers_.empty() || reading_ != 0 || can_start()) return;
+            for (auto* queue : {&queue_, &large_queue_}) {
+                for (auto& [walk_key, job] : *queue) slots_.erase(job.key);
+                queue->clear();
+            }
             retiring_ = true;
             leaving.swap(workers_);
         }
@@ -219,12 +231,20 @@ private:
 
     // Called with the lock held: one idle worker woken for each job.
     void wake_workers(size_t jobs) {
-        if (queue_.empty() || !has_room()) return;
+        if (!can_start()) return;
         for (size_t woken = 0; woken < jobs && woken < idle_; ++woken) work_.notify_one();
     }
 
     bool has_room() const {
         return done_.size() + reading_ < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries;
+    }
+    bool has_large_room() const {
+        return large_done_.size() + large_reading_ < kMostLarge && waiting_entries_ < kMaxWaitingEntries;
+    }
+    // A queued job a worker may start now (one held back by make_room may
+    // still start once room is made).
+    bool can_start() const {
+        return (!queue_.empty() && has_room()) || (!large_queue_.empty() && has_large_room());
     }
     bool refilling() const {
         return done_.size() + reading_ + kRefill <= kMaxOutstanding &&
@@ -234,7 +254,8 @@ private:
     // The subdirectories of a listing, in its order, put together before
     // the lock is taken: the walk and the other workers wait for it.
     static std::vector<Child> children_of(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
-                                          const Volume& volume, size_t dos_dir_length) {
+                                          const Volume& volume, size_t dos_dir_length,
+                                          std::span<const uint64_t> large) {
         std::vector<Child> children;
         for (const HostEntry& entry : listing.entries) {
             if (!entry.is_directory()) continue;
@@ -243,8 +264,9 @@ private:
             if (length > kMaxDosDirLength) continue;
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
+            const bool is_large = std::find(large.begin(), large.end(), key.inode) != large.end();
             children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)),
-                                         entry.inode, key, volume, length}});
+                                         entry.inode, key, volume, length, is_large}});
         }
         return children;
     }
@@ -257,7 +279,7 @@ private:
             if (slots_.contains(child.key)) continue;
             slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr, Job{}});
             WalkKey walk_key = child.job.walk_key;
-            queue_.emplace(std::move(walk_key), std::move(child.job));
+            (child.job.large ? large_queue_ : queue_).emplace(std::move(walk_key), std::move(child.job));
             ++queued;
         }
         return queued;
@@ -284,10 +306,12 @@ private:
 
     void drop_expired() {
         const int64_t now = monotonic_ns();
-        for (auto held = done_.begin(); held != done_.end();) {
-            auto slot = slots_.find(held->second);
-            ++held;
-            if (now - slot->second.read_at > kMaxAgeNs) release(slot);
+        for (auto* done : {&done_, &large_done_}) {
+            for (auto held = done->begin(); held != done->end();) {
+                auto slot = slots_.find(held->second);
+                ++held;
+                if (now - slot->second.read_at > kMaxAgeNs) release(slot);
+            }
         }
     }
 
@@ -297,22 +321,24 @@ private:
     Slot release(SlotAt at) {
         Slot& slot = at->second;
         if (slot.listing) waiting_entries_ -= slot.listing->entries.size();
-        if (slot.state == State::done) done_.erase(slot.walk_key);
-        if (slot.state == State::queued) queue_.erase(slot.walk_key);
+        if (slot.state == State::done && done_.erase(slot.walk_key) == 0) large_done_.erase(slot.walk_key);
+        if (slot.state == State::queued && queue_.erase(slot.walk_key) == 0) large_queue_.erase(slot.walk_key);
         Slot taken = std::move(slot);
         slots_.erase(at);
         return taken;
     }
 
-    // Called with the lock held: false when the worker is to end.  Held
+    // Called with the lock held: the queue to take the next job from, a
+    // large directory's first, nullptr when the worker is to end.  Held
     // back with no room, it looks again when the walk has taken enough, or
     // a listing grows too old to be taken.
-    bool wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
+    std::map<WalkKey, Job>* wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
         for (;;) {
-            if (retiring_) return false;
-            if (!queue_.empty() && make_room()) return true;
+            if (retiring_) return nullptr;
+            if (!large_queue_.empty() && has_large_room()) return &large_queue_;
+            if (!queue_.empty() && make_room()) return &queue_;
             ++idle_;
-            if (queue_.empty())
+            if (queue_.empty() && large_queue_.empty())
                 work_.wait(lock);
             else
                 work_.wait_for(lock, std::chrono::nanoseconds(kMaxAgeNs));
@@ -323,17 +349,19 @@ private:
     void work() {
         leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_);
-        while (wait_for_job(lock)) {
-            Job job = std::move(queue_.begin()->second);
-            queue_.erase(queue_.begin());
+        while (std::map<WalkKey, Job>* queue = wait_for_job(lock)) {
+            Job job = std::move(queue->begin()->second);
+            queue->erase(queue->begin());
             auto slot = slots_.find(job.key);
             if (slot == slots_.end()) continue;
             slot->second.state = State::reading;
             ++reading_;
+            if (job.large) ++large_reading_;
             lock.unlock();
             Read read = read_job(job);
             lock.lock();
             --reading_;
+            if (job.large) --large_reading_;
             try {
                 finish(std::move(job), read);
             } catch (const std::bad_alloc&) {
@@ -346,13 +374,14 @@ private:
     static Read read_job(const Job& job) {
         Read read;
         UniqueFd opened;
-        read.listing = read_ahead(job, opened);
+        read.listing = read_ahead(job, opened, read.large);
         read.read_at = monotonic_ns();
         if (read.listing && opened.valid()) {
             try {
                 read.listing->read_ahead = true;
                 read.dir = std::make_shared<const UniqueFd>(std::move(opened));
-                read.children = children_of(job.walk_key, read.dir, *read.listing, job.volume, job.dos_dir_length);
+                read.children =
+                    children_of(job.walk_key, read.dir, *read.listing, job.volume, job.dos_dir_length, read.large);
             } catch (const std::bad_alloc&) {
                 read.children.clear();  // what is below it is not read ahead
             }
@@ -362,7 +391,7 @@ private:
 
     // The listing of the job's directory, if it is still the one its parent
     // listed; `dir` keeps it open for its own subdirectories.
-    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir) {
+    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir, std::vector<uint64_t>& large) {
         try {
             struct stat st {};
             const int fd = open_beneath(job.parent->get(), job.host_name, O_PATH | O_DIRECTORY, 0, job.volume,
@@ -371,7 +400,7 @@ private:
             dir.reset(fd);
             if (static_cast<uint64_t>(st.st_ino) != job.inode) return nullptr;
             Failure failure;
-            return read_host_listing(fd, job.volume, st, failure);
+            return read_host_listing(fd, job.volume, st, failure, true, &large);
         } catch (const std::bad_alloc&) {
             return nullptr;  // the search reads it and reports what it meets
         }
@@ -384,7 +413,7 @@ private:
         if (slot == slots_.end()) return;  // dropped while being read
         slot->second.state = State::done;
         slot->second.read_at = read.read_at;
-        done_.emplace(slot->second.walk_key, job.key);
+        (job.large ? large_done_ : done_).emplace(slot->second.walk_key, job.key);
         slot->second.job = std::move(job);
         if (!read.listing) return;
         waiting_entries_ += read.listing->entries.size();
@@ -398,10 +427,13 @@ private:
     std::condition_variable_any work_;     // a job was queued, or room made
     std::condition_variable_any changed_;  // a read ended
     std::map<WalkKey, Job> queue_;     // the walk's order
+    std::map<WalkKey, Job> large_queue_;  // large directories, the walk's order
     std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
     std::map<WalkKey, ListingKey> done_;  // the slots done, in the walk's order
+    std::map<WalkKey, ListingKey> large_done_;  // large directories' apart: they do not make way
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
+    unsigned large_reading_ = 0;
     unsigned idle_ = 0;     // workers waiting for a job
     unsigned awaited_ = 0;  // callers waiting for a read to end
     bool retiring_ = false;
