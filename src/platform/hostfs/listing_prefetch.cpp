@@ -83,12 +83,6 @@ struct Job {
     bool large = false;
 };
 
-// A subdirectory to read ahead, made ready without the lock.
-struct Child {
-    ListingKey key;
-    Job job;
-};
-
 enum class State { queued, reading, done };
 
 struct Slot {
@@ -100,6 +94,18 @@ struct Slot {
     Job job;        // once reading: queued again if its listing must make way
 };
 
+using Slots = std::unordered_map<ListingKey, Slot, ListingKeyHash>;
+using Jobs = std::map<WalkKey, Job>;        // by the walk's order
+using Done = std::map<WalkKey, ListingKey>;  // the slots done, by the walk's order
+
+// A subdirectory to read ahead: its slot and its job, made without the
+// lock as the nodes the maps take (the walk and the other workers wait
+// while the lock is held, and an allocation there made them wait longer).
+struct Child {
+    Slots::node_type slot;
+    Jobs::node_type job;
+};
+
 // What reading a job gave, put together without the lock.
 struct Read {
     std::shared_ptr<Listing> listing;
@@ -107,6 +113,14 @@ struct Read {
     int64_t read_at = 0;
     std::vector<Child> children;
     std::vector<uint64_t> large;  // the inodes of its large subdirectories
+    Done::node_type done;          // its place among those done
+};
+
+// What a slot taken out held in the maps, let go once the lock is.
+struct Released {
+    Slots::node_type slot;
+    Done::node_type done;
+    Jobs::node_type job;
 };
 
 // Work is handed out by the walk's order, the directory the walk meets
@@ -134,7 +148,8 @@ public:
             found = slots_.find(key);
             if (found == slots_.end()) return nullptr;
         }
-        Slot slot = release(found);
+        Released released = release(found);
+        const Slot& slot = released.slot.mapped();
         if (slot.state == State::done && refilling()) wake_workers(idle_);
         else if (slot.state == State::done && slot.job.large) wake_workers(1);
         lock.unlock();
@@ -156,7 +171,8 @@ public:
         wait_changed(lock, [&] { return !being_read(key); });
         auto found = slots_.find(key);
         if (found == slots_.end()) return;
-        release(found);
+        Released released = release(found);
+        lock.unlock();
     }
 
     void stop() {
@@ -257,6 +273,8 @@ private:
                                           const Volume& volume, size_t dos_dir_length,
                                           std::span<const uint64_t> large) {
         std::vector<Child> children;
+        Slots slots;  // whose nodes go to the children
+        Jobs jobs;
         for (const HostEntry& entry : listing.entries) {
             if (!entry.is_directory()) continue;
             const std::string_view name = entry.dos_name;
@@ -265,8 +283,11 @@ private:
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
             const bool is_large = std::find(large.begin(), large.end(), key.inode) != large.end();
-            children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)),
-                                         entry.inode, key, volume, length, is_large}});
+            const auto [slot, added] = slots.try_emplace(key, Slot{child_key, State::queued, nullptr, 0, nullptr, Job{}});
+            if (!added) continue;
+            const auto job = jobs.try_emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)),
+                                                             entry.inode, key, volume, length, is_large}).first;
+            children.push_back({slots.extract(slot), jobs.extract(job)});
         }
         return children;
     }
@@ -276,10 +297,10 @@ private:
     size_t queue(std::vector<Child>& children) {
         size_t queued = 0;
         for (Child& child : children) {
-            if (slots_.contains(child.key)) continue;
-            slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr, Job{}});
-            WalkKey walk_key = child.job.walk_key;
-            (child.job.large ? large_queue_ : queue_).emplace(std::move(walk_key), std::move(child.job));
+            if (slots_.contains(child.slot.key())) continue;
+            const bool large = child.job.mapped().large;
+            slots_.insert(std::move(child.slot));
+            (large ? large_queue_ : queue_).insert(std::move(child.job));
             ++queued;
         }
         return queued;
@@ -315,24 +336,24 @@ private:
         }
     }
 
-    using SlotAt = std::unordered_map<ListingKey, Slot, ListingKeyHash>::iterator;
-
     // The slot taken out, with what counts it.
-    Slot release(SlotAt at) {
-        Slot& slot = at->second;
+    Released release(Slots::iterator at) {
+        const Slot& slot = at->second;
         if (slot.listing) waiting_entries_ -= slot.listing->entries.size();
-        if (slot.state == State::done && done_.erase(slot.walk_key) == 0) large_done_.erase(slot.walk_key);
-        if (slot.state == State::queued && queue_.erase(slot.walk_key) == 0) large_queue_.erase(slot.walk_key);
-        Slot taken = std::move(slot);
-        slots_.erase(at);
-        return taken;
+        Released released;
+        if (slot.state == State::done && (released.done = done_.extract(slot.walk_key)).empty())
+            released.done = large_done_.extract(slot.walk_key);
+        if (slot.state == State::queued && (released.job = queue_.extract(slot.walk_key)).empty())
+            released.job = large_queue_.extract(slot.walk_key);
+        released.slot = slots_.extract(at);
+        return released;
     }
 
     // Called with the lock held: the queue to take the next job from, a
     // large directory's first, nullptr when the worker is to end.  Held
     // back with no room, it looks again when the walk has taken enough, or
     // a listing grows too old to be taken.
-    std::map<WalkKey, Job>* wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
+    Jobs* wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
         for (;;) {
             if (retiring_) return nullptr;
             if (!large_queue_.empty() && has_large_room()) return &large_queue_;
@@ -349,15 +370,16 @@ private:
     void work() {
         leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_);
-        while (std::map<WalkKey, Job>* queue = wait_for_job(lock)) {
-            Job job = std::move(queue->begin()->second);
-            queue->erase(queue->begin());
+        while (Jobs* queue = wait_for_job(lock)) {
+            Jobs::node_type taken = queue->extract(queue->begin());
+            Job job = std::move(taken.mapped());
             auto slot = slots_.find(job.key);
             if (slot == slots_.end()) continue;
             slot->second.state = State::reading;
             ++reading_;
             if (job.large) ++large_reading_;
             lock.unlock();
+            taken = {};
             Read read = read_job(job);
             lock.lock();
             --reading_;
@@ -376,6 +398,12 @@ private:
         UniqueFd opened;
         read.listing = read_ahead(job, opened, read.large);
         read.read_at = monotonic_ns();
+        try {
+            Done done;
+            read.done = done.extract(done.try_emplace(job.walk_key, job.key).first);
+        } catch (const std::bad_alloc&) {
+            return read;
+        }
         if (read.listing && opened.valid()) {
             try {
                 read.listing->read_ahead = true;
@@ -411,9 +439,13 @@ private:
     void finish(Job job, Read& read) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
+        if (read.done.empty()) {
+            release(slot);  // no room to note it in: the walk reads it itself
+            return;
+        }
         slot->second.state = State::done;
         slot->second.read_at = read.read_at;
-        (job.large ? large_done_ : done_).emplace(slot->second.walk_key, job.key);
+        (job.large ? large_done_ : done_).insert(std::move(read.done));
         slot->second.job = std::move(job);
         if (!read.listing) return;
         waiting_entries_ += read.listing->entries.size();
@@ -426,11 +458,11 @@ private:
     SpinFirstMutex mutex_;
     std::condition_variable_any work_;     // a job was queued, or room made
     std::condition_variable_any changed_;  // a read ended
-    std::map<WalkKey, Job> queue_;     // the walk's order
-    std::map<WalkKey, Job> large_queue_;  // large directories, the walk's order
-    std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
-    std::map<WalkKey, ListingKey> done_;  // the slots done, in the walk's order
-    std::map<WalkKey, ListingKey> large_done_;  // large directories' apart: they do not make way
+    Jobs queue_;
+    Jobs large_queue_;  // large directories
+    Slots slots_;
+    Done done_;
+    Done large_done_;  // large directories' apart: they do not make way
     size_t waiting_entries_ = 0;
     unsigned reading_ = 0;
     unsigned large_reading_ = 0;
