@@ -1,6 +1,7 @@
 #include "platform/hostfs/listing_prefetch.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,11 @@ constexpr size_t kMaxWaitingEntries = 500'000;
 // queued, this many at a time besides the others: one read in the walk's
 // turn would keep the walk waiting when it comes to it.
 constexpr size_t kMostLarge = 4;
+// Once the walk has taken all that was read ahead, after this many
+// listings, the heaps give back what they hold free: the workers' heaps
+// keep what reading ahead no longer needs (5 MB on the /usr copy), and
+// the walk's end is when the program's peak begins.
+constexpr size_t kTrimAfterListings = 4096;
 // A listing the walk has not taken by then is read again when asked for.
 constexpr int64_t kMaxAgeNs = 1'000'000'000;
 
@@ -152,7 +158,10 @@ public:
         const Slot& slot = released.slot.mapped();
         if (slot.state == State::done && refilling()) wake_workers(idle_);
         else if (slot.state == State::done && slot.job.large) wake_workers(1);
+        const bool drained = slots_.empty() && reading_ == 0 && listings_since_trim_ >= kTrimAfterListings;
+        if (drained) listings_since_trim_ = 0;
         lock.unlock();
+        if (drained) malloc_trim(0);
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
         return slot.listing;
@@ -449,6 +458,7 @@ private:
         slot->second.job = std::move(job);
         if (!read.listing) return;
         waiting_entries_ += read.listing->entries.size();
+        ++listings_since_trim_;
         slot->second.listing = std::move(read.listing);
         slot->second.dir = read.dir;
         const size_t queued = queue(read.children);
@@ -464,6 +474,7 @@ private:
     Done done_;
     Done large_done_;  // large directories' apart: they do not make way
     size_t waiting_entries_ = 0;
+    size_t listings_since_trim_ = 0;
     unsigned reading_ = 0;
     unsigned large_reading_ = 0;
     unsigned idle_ = 0;     // workers waiting for a job
