@@ -292,7 +292,8 @@ private:
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
             const bool is_large = std::find(large.begin(), large.end(), key.inode) != large.end();
-            const auto [slot, added] = slots.try_emplace(key, Slot{child_key, State::queued, nullptr, 0, nullptr, Job{}});
+            const auto [slot, added] =
+                slots.try_emplace(key, Slot{child_key, State::queued, nullptr, 0, nullptr, Job{}});
             if (!added) continue;
             const auto job = jobs.try_emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)),
                                                              entry.inode, key, volume, length, is_large}).first;
