@@ -201,7 +201,8 @@ std::string path_of_descriptor(int fd) {
 
 // Reads the visible entries; failure is set only for errors that matter
 // (an entry that vanished while being read is simply not there).
-void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool details, Failure& failure) {
+void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool details, Failure& failure,
+                  std::vector<uint64_t>* large) {
     UniqueFd fd(openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         failure = errno_failure(errno, Missing::path, Intent::read);
@@ -237,6 +238,8 @@ void read_entries(int dir_fd, const Volume& volume, ReadingRoom& room, bool deta
         if (!is_visible(st, volume)) continue;
         room.entries.push_back(entry_from(name, st, room.names));
         if (details) room.details.push_back(details_from(st));
+        if (large && S_ISDIR(st.stx_mode) && static_cast<int64_t>(st.stx_size) >= kLargeDirectoryBytes)
+            large->push_back(st.stx_ino);
     }
     if (errno != 0) failure = errno_failure(errno, Missing::path, Intent::read);
 }
@@ -279,11 +282,11 @@ ListingKey listing_key(const struct stat& dir, const Volume& volume) {
 }
 
 std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
-                                           bool details) {
+                                           bool details, std::vector<uint64_t>* large) {
     const int64_t listed_at = realtime_ns();
     ReadingRoom& room = reading_room();
     room.clear();
-    read_entries(dir_fd, volume, room, details, failure);
+    read_entries(dir_fd, volume, room, details, failure, large);
     if (failure) {
         room.let_go_if_large();
         return nullptr;

@@ -84,11 +84,17 @@ struct ListingKeyHash {
 };
 ListingKey listing_key(const struct stat& dir, const Volume& volume);
 
+// A directory file at least this large holds hundreds of entries at least
+// (a thousand short names on ext4): listing it takes a while.
+constexpr int64_t kLargeDirectoryBytes = 32 * 1024;
+
 // Reads the directory open as dir_fd from the host, whose status `dir` was
 // taken just before, with each entry's details or not; safe on any
-// thread.  On failure returns nullptr and sets failure.
+// thread.  With `large`, the inodes of its subdirectories of at least
+// kLargeDirectoryBytes go there.  On failure returns nullptr and sets
+// failure.
 std::shared_ptr<Listing> read_host_listing(int dir_fd, const Volume& volume, const struct stat& dir, Failure& failure,
-                                           bool details = true);
+                                           bool details = true, std::vector<uint64_t>* large = nullptr);
 
 // The listing of the directory open as dir_fd (an O_PATH descriptor is
 // enough); when fresh, its entries' details go to `details` (by entry).  The

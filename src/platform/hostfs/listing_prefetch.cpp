@@ -1,7 +1,9 @@
 #include "platform/hostfs/listing_prefetch.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
@@ -32,6 +34,15 @@ constexpr size_t kMaxOutstanding = 256;
 // takes what they read wakes them once for so many, not for each.
 constexpr size_t kRefill = 64;
 constexpr size_t kMaxWaitingEntries = 500'000;
+// Large directories (kLargeDirectoryBytes) are read as soon as they are
+// queued, this many at a time besides the others: one read in the walk's
+// turn would keep the walk waiting when it comes to it.
+constexpr size_t kMostLarge = 4;
+// Once the walk has taken all that was read ahead, after this many
+// listings, the heaps give back what they hold free: the workers' heaps
+// keep what reading ahead no longer needs (5 MB on the /usr copy), and
+// the walk's end is when the program's peak begins.
+constexpr size_t kTrimAfterListings = 4096;
 // A listing the walk has not taken by then is read again when asked for.
 constexpr int64_t kMaxAgeNs = 1'000'000'000;
 
@@ -39,6 +50,32 @@ constexpr int64_t kMaxAgeNs = 1'000'000'000;
 // below every name character, so that the walk's order (each directory's
 // entries by name, depth first) is the keys' order.
 using WalkKey = std::string;
+
+// The walk and the workers hold the lock for a short while each time, far
+// less than a sleep and a wake-up cost: a thread that finds it taken tries
+// again for a while before it sleeps (on the /usr copy the walk waited
+// 55 ms in all for it, and a fifth of the CPU went to sleeping and waking).
+class SpinFirstMutex {
+public:
+    void lock() {
+        for (int tries = 0; tries < kTries; ++tries) {
+            if (mutex_.try_lock()) return;
+            pause();
+        }
+        mutex_.lock();
+    }
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    static constexpr int kTries = 200;
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::mutex mutex_;
+};
 constexpr char kKeySeparator = '\x01';
 
 struct Job {
@@ -49,12 +86,7 @@ struct Job {
     ListingKey key;
     Volume volume;
     size_t dos_dir_length = 0;
-};
-
-// A subdirectory to read ahead, made ready without the lock.
-struct Child {
-    ListingKey key;
-    Job job;
+    bool large = false;
 };
 
 enum class State { queued, reading, done };
@@ -68,12 +100,33 @@ struct Slot {
     Job job;        // once reading: queued again if its listing must make way
 };
 
+using Slots = std::unordered_map<ListingKey, Slot, ListingKeyHash>;
+using Jobs = std::map<WalkKey, Job>;         // by the walk's order
+using Done = std::map<WalkKey, ListingKey>;  // the slots done, by the walk's order
+
+// A subdirectory to read ahead: its slot and its job, made without the
+// lock as the nodes the maps take (the walk and the other workers wait
+// while the lock is held, and an allocation there made them wait longer).
+struct Child {
+    Slots::node_type slot;
+    Jobs::node_type job;
+};
+
 // What reading a job gave, put together without the lock.
 struct Read {
     std::shared_ptr<Listing> listing;
     DirHandle dir;
     int64_t read_at = 0;
     std::vector<Child> children;
+    std::vector<uint64_t> large;  // the inodes of its large subdirectories
+    Done::node_type done;         // its place among those done
+};
+
+// What a slot taken out held in the maps, let go once the lock is.
+struct Released {
+    Slots::node_type slot;
+    Done::node_type done;
+    Jobs::node_type job;
 };
 
 // Work is handed out by the walk's order, the directory the walk meets
@@ -85,7 +138,7 @@ public:
     void add(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing, const Volume& volume,
              size_t dos_dir_length) {
         if (helper_threads() == 0) return;  // nothing is read ahead: make no jobs
-        std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length);
+        std::vector<Child> children = children_of(walk_key, dir, listing, volume, dos_dir_length, {});
         if (children.empty()) return;
         std::lock_guard lock(mutex_);
         if (!start_workers()) return;
@@ -101,9 +154,14 @@ public:
             found = slots_.find(key);
             if (found == slots_.end()) return nullptr;
         }
-        Slot slot = release(found);
+        Released released = release(found);
+        const Slot& slot = released.slot.mapped();
         if (slot.state == State::done && refilling()) wake_workers(idle_);
+        else if (slot.state == State::done && slot.job.large) wake_workers(1);
+        const bool drained = slots_.empty() && reading_ == 0 && listings_since_trim_ >= kTrimAfterListings;
+        if (drained) listings_since_trim_ = 0;
         lock.unlock();
+        if (drained) malloc_trim(0);
         // Still queued: the caller reads it now, and the worker will pass it by.
         if (slot.state != State::done || monotonic_ns() - slot.read_at > kMaxAgeNs) return nullptr;
         return slot.listing;
@@ -122,7 +180,8 @@ public:
         wait_changed(lock, [&] { return !being_read(key); });
         auto found = slots_.find(key);
         if (found == slots_.end()) return;
-        release(found);
+        Released released = release(found);
+        lock.unlock();
     }
 
     void stop() {
@@ -130,10 +189,12 @@ public:
         // A read that ends meanwhile queues what is below it.
         do {
             queue_.clear();
+            large_queue_.clear();
             wait_changed(lock, [&] { return reading_ == 0; });
-        } while (!queue_.empty());
+        } while (!queue_.empty() || !large_queue_.empty());
         slots_.clear();
         done_.clear();
+        large_done_.clear();
         waiting_entries_ = 0;
     }
 
@@ -141,7 +202,7 @@ public:
     // what is read waits for the walk.
     void wait_idle() {
         std::unique_lock lock(mutex_);
-        wait_changed(lock, [&] { return reading_ == 0 && (queue_.empty() || !has_room()); });
+        wait_changed(lock, [&] { return reading_ == 0 && !can_start(); });
     }
 
     // Idle workers end (the next walk starts them again): a thread that
@@ -152,9 +213,11 @@ public:
         std::vector<std::thread> leaving;
         {
             std::lock_guard lock(mutex_);
-            if (workers_.empty() || reading_ != 0 || (!queue_.empty() && has_room())) return;
-            for (auto& [walk_key, job] : queue_) slots_.erase(job.key);
-            queue_.clear();
+            if (workers_.empty() || reading_ != 0 || can_start()) return;
+            for (auto* queue : {&queue_, &large_queue_}) {
+                for (auto& [walk_key, job] : *queue) slots_.erase(job.key);
+                queue->clear();
+            }
             retiring_ = true;
             leaving.swap(workers_);
         }
@@ -185,7 +248,7 @@ private:
     // The walk, a drop and a stop wait for reads to end; the workers tell
     // them only while one waits.
     template <typename Ready>
-    void wait_changed(std::unique_lock<std::mutex>& lock, Ready ready) {
+    void wait_changed(std::unique_lock<SpinFirstMutex>& lock, Ready ready) {
         ++awaited_;
         changed_.wait(lock, ready);
         --awaited_;
@@ -193,11 +256,17 @@ private:
 
     // Called with the lock held: one idle worker woken for each job.
     void wake_workers(size_t jobs) {
-        if (queue_.empty() || !has_room()) return;
+        if (!can_start()) return;
         for (size_t woken = 0; woken < jobs && woken < idle_; ++woken) work_.notify_one();
     }
 
     bool has_room() const { return done_.size() + reading_ < kMaxOutstanding && waiting_entries_ < kMaxWaitingEntries; }
+    bool has_large_room() const {
+        return large_done_.size() + large_reading_ < kMostLarge && waiting_entries_ < kMaxWaitingEntries;
+    }
+    // A queued job a worker may start now (one held back by make_room may
+    // still start once room is made).
+    bool can_start() const { return (!queue_.empty() && has_room()) || (!large_queue_.empty() && has_large_room()); }
     bool refilling() const {
         return done_.size() + reading_ + kRefill <= kMaxOutstanding &&
                waiting_entries_ + kRefill * 100 <= kMaxWaitingEntries;
@@ -206,8 +275,11 @@ private:
     // The subdirectories of a listing, in its order, put together before
     // the lock is taken: the walk and the other workers wait for it.
     static std::vector<Child> children_of(const WalkKey& walk_key, const DirHandle& dir, const Listing& listing,
-                                          const Volume& volume, size_t dos_dir_length) {
+                                          const Volume& volume, size_t dos_dir_length,
+                                          std::span<const uint64_t> large) {
         std::vector<Child> children;
+        Slots slots;  // whose nodes go to the children
+        Jobs jobs;
         for (const HostEntry& entry : listing.entries) {
             if (!entry.is_directory()) continue;
             const std::string_view name = entry.dos_name;
@@ -215,8 +287,14 @@ private:
             if (length > kMaxDosDirLength) continue;
             const ListingKey key{volume.dev, entry.inode, volume.mount_id};
             WalkKey child_key = walk_key + kKeySeparator + std::string(name);
-            children.push_back({key, Job{std::move(child_key), dir, std::string(listing.host_name(entry)), entry.inode,
-                                         key, volume, length}});
+            const bool is_large = std::find(large.begin(), large.end(), key.inode) != large.end();
+            const auto [slot, added] =
+                slots.try_emplace(key, Slot{child_key, State::queued, nullptr, 0, nullptr, Job{}});
+            if (!added) continue;
+            const auto job = jobs.try_emplace(child_key, Job{child_key, dir, std::string(listing.host_name(entry)),
+                                                             entry.inode, key, volume, length, is_large})
+                                 .first;
+            children.push_back({slots.extract(slot), jobs.extract(job)});
         }
         return children;
     }
@@ -226,10 +304,10 @@ private:
     size_t queue(std::vector<Child>& children) {
         size_t queued = 0;
         for (Child& child : children) {
-            if (slots_.contains(child.key)) continue;
-            slots_.emplace(child.key, Slot{child.job.walk_key, State::queued, nullptr, 0, nullptr, Job{}});
-            WalkKey walk_key = child.job.walk_key;
-            queue_.emplace(std::move(walk_key), std::move(child.job));
+            if (slots_.contains(child.slot.key())) continue;
+            const bool large = child.job.mapped().large;
+            slots_.insert(std::move(child.slot));
+            (large ? large_queue_ : queue_).insert(std::move(child.job));
             ++queued;
         }
         return queued;
@@ -256,35 +334,39 @@ private:
 
     void drop_expired() {
         const int64_t now = monotonic_ns();
-        for (auto held = done_.begin(); held != done_.end();) {
-            auto slot = slots_.find(held->second);
-            ++held;
-            if (now - slot->second.read_at > kMaxAgeNs) release(slot);
+        for (auto* done : {&done_, &large_done_}) {
+            for (auto held = done->begin(); held != done->end();) {
+                auto slot = slots_.find(held->second);
+                ++held;
+                if (now - slot->second.read_at > kMaxAgeNs) release(slot);
+            }
         }
     }
 
-    using SlotAt = std::unordered_map<ListingKey, Slot, ListingKeyHash>::iterator;
-
     // The slot taken out, with what counts it.
-    Slot release(SlotAt at) {
-        Slot& slot = at->second;
+    Released release(Slots::iterator at) {
+        const Slot& slot = at->second;
         if (slot.listing) waiting_entries_ -= slot.listing->entries.size();
-        if (slot.state == State::done) done_.erase(slot.walk_key);
-        if (slot.state == State::queued) queue_.erase(slot.walk_key);
-        Slot taken = std::move(slot);
-        slots_.erase(at);
-        return taken;
+        Released released;
+        if (slot.state == State::done && (released.done = done_.extract(slot.walk_key)).empty())
+            released.done = large_done_.extract(slot.walk_key);
+        if (slot.state == State::queued && (released.job = queue_.extract(slot.walk_key)).empty())
+            released.job = large_queue_.extract(slot.walk_key);
+        released.slot = slots_.extract(at);
+        return released;
     }
 
-    // Called with the lock held: false when the worker is to end.  Held
+    // Called with the lock held: the queue to take the next job from, a
+    // large directory's first, nullptr when the worker is to end.  Held
     // back with no room, it looks again when the walk has taken enough, or
     // a listing grows too old to be taken.
-    bool wait_for_job(std::unique_lock<std::mutex>& lock) {
+    Jobs* wait_for_job(std::unique_lock<SpinFirstMutex>& lock) {
         for (;;) {
-            if (retiring_) return false;
-            if (!queue_.empty() && make_room()) return true;
+            if (retiring_) return nullptr;
+            if (!large_queue_.empty() && has_large_room()) return &large_queue_;
+            if (!queue_.empty() && make_room()) return &queue_;
             ++idle_;
-            if (queue_.empty()) work_.wait(lock);
+            if (queue_.empty() && large_queue_.empty()) work_.wait(lock);
             else work_.wait_for(lock, std::chrono::nanoseconds(kMaxAgeNs));
             --idle_;
         }
@@ -293,17 +375,20 @@ private:
     void work() {
         leave_signals_to_the_main_thread();
         std::unique_lock lock(mutex_);
-        while (wait_for_job(lock)) {
-            Job job = std::move(queue_.begin()->second);
-            queue_.erase(queue_.begin());
+        while (Jobs* queue = wait_for_job(lock)) {
+            Jobs::node_type taken = queue->extract(queue->begin());
+            Job job = std::move(taken.mapped());
             auto slot = slots_.find(job.key);
             if (slot == slots_.end()) continue;
             slot->second.state = State::reading;
             ++reading_;
+            if (job.large) ++large_reading_;
             lock.unlock();
+            taken = {};
             Read read = read_job(job);
             lock.lock();
             --reading_;
+            if (job.large) --large_reading_;
             try {
                 finish(std::move(job), read);
             } catch (const std::bad_alloc&) {
@@ -316,13 +401,20 @@ private:
     static Read read_job(const Job& job) {
         Read read;
         UniqueFd opened;
-        read.listing = read_ahead(job, opened);
+        read.listing = read_ahead(job, opened, read.large);
         read.read_at = monotonic_ns();
+        try {
+            Done done;
+            read.done = done.extract(done.try_emplace(job.walk_key, job.key).first);
+        } catch (const std::bad_alloc&) {
+            return read;
+        }
         if (read.listing && opened.valid()) {
             try {
                 read.listing->read_ahead = true;
                 read.dir = std::make_shared<const UniqueFd>(std::move(opened));
-                read.children = children_of(job.walk_key, read.dir, *read.listing, job.volume, job.dos_dir_length);
+                read.children =
+                    children_of(job.walk_key, read.dir, *read.listing, job.volume, job.dos_dir_length, read.large);
             } catch (const std::bad_alloc&) {
                 read.children.clear();  // what is below it is not read ahead
             }
@@ -332,7 +424,7 @@ private:
 
     // The listing of the job's directory, if it is still the one its parent
     // listed; `dir` keeps it open for its own subdirectories.
-    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir) {
+    static std::shared_ptr<Listing> read_ahead(const Job& job, UniqueFd& dir, std::vector<uint64_t>& large) {
         try {
             struct stat st {};
             const int fd =
@@ -341,7 +433,7 @@ private:
             dir.reset(fd);
             if (static_cast<uint64_t>(st.st_ino) != job.inode) return nullptr;
             Failure failure;
-            return read_host_listing(fd, job.volume, st, failure);
+            return read_host_listing(fd, job.volume, st, failure, true, &large);
         } catch (const std::bad_alloc&) {
             return nullptr;  // the search reads it and reports what it meets
         }
@@ -352,26 +444,35 @@ private:
     void finish(Job job, Read& read) {
         auto slot = slots_.find(job.key);
         if (slot == slots_.end()) return;  // dropped while being read
+        if (read.done.empty()) {
+            release(slot);  // no room to note it in: the walk reads it itself
+            return;
+        }
         slot->second.state = State::done;
         slot->second.read_at = read.read_at;
-        done_.emplace(slot->second.walk_key, job.key);
+        (job.large ? large_done_ : done_).insert(std::move(read.done));
         slot->second.job = std::move(job);
         if (!read.listing) return;
         waiting_entries_ += read.listing->entries.size();
+        ++listings_since_trim_;
         slot->second.listing = std::move(read.listing);
         slot->second.dir = read.dir;
         const size_t queued = queue(read.children);
         if (queued > 1) wake_workers(queued - 1);
     }
 
-    std::mutex mutex_;
-    std::condition_variable work_;     // a job was queued, or room made
-    std::condition_variable changed_;  // a read ended
-    std::map<WalkKey, Job> queue_;     // the walk's order
-    std::unordered_map<ListingKey, Slot, ListingKeyHash> slots_;
-    std::map<WalkKey, ListingKey> done_;  // the slots done, in the walk's order
+    SpinFirstMutex mutex_;
+    std::condition_variable_any work_;     // a job was queued, or room made
+    std::condition_variable_any changed_;  // a read ended
+    Jobs queue_;
+    Jobs large_queue_;  // large directories
+    Slots slots_;
+    Done done_;
+    Done large_done_;  // large directories' apart: they do not make way
     size_t waiting_entries_ = 0;
+    size_t listings_since_trim_ = 0;
     unsigned reading_ = 0;
+    unsigned large_reading_ = 0;
     unsigned idle_ = 0;     // workers waiting for a job
     unsigned awaited_ = 0;  // callers waiting for a read to end
     bool retiring_ = false;
