@@ -286,7 +286,8 @@ TEST_F(TerminalFaults, SignalsLeaveAUsableTerminal) {
 
 // A list of 10 MB that an unattended run is told to write over or append
 // to, killed by SIGKILL once held at a moment of the write.  The new list is
-// small (two writes of the stream); the old contents are what must survive.
+// small (two writes of the stream; twenty where it is written over beside,
+// with nothing of the old to copy); the old contents are what must survive.
 class KilledListWrites : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -366,6 +367,15 @@ TEST_P(KilledListWrite, TheOldListOrItsBackupSurvivesAKillAnywhereInTheWrite) {
     // The stream's first write and its second.
     const size_t rows_from = c.answer == 'a' ? size : 0;
     for (size_t offset : {rows_from, rows_from + 1}) points.push_back({"write", std::to_string(offset)});
+    // Written over beside, the old list is never touched: what must hold is
+    // that nothing is left beside it, at each write of a new list of twenty
+    // writes of the stream (64 KiB each) and more.
+    if (!c.in_place && c.answer == 'w') {
+        for (int i = 300; i < 9000; ++i) {
+            for (const char* dir : {"c/a/F", "c/b/F"}) tree_.file(dir + std::to_string(i) + ".TXT", "");
+        }
+        for (size_t k = 2; k < 20; ++k) points.push_back({"write", std::to_string(k * 65536)});
+    }
 
     for (const ProgramHolds::Point& point : points) {
         SCOPED_TRACE("killed at " + point.kind + " " + point.where);
