@@ -74,4 +74,33 @@ TEST_F(StartDirectory, AListLeftThereIsAskedAbout) {
     EXPECT_EQ(read_host_file(tree_.path("w/X.LST")), "last night's list");
 }
 
+// At the screen the shell's directory is drive Z:, not selected: the drive
+// dialog shows it as No and Space toggles it like any drive; F9 writes a
+// list named by its DOS path there.
+TEST_F(StartDirectory, AtTheScreenItIsDriveZNotSelectedAndTheListGoesThere) {
+    auto screen = start_koz({"--drive", "C=" + tree_.path("c")}, tree_.path("w"));
+    ASSERT_TRUE(screen->wait_for("Select mode and drives to begin")) << screen->dump();
+    ASSERT_TRUE(screen->press("F2", [&] { return screen->wait_for("Select disk(s) to process"); })) << screen->dump();
+    const auto row_of = [&](const std::string& drive) {
+        for (const std::string& line : screen->lines())
+            if (line.find(drive) != std::string::npos && line.find("Size") == std::string::npos) return line;
+        return std::string();
+    };
+    EXPECT_NE(row_of("C:").find("Yes"), std::string::npos) << screen->dump();
+    EXPECT_NE(row_of("Z:").find("No "), std::string::npos) << screen->dump();
+    ASSERT_TRUE(screen->press("Down", [&] { return true; }));
+    ASSERT_TRUE(screen->press("Space", [&] { return row_of("Z:").find("Yes") != std::string::npos; }))
+        << screen->dump();
+    ASSERT_TRUE(screen->press("Space", [&] { return row_of("Z:").find("No ") != std::string::npos; }))
+        << screen->dump();
+    ASSERT_TRUE(screen->press("Enter", [&] { return row_of("Z:").empty(); })) << screen->dump();
+    ASSERT_TRUE(screen->press("F5", [&] { return screen->wait_for("TWIN.TXT"); })) << screen->dump();
+    ASSERT_TRUE(screen->press("F9", [&] { return screen->wait_for("KOZLIST.LOG"); })) << screen->dump();
+    for (int i = 0; i < 11; ++i) screen->keys({"BSpace"});
+    screen->type("Z:\\F9.LST");
+    ASSERT_TRUE(screen->press("Enter", [&] { return fs::exists(tree_.path("w/F9.LST")); })) << screen->dump();
+    EXPECT_EQ(occurrences(read_host_file(tree_.path("w/F9.LST")), "TWIN.TXT"), 2);
+    EXPECT_FALSE(fs::exists(tree_.path("c/F9.LST")));
+}
+
 }  // namespace

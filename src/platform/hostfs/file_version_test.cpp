@@ -19,8 +19,8 @@ struct statx status(uint64_t born_ns, uint64_t changed_ns, bool birth_known = tr
     st.stx_mask = STATX_CTIME | (birth_known ? STATX_BTIME : 0);
     st.stx_ino = 1234;
     st.stx_btime = {static_cast<int64_t>(born_ns / 1'000'000'000u), static_cast<uint32_t>(born_ns % 1'000'000'000u), 0};
-    st.stx_ctime = {static_cast<int64_t>(changed_ns / 1'000'000'000u), static_cast<uint32_t>(changed_ns % 1'000'000'000u),
-                    0};
+    st.stx_ctime = {static_cast<int64_t>(changed_ns / 1'000'000'000u),
+                    static_cast<uint32_t>(changed_ns % 1'000'000'000u), 0};
     return st;
 }
 
