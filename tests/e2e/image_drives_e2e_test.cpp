@@ -115,6 +115,28 @@ TEST_F(ImageDrivesE2E, AnUnattendedRunNamesEachImagesFilesByTheImage) {
     EXPECT_EQ(games_->bytes(), before);
 }
 
+// What a damaged image hides is told as on any drive: a directory whose
+// chain loops is not searched, a file whose chain loops is not read, and
+// the run ends with 5.
+TEST_F(ImageDrivesE2E, ADamagedImagesDirectoryAndFileAreToldAndTheRunEndsWithFive) {
+    const std::string a_bytes = fat_images::varied_bytes(1500, 'a');
+    games_->put("A.TXT", a_bytes);
+    backup_->put("A.TXT", a_bytes);
+    games_->set_fat_entry(12, games_->clusters("DOOM").at(0), games_->clusters("DOOM").at(0));
+    const std::vector<uint32_t> a_chain = games_->clusters("A.TXT");
+    ASSERT_EQ(a_chain.size(), 3u);
+    games_->set_fat_entry(12, a_chain.back(), a_chain.front());
+    ProcessOptions options;
+    options.cwd = tree_.root();
+    const ProcessResult result = run_process({KOZ_BINARY, "--drive", "D=" + tree_.path("games.img"), "--drive",
+                                              "E=" + tree_.path("backup.img"), "/d=de", "/m=alias", "/l=l.lst"},
+                                             options);
+    EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+    const std::string told = result.out + result.err;
+    EXPECT_NE(told.find("Drive D: 1 unreadable directory was not searched.\n  D:\\DOOM\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("1 file could not be read and was left out.\n  D:\\A.TXT\n"), std::string::npos) << told;
+}
+
 TEST_F(ImageDrivesE2E, AFileThatHoldsNoFatVolumeIsRefusedAtStart) {
     tree_.file("notes.txt", std::string(600, 'n'));
     const ProcessResult result = run_process({KOZ_BINARY, "--drive", "D=" + tree_.path("notes.txt"), "/l=x.lst"});
