@@ -27,16 +27,17 @@ TEST(HelpScroll, KeysMoveTheViewWithinTheText) {
 }
 
 TEST(HelpText, LinesFitTheWindowAndTheSectionsComeInOrder) {
-    const char* const sections[] = {"INTRODUCTION", "KOZ COMMAND-LINE OPTIONS", "KOZ ON-LINE FUNCTIONS",
-                                    "SPECIAL OPERATIONS KEYS", "THE STATUS DISPLAY"};
+    const char* const sections[] = {"INTRODUCTION",          "KOZ COMMAND-LINE OPTIONS",
+                                    "KOZ ON-LINE FUNCTIONS", "SPECIAL OPERATIONS KEYS",
+                                    "TAGGING BY GROUPS",     "THE STATUS DISPLAY"};
     int next = 0;
     for (int row = 0; help_lines[row] != nullptr; ++row) {
         std::string line = help_lines[row];
         EXPECT_GE(line.size(), 1u) << "an empty line is a blank";
         EXPECT_LE(line.size(), 78u) << row;
-        if (next < 5 && line.find(sections[next]) != std::string::npos) ++next;
+        if (next < 6 && line.find(sections[next]) != std::string::npos) ++next;
     }
-    EXPECT_EQ(next, 5);
+    EXPECT_EQ(next, 6);
 }
 
 // Each heading stands after two or three empty lines and before one.
@@ -55,7 +56,7 @@ TEST(HelpText, EveryHeadingHasTwoOrThreeEmptyLinesBeforeItAndOneAfter) {
         EXPECT_TRUE(before == 2 || before == 3) << line << ": " << before << " empty lines before";
         EXPECT_TRUE(empty(row + 1) && !empty(row + 2)) << line << ": one empty line after";
     }
-    EXPECT_EQ(headings, 5);
+    EXPECT_EQ(headings, 6);
 }
 
 TEST(HelpScreen, EscLeavesTheMainScreenAsItWasAndOtherKeysAreSilent) {
