@@ -17,6 +17,7 @@ const char (&mask_text)[13] = writable::mask_text;
 const char (&name_mask)[9] = writable::name_mask;
 const char (&ext_mask)[4] = writable::ext_mask;
 const int& mask_matches_all = writable::mask_matches_all;
+
 const char mask_chars[] = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ^_`{}~?";
 const char path_chars[] = "!#$%&'()-0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ^_`{}~?.*\\:";
 static_assert(sizeof mask_chars - 1 == 53 && sizeof path_chars - 1 == 57);

@@ -5,8 +5,6 @@
 #error "the mask check alone accepts a mask"
 #endif
 
-#include <cstdint>
-
 namespace writable {
 
 extern char mask_text[13];
