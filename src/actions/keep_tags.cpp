@@ -14,13 +14,6 @@
 
 namespace {
 
-// Past the last entry of the group that starts at list position first.
-int32_t group_end(int32_t first) {
-    int32_t end = first + 1;
-    while (end < dup_count && group_at(end) == group_at(first)) ++end;
-    return end;
-}
-
 int32_t tag_group_but(int32_t first, int32_t end, int32_t kept) {
     int32_t tagged = 0;
     for (int32_t k = first; k < end; ++k) {

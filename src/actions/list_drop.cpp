@@ -82,8 +82,7 @@ void drop_tagged_entry(int32_t k) {
 void drop_lone_entries() {
     int32_t kept = 0;
     for (int32_t first = 0; first < dup_count;) {
-        int32_t end = first + 1;
-        while (end < dup_count && group_at(end) == group_at(first)) ++end;
+        const int32_t end = group_end(first);
         if (end - first == 1) {
             writable::tagged_count -= tagged_at(first);
         } else {

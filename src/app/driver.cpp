@@ -59,7 +59,7 @@ void show_banner_screen() {
 
 // A line on standard error for each drive of the set.
 void note_drives(uint32_t drives, const char* what) {
-    for (int drive = 0; drive < 26; ++drive) {
+    for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
         if ((drives >> drive & 1) == 0) continue;
         char line[64];
         std::snprintf(line, sizeof line, "Drive %c: %s.", 'A' + drive, what);
@@ -243,7 +243,6 @@ void scan_selected_drives() {
     writable::drives_walked = 0;
     writable::drives_gone = 0;
     writable::memory_ran_out = 0;
-    writable::files_not_read = 0;
     // A drive selected that is not there cannot be scanned either.
     writable::drives_not_scanned = 0;
     for (int drive = 0; drive < DRIVE_COUNT; ++drive) {
@@ -284,21 +283,13 @@ void identify_table() {
     forget_dup_list();  // the sort moves the entries it pointed at
     writable::files_not_read = 0;
     try {
-        if (ScanMode == MODE_ALIAS) {
-            sort_by_size();
-            if (abort_requested) {
-                writable::abort_requested = 0;
-                table_reset();
-            }
-            identify_by_content();
-        } else {
-            sort_by_name();
-            if (abort_requested) {
-                writable::abort_requested = 0;
-                table_reset();
-            }
-            identify_by_name();
+        const bool by_content = ScanMode == MODE_ALIAS;
+        by_content ? sort_by_size() : sort_by_name();
+        if (abort_requested) {
+            writable::abort_requested = 0;
+            table_reset();
         }
+        by_content ? identify_by_content() : identify_by_name();
     } catch (const std::bad_alloc&) {
         win_hide(progress_window);
         report_out_of_memory();

@@ -68,6 +68,12 @@ inline const FileEntry* file_at(int32_t offset) { return reinterpret_cast<const 
 inline const FileEntry* listed_file(int32_t k) { return file_at(FileIndex[DupList[k]]); }
 // The group of the list's entry k.
 inline uint32_t group_at(int32_t k) { return listed_file(k)->group; }
+// Past the last entry of the group that starts at list position first.
+inline int32_t group_end(int32_t first) {
+    int32_t end = first + 1;
+    while (end < dup_count && group_at(end) == group_at(first)) ++end;
+    return end;
+}
 inline int drive_of(const FileEntry* entry) { return (entry->flags >> 1) & 0x1F; }
 
 // The full path of a DirEntry: "C:\DOS\UTIL\" (at most 68 characters).
