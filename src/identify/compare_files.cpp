@@ -38,8 +38,9 @@ int compare_block(int a, int b, uint8_t* buffer_a, uint8_t* buffer_b, unsigned c
     return static_cast<unsigned>(got_a) < count ? 1 : -1;
 }
 
-}  // namespace
-
+// The comparison of two handles at their start: 1 equal, 0 different, -1
+// when the buffers could not be had, -2 when keep_going stopped it, -3
+// when a read of a failed, -4 one of b.
 int compare_handles(int a, int b, bool (*keep_going)()) {
     std::unique_ptr<uint8_t[]> buffer_a(new (std::nothrow) uint8_t[chunk]);
     std::unique_ptr<uint8_t[]> buffer_b(new (std::nothrow) uint8_t[chunk]);
@@ -51,6 +52,8 @@ int compare_handles(int a, int b, bool (*keep_going)()) {
     }
     return result;
 }
+
+}  // namespace
 
 int compare_files(FILE* a, FILE* b, bool (*keep_going)()) {
     compare_status = COMPARE_DONE;

@@ -28,10 +28,6 @@ constexpr int16_t COMPARE_SECOND_UNREADABLE = 5;
 // (when given) is asked between two blocks: false stops the comparison,
 // which then gives 0 with compare_status COMPARE_STOPPED.
 int compare_files(FILE* a, FILE* b, bool (*keep_going)() = nullptr);
-// The same comparison of two handles at their start, touching nothing
-// shared: 1 equal, 0 different, -1 when the buffers could not be had, -2
-// when keep_going stopped it, -3 when a read of a failed, -4 one of b.
-int compare_handles(int a, int b, bool (*keep_going)() = nullptr);
 // The same comparison where only one file may be open at a time: each
 // block of each file is read through an open of its own, as
 // dos_open_read_id opens it.  1 equal, 0 different or two names of one
