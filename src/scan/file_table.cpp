@@ -29,7 +29,6 @@ void release_index() {
 // flushed, and a million files took 3,500 of them.  Pages not yet written
 // cost nothing; where a quarter more cannot be had, one step is tried.
 int32_t grow_table() {
-    if (table_capacity > table_capacity_limit - TABLE_STEP) return 0;
     const int32_t quarter = table_capacity / 4 / TABLE_STEP * TABLE_STEP;
     for (int32_t step : {quarter, TABLE_STEP}) {
         if (step < TABLE_STEP || table_capacity > table_capacity_limit - step) continue;
