@@ -114,12 +114,8 @@ int16_t list_page_move(uint16_t key) {
 }
 
 int16_t list_home() {
-    if (dup_count == 0) return 0;
-    const bool moved = top_index != 0 || cursor_row != 0;
-    writable::top_index = 0;
-    writable::cursor_row = 0;
-    if (!moved) return 0;
-    list_redraw_page();
+    if (dup_count == 0 || (top_index == 0 && cursor_row == 0)) return 0;
+    list_redraw_from_home();
     return 1;
 }
 
