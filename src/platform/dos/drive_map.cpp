@@ -255,6 +255,9 @@ void install(Candidate& candidate) {
     drive.root_inode = inode_of(drive.root.get());
 }
 
+// A letter a host directory or a disk image has.
+bool letter_taken(int number) { return drive_table()[number].mapped() || image_drive(number) != nullptr; }
+
 void choose_start(const std::string& cwd) {
     const std::optional<std::string> real_cwd = canonical(cwd);
     auto& drives = drive_table();
@@ -269,7 +272,7 @@ void choose_start(const std::string& cwd) {
         return;
     }
     for (int number = 0; number < kDriveCount; ++number) {
-        if (drives[number].mapped() || image_drive(number) != nullptr) {
+        if (letter_taken(number)) {
             current_drive() = number;
             return;
         }
@@ -310,7 +313,7 @@ void dos_map_start_directory(const std::string& cwd) {
     for (const Drive& drive : drive_table()) {
         if (drive.mapped() && path_within(*real_cwd, drive.host_root)) return;
     }
-    while (letter >= kDriveC && drive_table()[letter].mapped()) --letter;
+    while (letter >= kDriveC && letter_taken(letter)) --letter;
     if (letter < kDriveC) return;
     Candidate shell;
     shell.number = letter;

@@ -79,6 +79,19 @@ TEST_F(ImageTest, ADriveOfImagesAloneStartsOnTheFirstOfThem) {
     EXPECT_EQ(dostest::cwd_of(dostest::D), "(none)");
 }
 
+// The start directory outside every drive takes the last letter no drive
+// has, an image drive's included: Z: stays the image's.
+TEST_F(ImageTest, TheStartDirectoryTakesNoImageDrivesLetter) {
+    const Image floppy = Image::floppy(root_ / "floppy.img");
+    floppy.put("ON.IMG", "on the image");
+    fs::create_directory(root_ / "c");
+    fs::create_directory(root_ / "shell");
+    ASSERT_EQ(map({{'C', at("c")}, {'Z', floppy.path()}}), "");
+    plat::dos_map_start_directory(at("shell"));
+    EXPECT_EQ(dos_get_drive(), 24) << "Y:";
+    EXPECT_EQ(dostest::find_names("Z:\\*.*", 0), std::vector<std::string>{"ON.IMG"});
+}
+
 TEST_F(ImageTest, AFloppysFiguresAreItsOwn) {
     const Image floppy = Image::floppy(root_ / "floppy.img");
     floppy.put("DATA.BIN", varied_bytes(5000, 'f'));  // 10 clusters
