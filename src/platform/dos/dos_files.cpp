@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/dos/image_files.h"
@@ -39,8 +42,11 @@ Failure open_once_for_reading(const char* path, UniqueFd& out, std::optional<Dos
     // be the inode the listing shows, and a name it lacks is looked for again.
     const EntryOpen how{Freshness::cached, false, O_RDONLY | O_NONBLOCK, Missing::file, Intent::read};
     HostEntry entry;
-    if (Failure why = open_entry(*target.drive, target.dir->get(), target.name, how, out, &entry)) return why;
-    if (file_id && (entry.inode != file_id->inode || !same_life(file_version_of(out.get()), file_id->version))) {
+    uint64_t version = 0;
+    if (Failure why = open_entry(*target.drive, target.dir->get(), target.name, how, out, &entry, nullptr, nullptr,
+                                 file_id ? &version : nullptr))
+        return why;
+    if (file_id && (entry.inode != file_id->inode || !same_life(version, file_id->version))) {
         out.reset();
         return fault(DOSERR_FILE_NOT_FOUND);
     }
@@ -84,6 +90,13 @@ Failure open_once_for_writing(const char* path, WriteMode mode, UniqueFd& out) {
 }  // namespace
 
 bool owner_may_write(mode_t mode) { return (mode & S_IWUSR) != 0; }
+
+std::string private_name(const char* what) {
+    static std::mt19937_64 random{std::random_device{}()};
+    char name[48];
+    std::snprintf(name, sizeof name, ".koz-%016llx.%s", static_cast<unsigned long long>(random()), what);
+    return name;
+}
 
 Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<DosFileId> file_id) {
     ImageLocated at;

@@ -22,6 +22,10 @@ void forget_identity(int fd);
 // Whether DOS would let the file be written (not read-only).
 bool owner_may_write(mode_t mode);
 
+// A name of this program's own beside a file, that no other name takes:
+// hidden (a dot name) and random, ".koz-<16 hex digits>.<what>".
+std::string private_name(const char* what);
+
 // An existing visible regular file, for reading; never blocks, never
 // follows a link.  With a file id, only that file as it was: a path that
 // leads to another, or to it changed, is not found.  On an image drive,
@@ -35,10 +39,9 @@ Failure open_file_for_reading(const char* path, UniqueFd& out, std::optional<Dos
 enum class WriteMode { truncate, append };
 Failure open_file_for_writing(const char* path, WriteMode mode, UniqueFd& out);
 
-// A stream that writes to fd (text: each line feed stored as CR LF) and
-// closes it with fclose; nullptr when out of memory (fd is closed then).
-FILE* writing_stream(UniqueFd fd, bool text);
-// The same through fd, which stays open after fclose (and after a failure).
+// A stream that writes through fd (text: each line feed stored as CR LF);
+// fd stays open after fclose (and after a failure).  nullptr when out of
+// memory.
 FILE* writing_stream_through(int fd, bool text);
 
 // A binary stream that writes the host file at host_path (absolute, or

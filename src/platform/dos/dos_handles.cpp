@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "platform/dos.h"
@@ -54,17 +53,15 @@ Failure find_target(const char* path, FileTarget& target, const HostEntry*& entr
     listing = list_directory(target.dir->get(), target.drive->volume, freshness, why);
     if (why) return why;
     entry = listing->find(target.name);
+    // A name made in the same clock tick as the listing may be missing
+    // from a racy one: read the directory again before saying so.
+    if (entry == nullptr && freshness == Freshness::cached && listing->racy) {
+        listing = list_directory(target.dir->get(), target.drive->volume, Freshness::fresh, why);
+        if (why) return why;
+        entry = listing->find(target.name);
+    }
     if (entry == nullptr) return fault(DOSERR_FILE_NOT_FOUND);
     return {};
-}
-
-// A name of its own beside the file, that no other name takes: hidden (a
-// dot name) and random.
-std::string private_name() {
-    static std::mt19937_64 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, ".koz-deleting-%016llx", static_cast<unsigned long long>(random()));
-    return name;
 }
 
 // Whether the name now leads to the file open as pinned: the same inode of
@@ -79,11 +76,11 @@ bool leads_to(int dir, const std::string& name, const struct stat& pinned) {
 // (no rename of anyone else can then send the unlink to another file), and
 // unlinked there only when that is still it; else put back.
 Failure remove_checked(int dir, const std::string& host_name, const struct stat& pinned) {
-    std::string moved = private_name();
+    std::string moved = private_name("deleting");
     int renamed = -1;
     for (int attempt = 0; attempt < 4 && renamed != 0; ++attempt) {
         renamed = renameat2(dir, host_name.c_str(), dir, moved.c_str(), RENAME_NOREPLACE);
-        if (renamed != 0 && errno == EEXIST) moved = private_name();
+        if (renamed != 0 && errno == EEXIST) moved = private_name("deleting");
         else if (renamed != 0) break;
     }
     if (renamed != 0) {
@@ -123,10 +120,11 @@ Failure unlink_file(const char* path, std::optional<DosFileId> file_id) {
     const int dir = target.dir->get();
     const std::string host_name(listing->host_name(*entry));
     struct stat pinned {};
-    UniqueFd file(open_beneath(dir, host_name, O_PATH, 0, target.drive->volume, false, pinned));
+    uint64_t version = 0;
+    UniqueFd file(open_beneath(dir, host_name, O_PATH, 0, target.drive->volume, false, pinned, &version));
     if (!file.valid()) return errno == ELOOP ? fault(DOSERR_FILE_NOT_FOUND) : handle_failure(errno, Intent::write);
     if (static_cast<uint64_t>(pinned.st_ino) != entry->inode) return fault(DOSERR_FILE_NOT_FOUND);
-    if (file_id && file_version_of(file.get()) != file_id->version) return fault(DOSERR_FILE_NOT_FOUND);
+    if (file_id && version != file_id->version) return fault(DOSERR_FILE_NOT_FOUND);
     if (!owner_may_write(pinned.st_mode)) return fault(DOSERR_ACCESS_DENIED);
     hold_point(HoldPoint::remove_file, path);
     struct stat dir_before {};

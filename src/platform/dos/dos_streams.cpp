@@ -236,13 +236,6 @@ FILE* binary_read_stream(UniqueFd fd) {
 
 }  // namespace
 
-FILE* writing_stream(UniqueFd fd, bool text) {
-    StreamMode mode;
-    mode.direction = Direction::write;
-    mode.text = text;
-    return owning_stream(std::move(fd), mode);
-}
-
 FILE* writing_stream_through(int fd, bool text) {
     StreamMode mode;
     mode.direction = Direction::write;

@@ -43,9 +43,10 @@ Failure host_path_of(const char* dos_path, DosFileId file_id, std::string& out, 
     UniqueFd file;
     HostEntry entry;
     ListingPtr listing;
-    if (Failure why = open_entry(drive, dir->get(), parts.back(), how, file, &entry, &listing)) return why;
-    if (entry.inode != file_id.inode || file_version_of(file.get()) != file_id.version)
-        return fault(DOSERR_FILE_NOT_FOUND);
+    uint64_t version = 0;
+    if (Failure why = open_entry(drive, dir->get(), parts.back(), how, file, &entry, &listing, nullptr, &version))
+        return why;
+    if (entry.inode != file_id.inode || version != file_id.version) return fault(DOSERR_FILE_NOT_FOUND);
 
     const std::string root = drive.host_root == "/" ? "" : drive.host_root;
     std::string path = root + host_dirs(kept.get()) + "/" + std::string(listing->host_name(entry));

@@ -29,7 +29,6 @@
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -141,17 +140,10 @@ private:
     sigset_t saved_;
 };
 
-std::string random_temp_name() {
-    static std::mt19937 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, ".koz-%08x.tmp", static_cast<unsigned>(random()));
-    return name;
-}
-
 // A named file of its own in made.dir_fd, recorded before any signal can come.
 bool create_named(Made& made, int access, mode_t mode) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = random_temp_name();
+        const std::string name = private_name("tmp");
         SignalsHeld held;
         const int fd = openat(made.dir_fd, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -183,7 +175,7 @@ std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // The unnamed file under a temporary name of its own.
 bool name_unnamed(Made& made) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = random_temp_name();
+        const std::string name = private_name("tmp");
         SignalsHeld held;
         if (linkat(AT_FDCWD, fd_link(made.fd).c_str(), made.dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             std::snprintf(made.temp_name, sizeof made.temp_name, "%s", name.c_str());
@@ -619,6 +611,12 @@ FILE* dos_fopen_whole(const char* path, const char* mode) {
         return nullptr;
     }
     const bool text = m.size() == 1 || m[1] == 't';
+    // All the streams it can keep are open: no descriptor let go would
+    // make room, so this is no shortage for with_descriptors to retry.
+    if (free_slot() == nullptr) {
+        report(fault(DOSERR_TOO_MANY_FILES));
+        return nullptr;
+    }
     FILE* stream = nullptr;
     const Failure why = with_descriptors([&] {
         Failure failed;

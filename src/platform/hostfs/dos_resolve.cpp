@@ -149,7 +149,7 @@ Failure check_root(const Drive& drive) {
 }
 
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how, UniqueFd& out,
-                   HostEntry* entry, ListingPtr* used_listing, DirHandle* read_ahead) {
+                   HostEntry* entry, ListingPtr* used_listing, DirHandle* read_ahead, uint64_t* version) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Freshness freshness = attempt == 0 ? how.freshness : Freshness::fresh;
         Failure failure;
@@ -175,7 +175,8 @@ Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, co
         }
 
         struct stat st {};
-        const int fd = open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume, how.directory, st);
+        const int fd =
+            open_beneath(dir_fd, listing->host_name(*found), how.flags, 0, drive.volume, how.directory, st, version);
         if (fd < 0) {
             const int err = errno;
             const Failure why = errno_failure(err, how.missing, how.intent);

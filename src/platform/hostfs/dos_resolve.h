@@ -69,9 +69,11 @@ struct EntryOpen {
 // changed since it was listed is looked up once more in a fresh listing.
 // `listing` (optional) gets the listing the name was found in.  With
 // `read_ahead`, a directory may come as the handle reading ahead opened it
-// by (then `out` stays empty).
+// by (then `out` stays empty).  `version` (optional) gets the file_version
+// of what was opened.
 Failure open_entry(const Drive& drive, int dir_fd, std::string_view dos_name, const EntryOpen& how, UniqueFd& out,
-                   HostEntry* entry = nullptr, ListingPtr* listing = nullptr, DirHandle* read_ahead = nullptr);
+                   HostEntry* entry = nullptr, ListingPtr* listing = nullptr, DirHandle* read_ahead = nullptr,
+                   uint64_t* version = nullptr);
 
 // Opens the directory of the DOS names parts (canonical, from the root) as
 // an O_PATH descriptor; parent (optional) gets the directory above it,

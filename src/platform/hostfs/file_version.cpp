@@ -27,10 +27,4 @@ uint64_t file_version(const struct statx& st) {
     return version != 0 ? version : 1;  // 0 is no file
 }
 
-uint64_t file_version_of(int fd) {
-    struct statx st {};
-    if (statx(fd, "", AT_EMPTY_PATH, kVersionFields, &st) != 0) return 0;
-    return file_version(st);
-}
-
 }  // namespace plat

@@ -23,8 +23,6 @@ constexpr unsigned kVersionFields = STATX_CTIME | STATX_BTIME;
 // lives apart for reading, and the change time, which moves with every
 // reuse as well, for deleting.
 uint64_t file_version(const struct statx& st);
-// The version of the file open as fd; 0 when it cannot be read.
-uint64_t file_version_of(int fd);
 
 // The same life of the inode: the file read now is the file found then,
 // whatever was written to it since (dos_same_file is the program's).

@@ -14,6 +14,12 @@
 
 namespace {
 
+uint64_t version_of(int fd) {
+    struct statx st {};
+    EXPECT_EQ(statx(fd, "", AT_EMPTY_PATH, plat::kVersionFields, &st), 0);
+    return plat::file_version(st);
+}
+
 struct statx status(uint64_t born_ns, uint64_t changed_ns, bool birth_known = true) {
     struct statx st {};
     st.stx_mask = STATX_CTIME | (birth_known ? STATX_BTIME : 0);
@@ -60,15 +66,15 @@ TEST(FileVersion, ByNameAndByDescriptorAlike) {
     ASSERT_GE(fd, 0);
     struct statx st {};
     ASSERT_EQ(statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, plat::kVersionFields, &st), 0);
-    EXPECT_EQ(plat::file_version_of(fd), plat::file_version(st));
+    EXPECT_EQ(version_of(fd), plat::file_version(st));
     // A chmod moves the change time, once the coarse clock filesystems
     // stamp with has moved on from the creation.
-    for (int i = 0; i < 2000 && plat::file_version_of(fd) == plat::file_version(st); ++i) {
+    for (int i = 0; i < 2000 && version_of(fd) == plat::file_version(st); ++i) {
         usleep(1000);
         ASSERT_EQ(fchmod(fd, i % 2 == 0 ? 0600 : 0644), 0);
     }
-    EXPECT_NE(plat::file_version_of(fd), plat::file_version(st)) << "chmod moves the change time";
-    EXPECT_TRUE(plat::same_life(plat::file_version_of(fd), plat::file_version(st)));
+    EXPECT_NE(version_of(fd), plat::file_version(st)) << "chmod moves the change time";
+    EXPECT_TRUE(plat::same_life(version_of(fd), plat::file_version(st)));
     close(fd);
     unlink(file.c_str());
     rmdir(dir.c_str());

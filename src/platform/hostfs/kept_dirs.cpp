@@ -27,7 +27,7 @@ size_t descriptors_to_keep() {
     static const size_t limit = [] {
         rlimit files{};
         const rlim_t open_max = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
-        return static_cast<size_t>(std::clamp<rlim_t>(open_max / 4, std::min<rlim_t>(open_max / 4, 64), 512));
+        return static_cast<size_t>(std::min<rlim_t>(open_max / 4, 512));
     }();
     return limit;
 }
