@@ -75,8 +75,6 @@ std::string place_regions(const Fields& f, uint64_t volume_offset, uint64_t room
     g.volume_offset = volume_offset;
     g.bytes_per_sector = f.bytes_per_sector;
     g.sectors_per_cluster = f.sectors_per_cluster;
-    g.total_sectors = f.total_sectors;
-    g.fat_bytes = f.fat_sectors * bps;
     g.fat_offset = volume_offset + (f.reserved + f.active_fat * f.fat_sectors) * bps;
     g.root_offset = volume_offset + (f.reserved + f.fats * f.fat_sectors) * bps;
     g.root_entries = f.root_entries;
@@ -92,8 +90,9 @@ std::string place_regions(const Fields& f, uint64_t volume_offset, uint64_t room
         return text(clusters) + " clusters, too many for FAT16";
     }
     g.cluster_count = static_cast<uint32_t>(clusters);
-    if (fat_bytes_for(g.type, clusters) > g.fat_bytes)
-        return "its FAT of " + text(g.fat_bytes) + " bytes cannot hold " + text(clusters) + " clusters";
+    const uint64_t fat_bytes = f.fat_sectors * bps;
+    if (fat_bytes_for(g.type, clusters) > fat_bytes)
+        return "its FAT of " + text(fat_bytes) + " bytes cannot hold " + text(clusters) + " clusters";
     g.root_cluster = f.root_cluster;
     if (f.fat32 && !g.is_cluster(g.root_cluster))
         return "its root directory's cluster " + text(g.root_cluster) + " is not one of its clusters";

@@ -16,9 +16,7 @@ struct Geometry {
     uint64_t volume_offset = 0;  // the boot sector
     uint32_t bytes_per_sector = 0;
     uint32_t sectors_per_cluster = 0;
-    uint64_t total_sectors = 0;
     uint64_t fat_offset = 0;     // the FAT read (the first, or FAT32's active one)
-    uint64_t fat_bytes = 0;      // of one FAT
     uint64_t root_offset = 0;    // FAT12/16: the root directory's fixed region
     uint32_t root_entries = 0;   // FAT12/16
     uint32_t root_cluster = 0;   // FAT32

@@ -8,7 +8,6 @@
 
 namespace plat::fat {
 
-constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrLabel = 0x08;
 constexpr uint8_t kAttrDirectory = 0x10;
 

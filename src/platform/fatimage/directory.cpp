@@ -139,8 +139,9 @@ Fault find_directory(const Volume& volume, std::span<const std::string> names, u
         DirEntry entry;
         if (Fault fault = find_entry(volume, current, name, entry); fault != Fault::none) return fault;
         if (!entry.is_directory()) return Fault::not_found;
-        // Cluster 0 is the root, as ".." of a directory below it says.
-        const uint32_t cluster = entry.first_cluster == 0 ? root : entry.first_cluster;
+        // A directory that starts nowhere, or where one above it does (the
+        // root included), is damage.
+        const uint32_t cluster = entry.first_cluster;
         if (std::find(above.begin(), above.end(), cluster) != above.end() || !g.is_cluster(cluster))
             return Fault::damaged;
         above.push_back(cluster);

@@ -52,23 +52,20 @@ uint32_t count_free_clusters(const Volume& volume) {
     return free;
 }
 
+ImageIdentity identity_from(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
 }  // namespace
 
 Volume::~Volume() {
     if (fd >= 0) close(fd);
 }
 
-bool identity_of(int fd, ImageIdentity& out) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
-    out = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
-           nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    return true;
-}
-
 bool image_unchanged(const Volume& volume) {
-    ImageIdentity now;
-    return identity_of(volume.fd, now) && now == volume.identity;
+    struct stat st {};
+    return fstat(volume.fd, &st) == 0 && identity_from(st) == volume.identity;
 }
 
 bool read_image(const Volume& volume, uint64_t offset, void* buffer, size_t count) {
@@ -91,8 +88,9 @@ std::string open_volume(const std::string& host_path, int partition, VolumePtr& 
     volume->fd = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (volume->fd < 0) return std::string("cannot be opened: ") + std::strerror(errno);
     struct stat st {};
-    if (fstat(volume->fd, &st) != 0 || !S_ISREG(st.st_mode)) return "not a directory or a disk image file";
-    if (!identity_of(volume->fd, volume->identity)) return std::string("cannot be read: ") + std::strerror(errno);
+    if (fstat(volume->fd, &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a directory or a disk image file";
+    volume->identity = identity_from(st);
     if (std::string why = find_volume(*volume, partition, volume->geometry); !why.empty()) return why;
     volume->fat.resize(fat_bytes_needed(volume->geometry));
     if (!read_image(*volume, volume->geometry.fat_offset, volume->fat.data(), volume->fat.size()))

@@ -49,8 +49,6 @@ using VolumePtr = std::shared_ptr<const Volume>;
 // 4 that partition.  "" and the volume, or why it is none.
 std::string open_volume(const std::string& host_path, int partition, VolumePtr& out);
 
-// The file's identity now; false when it cannot be had.
-bool identity_of(int fd, ImageIdentity& out);
 // Whether the image file is still as it was when opened.
 bool image_unchanged(const Volume& volume);
 
