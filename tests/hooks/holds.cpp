@@ -83,9 +83,8 @@ bool parse_point(std::string_view text, Hold& out) {
 
 bool is_moment(const Hold& point, plat::HoldPoint where, const char* dos_path, int64_t offset, bool main_thread) {
     if (point.reached || point.where != where) return false;
-    const bool by_path = where == plat::HoldPoint::find_first || where == plat::HoldPoint::open_file ||
-                         where == plat::HoldPoint::remove_file;
-    if (!by_path) return offset >= point.offset && !(point.helper_only && main_thread);
+    // A moment named by a path has the path's end; one named by an offset none.
+    if (point.path_end.empty()) return offset >= point.offset && !(point.helper_only && main_thread);
     return ends_with(dos_path, point.path_end);
 }
 
